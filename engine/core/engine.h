@@ -1,0 +1,241 @@
+#pragma once
+// One engine instance: a peer's whole world. Everything that a game treats as process-wide hangs
+// off it (objects, time, random numbers, input, display, store, log, modules), so several
+// instances run side by side in one process without touching each other.
+//
+// Frame order (Step):
+//   1. input latched
+//   2. modules' frame begin (network dispatch)
+//   3. fixed steps, each: fixed-step callbacks, then modules' fixed step (physics, triggers)
+//   4. Start of components not yet started
+//   5. per-frame callbacks (Update)
+//   6. routines resumed and due invocations called
+//   7. after-update callbacks (LateUpdate), then modules' late update (animation, audio)
+//   8. scene load requests
+//   9. GUI passes
+//  10. end-of-frame waits resumed
+//  11. pending destruction flushed (requested and delayed), modules' frame end
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/display.h"
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/module.h"
+#include "engine/core/object_template.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/math/types.h"
+
+namespace engine {
+
+class KeyValueStore;
+class RoutineScheduler;
+class Invocations;
+
+struct EngineOptions {
+  std::uint64_t seed = 1;
+  std::string storePath;  // empty: in memory only
+  std::string logPrefix;  // prepended to echoed log lines ("[peer 2] ")
+  bool echoLog = true;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // --- the frame ---
+  // Runs one frame of `unscaledSeconds` (the virtual clock and the real-time driver both call
+  // this).
+  void Step(double unscaledSeconds);
+  // Runs `frames` frames of `frameSeconds` each.
+  void Advance(int frames, double frameSeconds);
+  // Runs frames of `frameSeconds` until `seconds` of unscaled time have passed.
+  void AdvanceSeconds(double seconds, double frameSeconds);
+  // Real-time driver: runs frames until `keepRunning` returns false, honouring the display's
+  // target frame rate (unlimited when it is not positive).
+  void RunRealTime(const std::function<bool()>& keepRunning);
+  // Requests the driver loop to stop.
+  void Quit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+
+  // --- services ---
+  const Time& GetTime() const { return time_; }
+  void SetTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+  Random& GetRandom() { return random_; }
+  Log& GetLog() { return log_; }
+  Input& GetInput() { return input_; }
+  Display& GetDisplay() { return display_; }
+  KeyValueStore& Store() { return *store_; }
+  ComponentTypes& Types() { return types_; }
+  TemplateLibrary& Templates() { return templates_; }
+  SceneList& Scenes() { return scenes_; }
+
+  // A module of type T, created on first use (T needs a constructor taking Engine&).
+  template <class T>
+  T& Get();
+  template <class T>
+  T* Find() const;
+
+  // --- objects ---
+  GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+  // Copies an object with its whole subtree and components; references inside the copied tree
+  // point into the copy.
+  GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  GameObject* Instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  // By template name; nullptr (and an error line) when there is no such template.
+  GameObject* Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+  // Destroyed at the end of the frame (or after `delaySeconds` of game time).
+  void Destroy(GameObject* object, float delaySeconds = 0);
+  void Destroy(Component* component, float delaySeconds = 0);
+  void DestroyImmediate(GameObject* object);
+  void DestroyImmediate(Component* component);
+  // The object (a root, or moved to the root) survives scene loads.
+  void KeepAcrossLoads(GameObject* object);
+
+  // Root objects, in creation order.
+  std::vector<GameObject*> Roots() const;
+  // First active object with that name anywhere ("a/b" walks from a root).
+  GameObject* FindObject(std::string_view nameOrPath) const;
+  std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType() const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const;
+  std::size_t ObjectCount() const;
+
+  // --- scenes ---
+  // Requests a load; it happens at the frame's scene-load point. Unknown scenes are logged.
+  void LoadScene(int buildIndex);
+  void LoadScene(std::string_view name);
+  int ActiveSceneIndex() const { return activeScene_; }
+  const std::string& ActiveSceneName() const;
+
+  // --- internal, used by components, routines and handles ---
+  GameObject* ResolveObject(SlotId id) const;
+  Component* ResolveComponent(SlotId id) const;
+  RoutineScheduler& Routines() { return *routines_; }
+  Invocations& GetInvocations() { return *invocations_; }
+  void OnComponentActivityChanged(Component& c);
+  void OnObjectActivityChanged(GameObject& o, bool active);
+
+ private:
+  struct ObjectSlot {
+    std::unique_ptr<GameObject> object;
+    std::uint32_t generation = 1;
+  };
+  struct ComponentSlot {
+    Component* component = nullptr;
+    std::uint32_t generation = 1;
+  };
+  struct PhaseList {
+    std::vector<Component*> items;
+    std::size_t holes = 0;
+  };
+  struct DelayedDestroy {
+    SlotId object;
+    SlotId component;
+    double dueTime;
+  };
+  struct ModuleEntry {
+    const void* key;
+    std::unique_ptr<Module> module;
+  };
+  template <class T>
+  static const void* ModuleKey() {
+    static const char key = 0;  // its address identifies T; never written
+    return &key;
+  }
+  Module* FindModule(const void* key) const;
+  void AddModule(const void* key, std::unique_ptr<Module> module);
+
+  friend class GameObject;
+  friend class Component;
+  SlotId AllocObject(std::unique_ptr<GameObject> object);
+  SlotId AllocComponent(Component* component);
+  void ReleaseComponentSlot(SlotId id);
+  void RegisterComponent(GameObject& owner, Component& c, std::uint32_t phases);
+  void AwakeComponent(Component& c);
+  void AddToPhases(Component& c);
+  void RemoveFromPhases(Component& c);
+  void RunPhase(int list, void (Component::*hook)());
+  void CompactPhase(int list);
+  void RunFixedStep();
+  void RunStarts();
+  void ProcessSceneLoad();
+  void FlushDestruction();
+  void DestroyObjectNow(GameObject& object);
+  void DestroyComponentNow(Component& component);
+  GameObject* CopyTree(const GameObject& original, Transform* parent, std::vector<std::pair<SlotId, SlotId>>& map);
+  GameObject* BuildSpec(const ObjectSpec& spec, Transform* parent, std::vector<std::pair<const ComponentSpec*, Component*>>& built);
+
+  Time time_;
+  FrameClock clock_;
+  Random random_;
+  Log log_;
+  Input input_;
+  Display display_;
+  std::unique_ptr<KeyValueStore> store_;
+  ComponentTypes types_;
+  TemplateLibrary templates_;
+  SceneList scenes_;
+  std::unique_ptr<RoutineScheduler> routines_;
+  std::unique_ptr<Invocations> invocations_;
+  std::vector<ModuleEntry> modules_;
+
+  std::vector<ObjectSlot> objects_;
+  std::vector<std::uint32_t> freeObjects_;
+  std::vector<SlotId> roots_;
+  std::vector<ComponentSlot> components_;
+  std::vector<std::uint32_t> freeComponents_;
+  static constexpr int kListUpdate = 0, kListFixed = 1, kListLate = 2, kListGui = 3;
+  PhaseList lists_[4];
+  std::vector<Component*> pendingStart_;
+  std::vector<SlotId> pendingDestroyObjects_;
+  std::vector<SlotId> pendingDestroyComponents_;
+  std::vector<DelayedDestroy> delayedDestroy_;
+  int requestedScene_ = -1;
+  int activeScene_ = -1;
+  bool quitRequested_ = false;
+};
+
+template <class T>
+T& Engine::Get() {
+  if (Module* m = FindModule(ModuleKey<T>())) return static_cast<T&>(*m);
+  auto owned = std::make_unique<T>(*this);
+  T& ref = *owned;
+  AddModule(ModuleKey<T>(), std::move(owned));
+  return ref;
+}
+
+template <class T>
+T* Engine::Find() const {
+  return static_cast<T*>(FindModule(ModuleKey<T>()));
+}
+
+template <class T>
+T* Engine::FindObjectOfType() const {
+  for (GameObject* root : Roots())
+    if (T* t = root->GetComponentInChildren<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::FindObjectsOfType() const {
+  std::vector<T*> out;
+  for (GameObject* root : Roots())
+    for (T* t : root->GetComponentsInChildren<T>()) out.push_back(t);
+  return out;
+}
+
+}  // namespace engine
