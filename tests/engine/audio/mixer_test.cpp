@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/software_mixer.h"
+#include "engine/audio/synth.h"
+
+namespace engine {
+namespace {
+
+constexpr int kRate = 48000;
+
+AudioVoice PlainVoice(const AudioClip& clip, std::uint64_t id) {
+  AudioVoice v;
+  v.id = id;
+  v.clip = &clip;
+  v.gain = v.left = v.right = 1;
+  return v;
+}
+
+std::vector<float> Render(SoftwareMixer& mixer, std::span<const AudioVoice> voices, double seconds) {
+  std::vector<float> out(2 * mixer.FramesFor(seconds));
+  AudioFrame frame;
+  frame.deltaTime = static_cast<float>(seconds);
+  frame.voices = voices;
+  mixer.Render(frame, out);
+  return out;
+}
+
+// Energy of the left channel between two frequencies (a plain DFT over 4096 frames).
+double BandEnergy(const std::vector<float>& stereo, double lo, double hi) {
+  const std::size_t n = 4096;
+  double e = 0;
+  for (std::size_t k = 1; k < n / 2; ++k) {
+    const double f = static_cast<double>(k) * kRate / n;
+    if (f < lo || f >= hi) continue;
+    std::complex<double> sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      sum += static_cast<double>(stereo[2 * (i + 1024)]) * std::polar(1.0, -2.0 * std::numbers::pi * k * i / n);
+    e += std::norm(sum);
+  }
+  return e;
+}
+
+TEST(SoftwareMixer, FiltersTakeEnergyOutOfTheirStopBand) {
+  const AudioClip noise = synth::NoiseBurst("noise", 0.2f, 42, 0, 0.5f, kRate);
+  SoftwareMixer mixer(kRate);
+  AudioVoice dry = PlainVoice(noise, 1);
+  const auto reference = Render(mixer, std::span(&dry, 1), 0.2);
+
+  const AudioFilterSettings lowPass{AudioFilterSettings::Kind::LowPass, 1000, 0.7071f};
+  AudioVoice low = PlainVoice(noise, 2);
+  low.filters = std::span(&lowPass, 1);
+  const auto lowOut = Render(mixer, std::span(&low, 1), 0.2);
+
+  const AudioFilterSettings highPass{AudioFilterSettings::Kind::HighPass, 4000, 0.7071f};
+  AudioVoice high = PlainVoice(noise, 3);
+  high.filters = std::span(&highPass, 1);
+  const auto highOut = Render(mixer, std::span(&high, 1), 0.2);
+
+  // Low-pass at 1 kHz: the band above 5 kHz loses more than 25 dB, the band below 300 Hz keeps
+  // its energy within 1 dB.
+  EXPECT_LT(BandEnergy(lowOut, 5000, 20000), BandEnergy(reference, 5000, 20000) / 300);
+  EXPECT_NEAR(BandEnergy(lowOut, 20, 300) / BandEnergy(reference, 20, 300), 1.0, 0.26);
+  // High-pass at 4 kHz: the reverse.
+  EXPECT_LT(BandEnergy(highOut, 20, 800), BandEnergy(reference, 20, 800) / 300);
+  EXPECT_NEAR(BandEnergy(highOut, 10000, 20000) / BandEnergy(reference, 10000, 20000), 1.0, 0.26);
+}
+
+TEST(SoftwareMixer, PitchResamplesAndGainsPanAndGroupVolumesApply) {
+  const AudioClip tone = synth::Tone("tone", 1000, 0.5f, synth::Waveform::Sine, 0.5f, kRate);
+  SoftwareMixer mixer(kRate);
+  mixer.SetGroupVolume("Effects", 0.5f);
+  AudioVoice v = PlainVoice(tone, 7);
+  v.pitch = 2;  // an octave up: 2 kHz, and the clip runs out after 0.25 s
+  v.left = 0.25f;
+  v.right = 1.0f;
+  v.mixerGroup = "Effects";
+  const auto out = Render(mixer, std::span(&v, 1), 0.4);
+  int crossings = 0;
+  float peakLeft = 0, peakRight = 0;
+  for (std::size_t f = 1; f < out.size() / 2; ++f) {
+    if ((out[2 * f - 2] < 0) != (out[2 * f] < 0) && f < 11000) ++crossings;
+    peakLeft = std::max(peakLeft, std::abs(out[2 * f]));
+    peakRight = std::max(peakRight, std::abs(out[2 * f + 1]));
+  }
+  EXPECT_NEAR(crossings / 2.0 / (11000.0 / kRate), 2000.0, 20.0);
+  EXPECT_NEAR(peakLeft, 0.5f * 0.25f * 0.5f, 2e-3f);
+  EXPECT_NEAR(peakRight, 0.5f * 1.0f * 0.5f, 2e-3f);
+  for (std::size_t f = 12500; f < out.size() / 2; ++f) ASSERT_EQ(out[2 * f + 1], 0.0f) << "sound after the clip ended";
+}
+
+TEST(SoftwareMixer, LoopsWrapAndContinuingVoicesKeepTheirPlace) {
+  const AudioClip click = synth::Tone("short", 500, 0.01f, synth::Waveform::Square, 0.5f, kRate);
+  SoftwareMixer mixer(kRate);
+  AudioVoice v = PlainVoice(click, 9);
+  v.loop = true;
+  const auto out = Render(mixer, std::span(&v, 1), 0.05);
+  // Frame 100 and frame 580 are the same place in a 480-frame loop.
+  EXPECT_FLOAT_EQ(out[2 * 100], out[2 * 580]);
+  EXPECT_NE(out[2 * 100], 0.0f);
+
+  // Two renders of 0.1 s give the same samples as one of 0.2 s when positions carry on.
+  const AudioClip tone = synth::Tone("tone", 300, 1.0f, synth::Waveform::Sine, 0.5f, kRate);
+  SoftwareMixer a(kRate), b(kRate);
+  AudioVoice whole = PlainVoice(tone, 1);
+  const auto once = Render(a, std::span(&whole, 1), 0.2);
+  AudioVoice part = PlainVoice(tone, 1);
+  const auto first = Render(b, std::span(&part, 1), 0.1);
+  part.position = 0.1;
+  const auto second = Render(b, std::span(&part, 1), 0.1);
+  for (std::size_t f = 0; f < 4800; f += 97) {
+    ASSERT_FLOAT_EQ(first[2 * f], once[2 * f]);
+    ASSERT_NEAR(second[2 * f], once[2 * (f + 4800)], 1e-5f);
+  }
+}
+
+}  // namespace
+}  // namespace engine
