@@ -1,0 +1,45 @@
+#pragma once
+// UDP through ENet: channel 0 reliable and ordered, channel 1 unreliable and sequenced (an
+// older datagram than one already delivered on that channel is dropped).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "net/transport/transport.h"
+
+namespace net {
+
+struct EnetOptions {
+  std::string bindHost = "127.0.0.1";  // for a listening transport
+  std::uint16_t port = 0;              // 0 with listen: any free port (read back with LocalPort)
+  bool listen = false;
+  std::size_t maxPeers = 1;            // peer slots; connection attempts beyond are refused
+  std::size_t maxPacketBytes = 65536;  // larger packets are dropped by the transport itself
+  std::uint32_t peerTimeoutMs = 0;     // 0: ENet's own default
+};
+
+class EnetTransport final : public Transport {
+ public:
+  // Throws std::runtime_error when the socket cannot be opened or bound.
+  explicit EnetTransport(const EnetOptions& options);
+  ~EnetTransport() override;
+
+  PeerId Connect(std::string_view host, std::uint16_t port) override;
+  void Poll(std::vector<TransportEvent>& events) override;
+  bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) override;
+  void Disconnect(PeerId peer) override;
+  void Flush() override;
+  std::uint16_t LocalPort() const override { return localPort_; }
+
+  // Waits up to `timeoutMs` for traffic, then polls like Poll.
+  void Wait(std::vector<TransportEvent>& events, std::uint32_t timeoutMs);
+  std::size_t ConnectedPeers() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  std::uint16_t localPort_ = 0;
+};
+
+}  // namespace net

@@ -1,0 +1,48 @@
+#pragma once
+// One interface for moving messages between a client and the relay: a reliable ordered channel
+// (calls, properties, creation) and an unreliable sequenced channel (the state stream).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace net {
+
+enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
+inline constexpr int kChannelCount = 2;
+
+using PeerId = std::uint32_t;  // 0 names no peer
+inline constexpr PeerId kNoPeer = 0;
+
+struct TransportEvent {
+  enum class Kind : std::uint8_t { Connected, Received, Disconnected };
+  Kind kind = Kind::Received;
+  PeerId peer = kNoPeer;
+  Channel channel = Channel::Reliable;
+  std::vector<std::uint8_t> data;
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // Starts connecting to a listening transport; Connected or Disconnected follows through Poll.
+  // Returns kNoPeer when the attempt cannot even start (bad address, no free slot).
+  virtual PeerId Connect(std::string_view host, std::uint16_t port) = 0;
+  // Appends what arrived since the last call, in arrival order.
+  virtual void Poll(std::vector<TransportEvent>& events) = 0;
+  // False when the peer is unknown or gone.
+  virtual bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) = 0;
+  // Closes gracefully: what was sent before still arrives. No Disconnected event follows for
+  // a peer closed this way.
+  virtual void Disconnect(PeerId peer) = 0;
+  // Pushes queued output onto the wire now.
+  virtual void Flush() {}
+  // The port a listening transport is bound to (0 for a client-only transport).
+  virtual std::uint16_t LocalPort() const { return 0; }
+};
+
+// "host:port" split in two; false on a malformed text.
+bool ParseAddress(std::string_view text, std::string& host, std::uint16_t& port);
+
+}  // namespace net

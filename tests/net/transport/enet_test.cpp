@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "net/transport/enet_transport.h"
+
+namespace net {
+namespace {
+
+// Services both ends until `done` holds or two seconds pass.
+template <class Done>
+bool Pump(EnetTransport& a, EnetTransport& b, std::vector<TransportEvent>& ae, std::vector<TransportEvent>& be, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    a.Wait(ae, 1);
+    b.Wait(be, 1);
+    if (done()) return true;
+  }
+  return false;
+}
+
+TEST(Enet, ConnectsOnAFreePortAndCarriesBothChannels) {
+  EnetTransport server(EnetOptions{.bindHost = "127.0.0.1", .port = 0, .listen = true, .maxPeers = 4});
+  ASSERT_NE(server.LocalPort(), 0);
+  EnetTransport client(EnetOptions{});
+  std::vector<TransportEvent> se, ce;
+  PeerId toServer = client.Connect("127.0.0.1", server.LocalPort());
+  ASSERT_NE(toServer, kNoPeer);
+  ASSERT_TRUE(Pump(server, client, se, ce, [&] { return !se.empty() && !ce.empty(); }));
+  EXPECT_EQ(ce[0].kind, TransportEvent::Kind::Connected);
+  ASSERT_EQ(se[0].kind, TransportEvent::Kind::Connected);
+  const PeerId toClient = se[0].peer;
+  se.clear();
+  const std::vector<std::uint8_t> reliable = {1, 2, 3}, unreliable = {4, 5};
+  ASSERT_TRUE(client.Send(toServer, Channel::Reliable, reliable));
+  ASSERT_TRUE(client.Send(toServer, Channel::Unreliable, unreliable));
+  client.Flush();
+  ASSERT_TRUE(Pump(server, client, se, ce, [&] { return se.size() >= 2; }));
+  EXPECT_EQ(se[0].channel, Channel::Reliable);
+  EXPECT_EQ(se[0].data, reliable);
+  EXPECT_EQ(se[1].channel, Channel::Unreliable);
+  EXPECT_EQ(se[1].data, unreliable);
+  // A graceful close from the server reaches the client as a disconnect.
+  ce.clear();
+  server.Disconnect(toClient);
+  ASSERT_TRUE(Pump(server, client, se, ce, [&] { return !ce.empty(); }));
+  EXPECT_EQ(ce[0].kind, TransportEvent::Kind::Disconnected);
+  EXPECT_FALSE(client.Send(toServer, Channel::Reliable, reliable));
+}
+
+TEST(Enet, RefusesBadAddressesAndPortsInUse) {
+  EnetTransport server(EnetOptions{.bindHost = "127.0.0.1", .port = 0, .listen = true, .maxPeers = 1});
+  EXPECT_THROW(EnetTransport(EnetOptions{.bindHost = "127.0.0.1", .port = server.LocalPort(), .listen = true}),
+               std::runtime_error);
+  EnetTransport client(EnetOptions{});
+  EXPECT_EQ(client.Connect("no such host name.invalid", 1), kNoPeer);
+}
+
+}  // namespace
+}  // namespace net
