@@ -1,0 +1,179 @@
+#include "engine/physics/geometry/aabb_tree.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace engine::physics {
+
+int AabbTree::Allocate() {
+  if (freeList_ == kNull) {
+    nodes_.emplace_back();
+    return static_cast<int>(nodes_.size()) - 1;
+  }
+  int index = freeList_;
+  freeList_ = nodes_[index].parent;
+  nodes_[index] = Node{};
+  return index;
+}
+
+void AabbTree::Free(int node) {
+  nodes_[node].height = -1;
+  nodes_[node].parent = freeList_;
+  freeList_ = node;
+}
+
+int AabbTree::Insert(const Aabb& box, std::uint32_t item, float margin) {
+  int leaf = Allocate();
+  nodes_[leaf].box = box.Expanded(margin);
+  nodes_[leaf].item = item;
+  nodes_[leaf].height = 0;
+  InsertLeaf(leaf);
+  ++leaves_;
+  return leaf;
+}
+
+void AabbTree::Remove(int leaf) {
+  RemoveLeaf(leaf);
+  Free(leaf);
+  --leaves_;
+}
+
+bool AabbTree::Update(int leaf, const Aabb& box, float margin) {
+  if (nodes_[leaf].box.Contains(box)) return false;
+  RemoveLeaf(leaf);
+  nodes_[leaf].box = box.Expanded(margin);
+  InsertLeaf(leaf);
+  return true;
+}
+
+void AabbTree::ReplaceChild(int parent, int oldChild, int newChild) {
+  if (parent == kNull) {
+    root_ = newChild;
+    return;
+  }
+  Node& p = nodes_[parent];
+  p.child[p.child[0] == oldChild ? 0 : 1] = newChild;
+}
+
+void AabbTree::InsertLeaf(int leaf) {
+  if (root_ == kNull) {
+    root_ = leaf;
+    nodes_[leaf].parent = kNull;
+    return;
+  }
+  // Walk down to the sibling that adds the least surface area to the tree.
+  const Aabb box = nodes_[leaf].box;
+  int index = root_;
+  while (!nodes_[index].Leaf()) {
+    const Node& n = nodes_[index];
+    float area = n.box.HalfArea();
+    float combined = n.box.Union(box).HalfArea();
+    float here = 2 * combined;                  // a new parent of this node and the leaf
+    float inherited = 2 * (combined - area);    // what every level below pays for growing this one
+    float cost[2];
+    for (int i = 0; i < 2; ++i) {
+      const Node& c = nodes_[n.child[i]];
+      float grown = c.box.Union(box).HalfArea();
+      cost[i] = (c.Leaf() ? grown : grown - c.box.HalfArea()) + inherited;
+    }
+    if (here < cost[0] && here < cost[1]) break;
+    index = cost[0] < cost[1] ? n.child[0] : n.child[1];
+  }
+  int sibling = index;
+  int oldParent = nodes_[sibling].parent;
+  int parent = Allocate();
+  nodes_[parent].parent = oldParent;
+  nodes_[parent].box = nodes_[sibling].box.Union(box);
+  nodes_[parent].height = nodes_[sibling].height + 1;
+  nodes_[parent].child[0] = sibling;
+  nodes_[parent].child[1] = leaf;
+  ReplaceChild(oldParent, sibling, parent);
+  nodes_[sibling].parent = parent;
+  nodes_[leaf].parent = parent;
+  Refit(parent);
+}
+
+void AabbTree::RemoveLeaf(int leaf) {
+  if (leaf == root_) {
+    root_ = kNull;
+    return;
+  }
+  int parent = nodes_[leaf].parent;
+  int grand = nodes_[parent].parent;
+  int sibling = nodes_[parent].child[0] == leaf ? nodes_[parent].child[1] : nodes_[parent].child[0];
+  ReplaceChild(grand, parent, sibling);
+  nodes_[sibling].parent = grand;
+  Free(parent);
+  if (grand != kNull) Refit(grand);
+}
+
+// Rebalances and refits every node from `from` up to the root.
+void AabbTree::Refit(int from) {
+  for (int index = from; index != kNull; index = nodes_[index].parent) {
+    index = Balance(index);
+    Node& n = nodes_[index];
+    const Node& a = nodes_[n.child[0]];
+    const Node& b = nodes_[n.child[1]];
+    n.height = 1 + std::max(a.height, b.height);
+    n.box = a.box.Union(b.box);
+  }
+}
+
+// If one subtree of `ia` is two or more levels taller than the other, lifts the taller one's
+// root into the place of `ia`. Returns the node now standing where `ia` stood.
+int AabbTree::Balance(int ia) {
+  Node& a = nodes_[ia];
+  if (a.Leaf() || a.height < 2) return ia;
+  int balance = nodes_[a.child[1]].height - nodes_[a.child[0]].height;
+  if (balance >= -1 && balance <= 1) return ia;
+  int taller = balance > 1 ? 1 : 0;  // the side that is lifted
+  int ib = a.child[taller];
+  int ic = a.child[1 - taller];
+  Node& b = nodes_[ib];
+  int i0 = b.child[0], i1 = b.child[1];
+
+  // b takes a's place, a becomes b's child; b keeps its taller grandchild, a gets the other.
+  b.parent = a.parent;
+  ReplaceChild(b.parent, ia, ib);
+  a.parent = ib;
+  int keep = nodes_[i0].height > nodes_[i1].height ? i0 : i1;
+  int give = keep == i0 ? i1 : i0;
+  b.child[0] = ia;
+  b.child[1] = keep;
+  a.child[taller] = give;
+  a.child[1 - taller] = ic;
+  nodes_[give].parent = ia;
+  a.box = nodes_[ic].box.Union(nodes_[give].box);
+  a.height = 1 + std::max(nodes_[ic].height, nodes_[give].height);
+  b.box = a.box.Union(nodes_[keep].box);
+  b.height = 1 + std::max(a.height, nodes_[keep].height);
+  return ib;
+}
+
+bool AabbTree::Valid() const {
+  if (root_ == kNull) return leaves_ == 0;
+  if (nodes_[root_].parent != kNull) return false;
+  int leaves = 0;
+  std::vector<int> stack{root_};
+  while (!stack.empty()) {
+    int i = stack.back();
+    stack.pop_back();
+    const Node& n = nodes_[i];
+    if (n.height < 0) return false;
+    if (n.Leaf()) {
+      if (n.height != 0 || n.child[1] != kNull) return false;
+      ++leaves;
+      continue;
+    }
+    const Node& a = nodes_[n.child[0]];
+    const Node& b = nodes_[n.child[1]];
+    if (a.parent != i || b.parent != i) return false;
+    if (n.height != 1 + std::max(a.height, b.height)) return false;
+    if (!n.box.Contains(a.box) || !n.box.Contains(b.box)) return false;
+    stack.push_back(n.child[0]);
+    stack.push_back(n.child[1]);
+  }
+  return leaves == leaves_;
+}
+
+}  // namespace engine::physics
