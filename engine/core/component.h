@@ -4,12 +4,19 @@
 // The engine calls a hook only if the concrete class overrides it: AddComponent<T> works out
 // which phases T takes part in, and the component sits in those phase lists while it is enabled
 // and its object is active. A component created during a phase starts acting in the next one.
+// Overrides of the hooks must be public, so that PhasesOf<T> can see them.
+//
+// Lifetime: Awake once the component sits on an active object (for copies and templates, once
+// the whole tree's fields are set); OnEnable/OnDisable as it becomes active and enabled or stops
+// being so; Start once, at the next frame's start point, before its first fixed-step, per-frame
+// or after-update call; OnDestroy when it goes (only if it was awoken).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
@@ -33,7 +40,7 @@ enum Phase : std::uint32_t {
 class Component {
  public:
   Component() = default;
-  virtual ~Component() = default;
+  virtual ~Component();
   Component& operator=(const Component&) = delete;
 
   // --- hooks ---
@@ -63,6 +70,8 @@ class Component {
 
   // --- state ---
   GameObject& Object() const { return *object_; }
+  // Destroy(component) was asked for; the component still works until the frame's end.
+  bool DestroyRequested() const { return destroyRequested_; }
   Transform& GetTransform() const;
   Engine& GetEngine() const { return *engine_; }
   SlotId Id() const { return id_; }
@@ -101,6 +110,7 @@ class Component {
  private:
   friend class Engine;
   friend class GameObject;
+  friend class RoutineScheduler;
   virtual std::unique_ptr<Component> CloneComponent() const = 0;
 
   Engine* engine_ = nullptr;
@@ -108,11 +118,14 @@ class Component {
   SlotId id_;
   std::uint32_t phases_ = 0;
   bool enabled_ = true;
-  bool started_ = false;
-  bool inPhaseLists_ = false;
   bool awoken_ = false;
-  bool destroying_ = false;
-  int listSlots_[4] = {-1, -1, -1, -1};
+  bool live_ = false;          // OnEnable ran and OnDisable has not since
+  bool started_ = false;
+  bool queuedForStart_ = false;
+  bool destroyRequested_ = false;
+  bool destroying_ = false;    // being torn down right now
+  std::int32_t listSlots_[4] = {-1, -1, -1, -1};
+  std::vector<std::uint32_t> routines_;  // scheduler slots of the routines this component owns
 };
 
 // Derive from Behaviour<Self>: it supplies the copy used when an object is copied.

@@ -16,10 +16,10 @@
 //  10. end-of-frame waits resumed
 //  11. pending destruction flushed (requested and delayed), modules' frame end
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/core/display.h"
@@ -41,8 +41,8 @@ class Invocations;
 
 struct EngineOptions {
   std::uint64_t seed = 1;
-  std::string storePath;  // empty: in memory only
-  std::string logPrefix;  // prepended to echoed log lines ("[peer 2] ")
+  std::string storePath{};  // empty: in memory only
+  std::string logPrefix{};  // prepended to echoed log lines ("[peer 2] ")
   bool echoLog = true;
 };
 
@@ -126,8 +126,10 @@ class Engine {
   Component* ResolveComponent(SlotId id) const;
   RoutineScheduler& Routines() { return *routines_; }
   Invocations& GetInvocations() { return *invocations_; }
+  // Brings a component's callbacks in line with its enabled state and its object's activity.
   void OnComponentActivityChanged(Component& c);
-  void OnObjectActivityChanged(GameObject& o, bool active);
+  // A fresh value for Transform::Version.
+  unsigned NextTransformVersion() { return ++transformVersion_; }
 
  private:
   struct ObjectSlot {
@@ -138,6 +140,8 @@ class Engine {
     Component* component = nullptr;
     std::uint32_t generation = 1;
   };
+  // Components of one phase, in activation order. Leaving a list leaves a hole that is closed
+  // after the phase, so iteration survives changes made by the callbacks it runs.
   struct PhaseList {
     std::vector<Component*> items;
     std::size_t holes = 0;
@@ -161,24 +165,32 @@ class Engine {
 
   friend class GameObject;
   friend class Component;
-  SlotId AllocObject(std::unique_ptr<GameObject> object);
+  friend class Transform;
+  GameObject* NewObject(std::string name, Transform* parent);
   SlotId AllocComponent(Component* component);
   void ReleaseComponentSlot(SlotId id);
   void RegisterComponent(GameObject& owner, Component& c, std::uint32_t phases);
-  void AwakeComponent(Component& c);
   void AddToPhases(Component& c);
   void RemoveFromPhases(Component& c);
-  void RunPhase(int list, void (Component::*hook)());
+  template <class Hook>
+  void RunPhase(int list, Hook hook);
   void CompactPhase(int list);
-  void RunFixedStep();
   void RunStarts();
+  void RunGuiPasses();
   void ProcessSceneLoad();
   void FlushDestruction();
   void DestroyObjectNow(GameObject& object);
+  void ReleaseObject(GameObject& object);
   void DestroyComponentNow(Component& component);
-  GameObject* CopyTree(const GameObject& original, Transform* parent, std::vector<std::pair<SlotId, SlotId>>& map);
-  GameObject* BuildSpec(const ObjectSpec& spec, Transform* parent, std::vector<std::pair<const ComponentSpec*, Component*>>& built);
+  void RemoveRoot(SlotId id);
+  // Awakes and enables the components of a freshly built tree.
+  void ActivateTree(GameObject& root);
+  GameObject* CopyTree(const GameObject& original, Transform* parent, std::vector<std::pair<SlotId, SlotId>>& objectMap,
+                       std::vector<std::pair<SlotId, SlotId>>& componentMap);
+  GameObject* BuildSpec(const ObjectTemplate& tmpl, const ObjectSpec& spec, Transform* parent,
+                        std::vector<std::pair<const ComponentSpec*, Component*>>& built);
 
+  EngineOptions options_;
   Time time_;
   FrameClock clock_;
   Random random_;
@@ -195,17 +207,25 @@ class Engine {
 
   std::vector<ObjectSlot> objects_;
   std::vector<std::uint32_t> freeObjects_;
+  std::size_t liveObjects_ = 0;
   std::vector<SlotId> roots_;
   std::vector<ComponentSlot> components_;
   std::vector<std::uint32_t> freeComponents_;
   static constexpr int kListUpdate = 0, kListFixed = 1, kListLate = 2, kListGui = 3;
   PhaseList lists_[4];
-  std::vector<Component*> pendingStart_;
+  int iterating_ = 0;  // phases running right now (lists are compacted only when none is)
+  std::vector<SlotId> pendingStart_;
+  std::vector<SlotId> startScratch_;
   std::vector<SlotId> pendingDestroyObjects_;
   std::vector<SlotId> pendingDestroyComponents_;
+  std::vector<SlotId> destroyScratch_;
   std::vector<DelayedDestroy> delayedDestroy_;
+  std::function<void()> drawAllGui_;
+  int building_ = 0;  // trees under construction: their components wake up once complete
+  unsigned transformVersion_ = 0;
   int requestedScene_ = -1;
   int activeScene_ = -1;
+  std::string noSceneName_;
   bool quitRequested_ = false;
 };
 

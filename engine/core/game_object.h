@@ -52,7 +52,8 @@ class GameObject {
   template <class T>
   T* GetComponentInParent() const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
-  // Adds a component already built (for instance by a type registry).
+  // Adds a component already built (for instance by a type registry). Returns nullptr (and
+  // logs) when the object is being torn down.
   Component* AddComponentInstance(std::unique_ptr<Component> component, std::uint32_t phases);
 
  private:
@@ -61,6 +62,7 @@ class GameObject {
   friend class Component;
   GameObject(Engine& engine, SlotId id, std::string name);
   void RefreshActiveInHierarchy(bool parentActive);
+  bool ParentActive() const;
 
   Engine* engine_;
   SlotId id_;
@@ -71,6 +73,7 @@ class GameObject {
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
   bool keepAcrossLoads_ = false;
+  bool dying_ = false;  // being torn down right now
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
@@ -78,10 +81,7 @@ class GameObject {
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
-  auto c = std::make_unique<T>(std::forward<Args>(args)...);
-  T* raw = c.get();
-  AddComponentInstance(std::move(c), PhasesOf<T>());
-  return raw;
+  return static_cast<T*>(AddComponentInstance(std::make_unique<T>(std::forward<Args>(args)...), PhasesOf<T>()));
 }
 
 template <class T>

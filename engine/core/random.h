@@ -16,6 +16,8 @@ class Random {
   // Float in [0, 1].
   float Value();
   std::uint32_t NextU32();
+  // The mapping Value uses from 32 random bits to [0, 1].
+  static float UnitFloat(std::uint32_t bits);
 
  private:
   std::uint64_t state_ = 0;

@@ -12,10 +12,11 @@
 
 namespace engine {
 
-// A component reference seen by a visitor: the referenced object, and how to find the component
-// of the referenced type on an object.
+// A component reference seen by a visitor: the referenced component (nullptr for none), and how
+// to find a component of the referenced type on an object. A visitor that changes the reference
+// sets `component` (for instance to find(object)) and returns true.
 struct ComponentRefField {
-  ObjectRef object;
+  Component* component = nullptr;
   Component* (*find)(GameObject&) = nullptr;
 };
 
@@ -95,13 +96,9 @@ namespace engine {
 template <class T>
 void Reflector::Field(std::string_view name, Ref<T>& ref) {
   ComponentRefField f;
-  T* current = ref.Get();
-  if (current != nullptr) f.object = ObjectRef(&current->Object());
+  f.component = ref.Get();
   f.find = [](GameObject& o) -> Component* { return o.GetComponent<T>(); };
-  if (Field(name, f)) {
-    GameObject* o = f.object.Get();
-    ref = o != nullptr ? Ref<T>(o->GetComponent<T>()) : Ref<T>();
-  }
+  if (Field(name, f)) ref = Ref<T>(dynamic_cast<T*>(f.component));
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "engine/core/handle.h"
 
@@ -68,29 +69,33 @@ struct RoutineWait {
   RoutineHandle awaited;
 };
 
-// Called by the awaitables; records the wait on the routine's scheduler.
-void SuspendRoutine(Routine::Handle h, RoutineWait wait);
+// Called by the awaitables; records the wait on the routine's scheduler. Returns false when
+// the routine goes on at once (it waits for a routine that is not running).
+bool SuspendRoutine(Routine::Handle h, RoutineWait wait);
 
 struct WaitBase {
   bool await_ready() const noexcept { return false; }
   void await_resume() const noexcept {}
 };
 
+// Every wait resumes in a later frame than the one it began in, except EndOfFrame (the same
+// frame's end) and WaitFor (as soon as the awaited routine ends).
+
 // Resumes in the first frame whose game time is at least `seconds` later.
 struct WaitSeconds : WaitBase {
   double seconds;
   explicit WaitSeconds(double s) : seconds(s) {}
-  void await_suspend(Routine::Handle h) const { SuspendRoutine(h, {RoutineWait::Kind::Seconds, seconds, {}, {}}); }
+  bool await_suspend(Routine::Handle h) const { return SuspendRoutine(h, {RoutineWait::Kind::Seconds, seconds, {}, {}}); }
 };
 
 // Resumes in the next frame's routine phase.
 struct NextFrame : WaitBase {
-  void await_suspend(Routine::Handle h) const { SuspendRoutine(h, {RoutineWait::Kind::NextFrame, 0, {}, {}}); }
+  bool await_suspend(Routine::Handle h) const { return SuspendRoutine(h, {RoutineWait::Kind::NextFrame, 0, {}, {}}); }
 };
 
 // Resumes after this frame's GUI passes.
 struct EndOfFrame : WaitBase {
-  void await_suspend(Routine::Handle h) const { SuspendRoutine(h, {RoutineWait::Kind::EndOfFrame, 0, {}, {}}); }
+  bool await_suspend(Routine::Handle h) const { return SuspendRoutine(h, {RoutineWait::Kind::EndOfFrame, 0, {}, {}}); }
 };
 
 // Resumes in the first routine phase where `condition` holds (tested once per frame).
@@ -98,16 +103,15 @@ struct WaitUntil : WaitBase {
   std::function<bool()> condition;
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   bool await_ready() const { return condition(); }
-  void await_suspend(Routine::Handle h) { SuspendRoutine(h, {RoutineWait::Kind::Condition, 0, std::move(condition), {}}); }
+  bool await_suspend(Routine::Handle h) { return SuspendRoutine(h, {RoutineWait::Kind::Condition, 0, std::move(condition), {}}); }
 };
 
 struct WaitWhile : WaitBase {
   std::function<bool()> condition;
   explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
   bool await_ready() const { return !condition(); }
-  void await_suspend(Routine::Handle h) {
-    auto c = std::move(condition);
-    SuspendRoutine(h, {RoutineWait::Kind::Condition, 0, [c] { return !c(); }, {}});
+  bool await_suspend(Routine::Handle h) {
+    return SuspendRoutine(h, {RoutineWait::Kind::Condition, 0, [c = std::move(condition)] { return !c(); }, {}});
   }
 };
 
@@ -115,7 +119,7 @@ struct WaitWhile : WaitBase {
 struct WaitFor : WaitBase {
   RoutineHandle routine;
   explicit WaitFor(RoutineHandle r) : routine(r) {}
-  void await_suspend(Routine::Handle h) const { SuspendRoutine(h, {RoutineWait::Kind::Routine, 0, {}, routine}); }
+  bool await_suspend(Routine::Handle h) const { return SuspendRoutine(h, {RoutineWait::Kind::Routine, 0, {}, routine}); }
 };
 
 }  // namespace engine

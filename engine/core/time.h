@@ -8,6 +8,9 @@ namespace engine {
 struct Time {
   static constexpr double kFixedStep = 0.02;
   static constexpr int kMaxFixedStepsPerFrame = 8;
+  // Waits and delays due within this many seconds count as reached: sums of frame times such
+  // as 1/60 are not exact in binary.
+  static constexpr double kDueTolerance = 1e-9;
 
   double time = 0;            // game seconds since start, scaled
   double unscaledTime = 0;
@@ -28,10 +31,13 @@ class FrameClock {
     float deltaTime;
     float unscaledDeltaTime;
     int fixedSteps;
+    double scaledSeconds;    // deltaTime at full precision, for accumulating game time
+    double unscaledSeconds;  // unscaledDeltaTime at full precision
   };
   // Maximum frame time the game sees (a debugger pause does not become one huge step).
   static constexpr float kMaxDeltaTime = 0.333f;
 
+  // Negative or not-a-number durations count as 0.
   Tick Advance(double unscaledSeconds, float timeScale);
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent.
+#include <string_view>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -18,6 +19,8 @@ class Transform {
   // --- hierarchy ---
   Transform* Parent() const;
   // Keeps the world pose when `keepWorld`; otherwise the local values stay as they are.
+  // Refused (with an error line) when `parent` is this transform, one of its descendants, or
+  // belongs to another engine instance.
   void SetParent(Transform* parent, bool keepWorld = true);
   int ChildCount() const { return static_cast<int>(children_.size()); }
   Transform* Child(int index) const;
@@ -71,8 +74,10 @@ class Transform {
  private:
   friend class Engine;
   friend class GameObject;
-  void Touch() { ++localVersion_; }
+  void Touch();
+  // Leaves the parent's child list (or the root list) without changing the local pose.
   void Detach();
+  void Attach(Transform* parent);
 
   GameObject* owner_;
   SlotId parent_;
@@ -80,7 +85,7 @@ class Transform {
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
-  unsigned localVersion_ = 1;
+  unsigned localVersion_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,191 @@
+// The engine instance: services, modules and the frame.
+#include "engine/core/engine.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/core/invocations.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/store/key_value_store.h"
+
+namespace engine {
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      random_(options_.seed),
+      log_(options_.logPrefix),
+      routines_(std::make_unique<RoutineScheduler>(*this)),
+      invocations_(std::make_unique<Invocations>(*this)) {
+  log_.SetEcho(options_.echoLog);
+  store_ = std::make_unique<KeyValueStore>(options_.storePath, &log_);
+  drawAllGui_ = [this] { RunPhase(kListGui, [](Component& c) { c.OnGUI(); }); };
+}
+
+Engine::~Engine() {
+  // Objects go first: their OnDestroy may still talk to modules and the store.
+  while (!roots_.empty()) {
+    if (GameObject* root = ResolveObject(roots_.back())) {
+      DestroyObjectNow(*root);
+    } else {
+      roots_.pop_back();
+    }
+  }
+  routines_.reset();
+  invocations_.reset();
+  while (!modules_.empty()) modules_.pop_back();  // reverse order of creation
+  if (!store_->Path().empty()) store_->Save();
+}
+
+Module* Engine::FindModule(const void* key) const {
+  for (const ModuleEntry& m : modules_)
+    if (m.key == key) return m.module.get();
+  return nullptr;
+}
+
+void Engine::AddModule(const void* key, std::unique_ptr<Module> module) {
+  modules_.push_back(ModuleEntry{key, std::move(module)});
+}
+
+// --- the frame ---
+
+void Engine::Step(double unscaledSeconds) {
+  const FrameClock::Tick tick = clock_.Advance(unscaledSeconds, time_.timeScale);
+  ++time_.frameCount;
+  time_.unscaledDeltaTime = tick.unscaledDeltaTime;
+  time_.deltaTime = tick.deltaTime;
+  time_.unscaledTime += tick.unscaledSeconds;
+  time_.time += tick.scaledSeconds;
+
+  // Modules may be added by the hooks they run, so these loops go by index.
+  input_.BeginFrame();
+  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnFrameBegin();
+
+  for (int s = 0; s < tick.fixedSteps; ++s) {
+    time_.inFixedStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
+    time_.fixedTime += Time::kFixedStep;
+    RunPhase(kListFixed, [](Component& c) { c.FixedUpdate(); });
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnFixedStep();
+    time_.inFixedStep = false;
+    time_.deltaTime = tick.deltaTime;
+  }
+
+  RunStarts();
+  RunPhase(kListUpdate, [](Component& c) { c.Update(); });
+  routines_->RunFrame();
+  invocations_->RunDue();
+  RunPhase(kListLate, [](Component& c) { c.LateUpdate(); });
+  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnLateUpdate();
+  ProcessSceneLoad();
+  RunGuiPasses();
+  routines_->RunEndOfFrame();
+  FlushDestruction();
+  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnFrameEnd();
+}
+
+void Engine::RunGuiPasses() {
+  for (std::size_t i = 0; i < modules_.size(); ++i)
+    if (modules_[i].module->RunGuiPasses(drawAllGui_)) return;
+  drawAllGui_();
+}
+
+void Engine::Advance(int frames, double frameSeconds) {
+  for (int i = 0; i < frames; ++i) Step(frameSeconds);
+}
+
+void Engine::AdvanceSeconds(double seconds, double frameSeconds) {
+  if (!(frameSeconds > 0)) return;
+  const double end = time_.unscaledTime + seconds - Time::kDueTolerance;
+  while (time_.unscaledTime < end) Step(frameSeconds);
+}
+
+void Engine::RunRealTime(const std::function<bool()>& keepRunning) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  Clock::time_point nextFrame = last;
+  while (!quitRequested_ && keepRunning()) {
+    const int fps = display_.TargetFrameRate();
+    if (fps > 0) {
+      nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      const Clock::time_point now = Clock::now();
+      if (nextFrame > now) {
+        std::this_thread::sleep_until(nextFrame);
+      } else if (now - nextFrame > std::chrono::milliseconds(250)) {
+        nextFrame = now;  // far behind (a stall): do not race to catch up
+      }
+    }
+    const Clock::time_point now = Clock::now();
+    Step(std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+}
+
+// --- scenes ---
+
+void Engine::LoadScene(int buildIndex) {
+  if (scenes_.ByIndex(buildIndex) == nullptr) {
+    log_.Error("LoadScene: no scene with build index " + std::to_string(buildIndex));
+    return;
+  }
+  requestedScene_ = buildIndex;
+}
+
+void Engine::LoadScene(std::string_view name) {
+  const int index = scenes_.IndexOf(name);
+  if (index < 0) {
+    log_.Error("LoadScene: no scene named \"" + std::string(name) + "\"");
+    return;
+  }
+  requestedScene_ = index;
+}
+
+const std::string& Engine::ActiveSceneName() const {
+  const SceneInfo* scene = scenes_.ByIndex(activeScene_);
+  return scene != nullptr ? scene->name : noSceneName_;
+}
+
+void Engine::ProcessSceneLoad() {
+  if (requestedScene_ < 0) return;
+  const int index = requestedScene_;
+  requestedScene_ = -1;
+  const SceneInfo* scene = scenes_.ByIndex(index);
+  if (scene == nullptr) return;
+
+  // Everything goes except the roots kept across loads (and what hangs below them).
+  std::vector<SlotId> doomed;
+  for (SlotId id : roots_)
+    if (GameObject* o = ResolveObject(id); o != nullptr && !o->keepAcrossLoads_) doomed.push_back(id);
+  for (SlotId id : doomed)
+    if (GameObject* o = ResolveObject(id)) DestroyObjectNow(*o);
+
+  activeScene_ = index;
+  if (scene->build) scene->build(*this);
+
+  std::vector<SlotId> notify;
+  for (const ComponentSlot& slot : components_)
+    if (slot.component != nullptr && (slot.component->phases_ & kPhaseSceneLoaded) != 0) notify.push_back(slot.component->id_);
+  for (SlotId id : notify)
+    if (Component* c = ResolveComponent(id); c != nullptr && c->IsActiveAndEnabled()) c->OnSceneLoaded(index);
+  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnSceneLoaded(index);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+template <class Hook>
+void Engine::RunPhase(int list, Hook hook) {
+  PhaseList& phase = lists_[list];
+  ++iterating_;
+  // Components that join during the phase sit past `count` and act from the next phase on.
+  const std::size_t count = phase.items.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (Component* c = phase.items[i]) hook(*c);
+  --iterating_;
+  if (iterating_ == 0)
+    for (int l = 0; l < 4; ++l)
+      if (lists_[l].holes != 0) CompactPhase(l);
+}
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#include "engine/core/invocations.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/method_table.h"
+
+namespace engine {
+
+namespace {
+bool Later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.serial > b.serial; }
+}  // namespace
+
+void Invocations::Add(Component& target, std::string_view method, double delaySeconds, double repeatSeconds) {
+  MethodTable table;
+  target.RegisterMethods(table);
+  const std::function<void()>* call = table.Find(method);
+  if (call == nullptr) {
+    engine_.GetLog().Error("Invoke: \"" + target.Object().Name() + "\" has no method \"" + std::string(method) + "\"" +
+                           (target.TypeName().empty() ? std::string() : " on " + std::string(target.TypeName())));
+    return;
+  }
+  std::uint32_t slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& e = entries_[slot];
+  e.inUse = true;
+  e.target = target.Id();
+  e.method = std::string(method);
+  e.call = *call;
+  e.repeat = repeatSeconds;
+  e.frame = engine_.GetTime().frameCount;
+  ++live_;
+  Push(slot, engine_.GetTime().time + std::max(0.0, delaySeconds));
+}
+
+void Invocations::Push(std::uint32_t slot, double due) {
+  Entry& e = entries_[slot];
+  e.serial = nextSerial_++;
+  timers_.push_back({due, e.serial, slot});
+  std::push_heap(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) { return Later(a, b); });
+}
+
+void Invocations::Release(std::uint32_t slot) {
+  Entry& e = entries_[slot];
+  e.inUse = false;
+  e.call = nullptr;
+  e.method.clear();
+  e.serial = 0;
+  if (++e.generation == 0) e.generation = 1;
+  free_.push_back(slot);
+  --live_;
+}
+
+void Invocations::Cancel(const Component& target, std::string_view method) {
+  for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    const Entry& e = entries_[slot];
+    if (e.inUse && e.target == target.Id() && (method.empty() || e.method == method)) Release(slot);
+  }
+}
+
+bool Invocations::IsPending(const Component& target, std::string_view method) const {
+  for (const Entry& e : entries_)
+    if (e.inUse && e.target == target.Id() && (method.empty() || e.method == method)) return true;
+  return false;
+}
+
+void Invocations::RunDue() {
+  const auto later = [](const Timer& a, const Timer& b) { return Later(a, b); };
+  const Time& time = engine_.GetTime();
+  const double now = time.time + Time::kDueTolerance;
+  deferred_.clear();
+  while (!timers_.empty() && timers_.front().due <= now) {
+    std::pop_heap(timers_.begin(), timers_.end(), later);
+    const Timer t = timers_.back();
+    timers_.pop_back();
+    Entry& e = entries_[t.slot];
+    if (!e.inUse || e.serial != t.serial) continue;  // cancelled
+    if (e.frame == time.frameCount) {
+      deferred_.push_back(t);  // scheduled this frame: not before the next one
+      continue;
+    }
+    if (engine_.ResolveComponent(e.target) == nullptr) {
+      Release(t.slot);  // its component is gone
+      continue;
+    }
+    // The call may add or cancel invocations (and so move `entries_`): hold what it needs.
+    if (e.repeat <= 0) {
+      std::function<void()> once = std::move(e.call);
+      Release(t.slot);  // no longer pending while it runs
+      once();
+      continue;
+    }
+    const std::uint32_t generation = e.generation;
+    std::function<void()> call = std::move(e.call);
+    call();
+    Entry& after = entries_[t.slot];
+    if (!after.inUse || after.generation != generation) continue;  // cancelled by the call
+    if (engine_.ResolveComponent(after.target) == nullptr) {
+      Release(t.slot);
+      continue;
+    }
+    after.call = std::move(call);
+    after.frame = time.frameCount;
+    Push(t.slot, t.due + after.repeat);
+  }
+  for (const Timer& t : deferred_) {
+    timers_.push_back(t);
+    std::push_heap(timers_.begin(), timers_.end(), later);
+  }
+  deferred_.clear();
+}
+
+}  // namespace engine
