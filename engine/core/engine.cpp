@@ -75,6 +75,7 @@ void Engine::Step(double unscaledSeconds) {
   RunPhase(kListUpdate, [](Component& c) { c.Update(); });
   routines_->RunFrame();
   invocations_->RunDue();
+  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnAnimate();
   RunPhase(kListLate, [](Component& c) { c.LateUpdate(); });
   for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnLateUpdate();
   ProcessSceneLoad();

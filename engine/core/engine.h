@@ -9,8 +9,8 @@
 //   3. fixed steps, each: fixed-step callbacks, then modules' fixed step (physics, triggers)
 //   4. Start of components not yet started
 //   5. per-frame callbacks (Update)
-//   6. routines resumed and due invocations called
-//   7. after-update callbacks (LateUpdate), then modules' late update (animation, audio)
+//   6. routines resumed and due invocations called, then modules' animate (clip animation)
+//   7. after-update callbacks (LateUpdate), then modules' late update (audio)
 //   8. scene load requests
 //   9. GUI passes
 //  10. end-of-frame waits resumed

@@ -15,7 +15,10 @@ class Module {
   virtual void OnFrameBegin() {}
   // After each fixed step's fixed-step callbacks: physics and triggers.
   virtual void OnFixedStep() {}
-  // After the after-update callbacks (animation and audio advance here).
+  // After the routines and invocations, before the after-update callbacks: clip animation
+  // poses the skeletons here, so that after-update callbacks can adjust bones on top of it.
+  virtual void OnAnimate() {}
+  // After the after-update callbacks (audio advances here, with the objects where they end up).
   virtual void OnLateUpdate() {}
   // The GUI module runs the GUI passes; `drawAll` calls every enabled GUI callback once.
   virtual bool RunGuiPasses(const std::function<void()>& /*drawAll*/) { return false; }
