@@ -1,0 +1,109 @@
+#pragma once
+// The game's constants and the small pieces of state that one component writes and others read.
+// One instance per engine (a module), so several peers share a process without sharing state;
+// nothing resets it on scene loads or room changes.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/handle.h"
+#include "engine/core/input.h"
+#include "engine/core/module.h"
+#include "engine/math/types.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+class RoomController;
+
+// A colour with 8-bit channels.
+struct Color32 {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  constexpr bool operator==(const Color32&) const = default;
+};
+
+class GameSettings : public engine::Module {
+ public:
+  static constexpr int kKeyBindingCount = 17;
+  // Index of the "Buy Menu" binding, which the round controller checks every frame.
+  static constexpr int kBuyMenuKeyIndex = 13;
+
+  explicit GameSettings(engine::Engine& engine);
+  ~GameSettings() override;
+  GameSettings(const GameSettings&) = delete;
+  GameSettings& operator=(const GameSettings&) = delete;
+
+  // --- touch-input hand-over (touch controls write, gameplay components read and clear) ---
+  engine::Vec2 moveDirection{0, 0};
+  engine::Vec2 lookDirection{0, 0};
+  bool mobileFiring = false;
+  bool mobileReloading = false;
+  bool mobileAiming = false;
+  bool mobileJumping = false;
+  int switchWeaponIndex = 1;
+  bool refillingAmmo = false;
+
+  // --- match state shared across components ---
+  // Goes stale when the map scene is left; readers test that it is alive.
+  engine::Ref<RoomController> rc;
+  int ourTeam = 0;
+  std::string currentGameMode;
+  bool menuOpened = false;
+  std::string errorText;
+  float currentFPS = 100;
+  bool updateActionReports = false;
+  bool updateChatMessages = false;
+
+  // --- view and input ---
+  float defaultFOV = 60;
+  float currentFOV = defaultFOV;
+  std::string currentScopeTexture;  // sprite name; empty for none
+  float mouseSensitivity = 1.5f;
+
+  // --- teams and colours ---
+  std::string teamAName = "Swat";
+  engine::Color teamAColor{0.24705882f, 0.5058824f, 0.7294118f, 1};
+  std::string teamBName = "Militia";
+  engine::Color teamBColor{0.3254902f, 0.7490196f, 0.28627452f, 1};
+  engine::Color drawColor{0.254f, 1, 0.395f, 1};
+  engine::Color HUDColor{0.11372549f, 0.8509804f, 0.9490196f, 1};
+  engine::Color customRedColor{0.858f, 0.352f, 0.388f, 1};
+  engine::Color otherPlayerGUIBoxColor{1, 1, 1, 0.5f};
+  engine::Color textShadowColor{0, 0, 0, 0.85f};
+
+  // --- list limits ---
+  int actionReportsLimit = 5;
+  int chatMessagesLimit = 9;
+
+  // --- key bindings, index-aligned ---
+  std::array<engine::Key, kKeyBindingCount> playerKeys;
+  std::array<std::string, kKeyBindingCount> playerKeysNames;
+
+  // Cash, prices and ammunition counts are held in memory offset by this per-run value.
+  int Cnst() const { return cnst_; }
+  int Mask(int realValue) const { return realValue + cnst_; }
+  int Unmask(int maskedValue) const { return maskedValue - cnst_; }
+
+  // Six uppercase hexadecimal digits, red, green, blue; no prefix, no alpha.
+  static std::string ColorToHex(Color32 color);
+  // Float channels are clamped to 0..1, scaled by 255 and truncated first.
+  static std::string ColorToHex(const engine::Color& color);
+  // Reads the first six characters as red, green and blue bytes; alpha is 1. Anything that is
+  // not six hexadecimal digits gives nothing.
+  static std::optional<engine::Color> HexToColor(std::string_view hex);
+  static Color32 ToColor32(const engine::Color& color);
+
+ private:
+  int cnst_;
+};
+
+// The settings of the engine instance (created on first use).
+GameSettings& Settings(engine::Engine& engine);
+
+}  // namespace game

@@ -1,0 +1,96 @@
+#include "game/settings/game_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+
+namespace game {
+namespace {
+
+engine::EngineOptions Quiet(std::uint64_t seed) {
+  engine::EngineOptions o;
+  o.seed = seed;
+  o.echoLog = false;
+  return o;
+}
+
+TEST(ColorToHex, ConvertsTheGameColoursAndClampsChannels) {
+  engine::Engine engine(Quiet(1));
+  const GameSettings& s = Settings(engine);
+  struct Case {
+    engine::Color color;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {s.HUDColor, "1DD9F2"},
+      {s.teamAColor, "3F81BA"},
+      {s.teamBColor, "53BF49"},
+      {{1.5f, -0.25f, 0.5f, 1}, "FF007F"},  // above 1 is FF, below 0 is 00, 127.5 truncates
+      {{0, 0, 0, 0}, "000000"},             // alpha never appears
+  };
+  for (const Case& c : cases) EXPECT_EQ(GameSettings::ColorToHex(c.color), c.hex) << c.hex;
+  EXPECT_EQ(GameSettings::ColorToHex(Color32{10, 171, 255, 0}), "0AABFF");
+}
+
+TEST(HexToColor, ParsesThreeBytesWithOpaqueAlpha) {
+  engine::Engine engine(Quiet(1));
+  const GameSettings& s = Settings(engine);
+  const auto hud = GameSettings::HexToColor("1DD9F2");
+  ASSERT_TRUE(hud.has_value());
+  EXPECT_FLOAT_EQ(hud->r, s.HUDColor.r);
+  EXPECT_FLOAT_EQ(hud->g, s.HUDColor.g);
+  EXPECT_FLOAT_EQ(hud->b, s.HUDColor.b);
+  EXPECT_EQ(hud->a, 1.0f);
+  const auto lower = GameSettings::HexToColor("3f81ba");
+  ASSERT_TRUE(lower.has_value());
+  EXPECT_EQ(GameSettings::ColorToHex(*lower), "3F81BA");
+  for (const char* bad : {"", "1DD9F", "1DD9G2", "#1DD9F2", " 1DD9F2"})
+    EXPECT_FALSE(GameSettings::HexToColor(bad).has_value()) << '"' << bad << '"';
+}
+
+TEST(GameSettings, OneInstancePerEngineWithTheMaskDrawnFromItsSeed) {
+  engine::Engine a(Quiet(7)), b(Quiet(7)), c(Quiet(8));
+  GameSettings& sa = Settings(a);
+  EXPECT_EQ(&sa, &Settings(a));
+  EXPECT_EQ(sa.Cnst(), Settings(b).Cnst());
+  EXPECT_NE(sa.Cnst(), Settings(c).Cnst());
+  EXPECT_NE(sa.Mask(250), 250);
+  EXPECT_EQ(sa.Unmask(sa.Mask(250)), 250);
+
+  sa.errorText = "Connection problem, please try again";
+  sa.ourTeam = 2;
+  EXPECT_TRUE(Settings(b).errorText.empty());
+  EXPECT_EQ(Settings(b).ourTeam, 0);
+}
+
+TEST(GameSettings, StateSurvivesSceneLoads) {
+  engine::Engine engine(Quiet(3));
+  engine.Scenes().Add({"Menu", [](engine::Engine&) {}});
+  engine.Scenes().Add({"Map", [](engine::Engine&) {}});
+  GameSettings& s = Settings(engine);
+  const int mask = s.Cnst();
+  s.ourTeam = 1;
+  s.errorText = "Unable to create / join new room, please try again";
+  engine.LoadScene(1);
+  engine.Step(1.0 / 60);
+  engine.LoadScene(0);
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(&Settings(engine), &s);
+  EXPECT_EQ(s.Cnst(), mask);
+  EXPECT_EQ(s.ourTeam, 1);
+  EXPECT_EQ(s.errorText, "Unable to create / join new room, please try again");
+}
+
+TEST(GameSettings, KeyTableIsIndexAligned) {
+  engine::Engine engine(Quiet(1));
+  const GameSettings& s = Settings(engine);
+  EXPECT_EQ(s.playerKeysNames[GameSettings::kBuyMenuKeyIndex], "Buy Menu");
+  EXPECT_EQ(s.playerKeys[GameSettings::kBuyMenuKeyIndex], engine::Key::B);
+  EXPECT_EQ(s.playerKeysNames[0], "Fire");
+  EXPECT_EQ(s.playerKeys[0], engine::Key::Mouse0);
+  EXPECT_EQ(s.playerKeysNames[16], "Team Chat");
+  EXPECT_EQ(s.playerKeys[16], engine::Key::Y);
+}
+
+}  // namespace
+}  // namespace game
