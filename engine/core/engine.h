@@ -130,6 +130,8 @@ class Engine {
   void OnComponentActivityChanged(Component& c);
   // A fresh value for Transform::Version.
   unsigned NextTransformVersion() { return ++transformVersion_; }
+  // The newest version handed out: unchanged as long as no transform has changed.
+  unsigned TransformVersion() const { return transformVersion_; }
 
  private:
   struct ObjectSlot {
