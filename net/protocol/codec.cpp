@@ -297,6 +297,13 @@ ValueList Reader::Values(std::size_t maxCount) {
   return out;
 }
 
+std::size_t EncodedSize(const Table& table) {
+  std::vector<std::uint8_t> bytes;
+  Writer w(bytes);
+  w.Tab(table);
+  return w.Ok() ? bytes.size() : 0;
+}
+
 bool IsValidUtf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();

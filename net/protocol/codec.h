@@ -83,6 +83,9 @@ class Reader {
   std::string error_;
 };
 
+// Bytes the table takes on the wire (0 when it cannot be encoded at all).
+std::size_t EncodedSize(const Table& table);
+
 // True when `s` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view s);
 

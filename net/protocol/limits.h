@@ -22,6 +22,9 @@ inline constexpr std::size_t kMaxArguments = 32;             // remote-call argu
 inline constexpr std::size_t kMaxLobbyKeys = 16;
 inline constexpr std::size_t kMaxPlayersPerRoom = 64;
 inline constexpr std::size_t kMaxListedRooms = 256;
+// Encoded sizes of the property tables the relay keeps, so that a whole room fits one message.
+inline constexpr std::size_t kMaxRoomTableBytes = 16 * 1024;
+inline constexpr std::size_t kMaxPlayerTableBytes = 512;
 inline constexpr std::size_t kMaxBufferedEvents = 2048;      // per room, creations and buffered calls
 inline constexpr std::size_t kMaxObjectsPerPlayer = 999;     // network identities actor*1000+1 .. +999
 

@@ -42,10 +42,6 @@ const Value* Table::Find(std::string_view key) const {
 void Table::Set(std::string_view key, Value value) {
   auto it = LowerBound(entries_, key);
   const bool found = it != entries_.end() && it->key == key;
-  if (value.IsNull()) {
-    if (found) entries_.erase(it);
-    return;
-  }
   if (found) {
     it->value = std::move(value);
   } else {
@@ -61,7 +57,13 @@ bool Table::Erase(std::string_view key) {
 }
 
 void Table::Merge(const Table& delta) {
-  for (const TableEntry& e : delta.entries_) Set(e.key, e.value);
+  for (const TableEntry& e : delta.entries_) {
+    if (e.value.IsNull()) {
+      Erase(e.key);
+    } else {
+      Set(e.key, e.value);
+    }
+  }
 }
 
 bool Table::operator==(const Table& other) const { return entries_ == other.entries_; }

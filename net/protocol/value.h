@@ -44,7 +44,8 @@ std::string_view ValueTypeName(ValueType type);
 class Value;
 struct TableEntry;
 
-// String keys to values, kept sorted by key. Merging a table whose value is null removes the key.
+// String keys to values, kept sorted by key. A table used as a change (a delta) may hold null
+// values: merging it removes those keys.
 class Table {
  public:
   Table() = default;
@@ -52,7 +53,7 @@ class Table {
 
   const Value* Find(std::string_view key) const;
   bool Contains(std::string_view key) const { return Find(key) != nullptr; }
-  // Sets (or, for a null value, removes) one key.
+  // Sets one key (a null value is kept, as a removal for a later Merge).
   void Set(std::string_view key, Value value);
   bool Erase(std::string_view key);
   // Applies `delta`: every key is overwritten, null removes it.

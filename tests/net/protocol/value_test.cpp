@@ -8,7 +8,7 @@ namespace {
 TEST(Table, MergeOverwritesAddsAndRemovesWithNull) {
   Table t{{"Kills", 3}, {"Team", 1}, {"Name", "x"}};
   Table delta{{"Kills", 4}, {"Deaths", 1}};
-  delta.AppendUnsorted({"Team", Value()});  // null: remove
+  delta.Set("Team", Value());  // null: remove
   t.Merge(delta);
   EXPECT_EQ(t.GetInt("Kills"), 4);
   EXPECT_EQ(t.GetInt("Deaths"), 1);

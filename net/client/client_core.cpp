@@ -1,0 +1,247 @@
+#include "net/client/client_core.h"
+
+#include <algorithm>
+
+#include "net/protocol/limits.h"
+
+namespace net {
+
+namespace {
+constexpr std::size_t kMaxWaitingMessages = 100000;
+// A sample passing the relay gains its sender, the relay's clock and a few bytes of framing.
+constexpr std::size_t kMaxSampleBytes = limits::kMaxStateBytes + 32;
+}  // namespace
+
+std::string_view ConnectionStateName(ConnectionState state) {
+  switch (state) {
+    case ConnectionState::Disconnected: return "disconnected";
+    case ConnectionState::Initialising: return "initialising";
+    case ConnectionState::Connecting: return "connecting";
+    case ConnectionState::Connected: return "connected";
+    case ConnectionState::Disconnecting: return "disconnecting";
+  }
+  return "unknown";
+}
+
+ClientCore::ClientCore(TransportFactory transports, ClientEventSink sink)
+    : transports_(std::move(transports)), sink_(std::move(sink)) {}
+
+ClientCore::~ClientCore() {
+  if (transport_ && peer_ != kNoPeer) {
+    transport_->Disconnect(peer_);
+    transport_->Flush();
+  }
+}
+
+bool ClientCore::Fail(std::string why) {
+  lastError_ = std::move(why);
+  return false;
+}
+
+void ClientCore::Emit(ClientEvent e) {
+  if (sink_) sink_(e);
+}
+
+// ------------------------------------------------------------------ connection
+
+bool ClientCore::Connect(const ClientSettings& settings) {
+  if (state_ != ConnectionState::Disconnected) return Fail("already connected or connecting");
+  if (settings.gameVersion.empty() || settings.gameVersion.size() > limits::kMaxVersionBytes)
+    return Fail("the game version string must have 1 to " + std::to_string(limits::kMaxVersionBytes) + " bytes");
+  const std::string name = settings_.playerName;
+  const std::string region = settings_.region;
+  const float background = settings_.backgroundTimeout;
+  settings_ = settings;
+  // Name, region and background time-out set before connecting are kept unless the settings give them.
+  if (settings_.playerName.empty()) settings_.playerName = name;
+  if (settings_.region.empty()) settings_.region = region;
+  if (settings.backgroundTimeout <= 0) settings_.backgroundTimeout = background;
+  state_ = ConnectionState::Initialising;
+  lastError_.clear();
+  return true;
+}
+
+void ClientCore::Disconnect() {
+  if (state_ == ConnectionState::Disconnected || state_ == ConnectionState::Disconnecting) return;
+  if (transport_ && peer_ != kNoPeer) {
+    transport_->Disconnect(peer_);
+    transport_->Flush();
+  }
+  peer_ = kNoPeer;
+  state_ = ConnectionState::Disconnecting;
+  disconnectCause_ = "disconnected by the client";
+}
+
+void ClientCore::Drop(const std::string& cause, bool failedToConnect) {
+  if (transport_ && peer_ != kNoPeer) {
+    transport_->Disconnect(peer_);
+    transport_->Flush();
+  }
+  peer_ = kNoPeer;
+  transport_.reset();
+  inbox_.clear();
+  state_ = ConnectionState::Disconnected;
+  paused_ = false;
+  joining_ = false;
+  rooms_.clear();
+  totalPlayers_ = totalRooms_ = 0;
+  if (room_) {
+    ResetRoom();
+    Emit(ev::LeftRoom{});
+  }
+  if (failedToConnect) {
+    Emit(ev::ConnectionFailed{cause});
+  } else {
+    Emit(ev::Disconnected{cause});
+  }
+}
+
+void ClientCore::SetBackground(bool background) {
+  background_ = background;
+  if (IsConnected()) SendMessage(msg::Background{.background = background});
+}
+
+int ClientCore::RoundTripMs() const { return haveRtt_ ? static_cast<int>(rtt_ * 1000.0 + 0.5) : 0; }
+
+double ClientCore::ServerTime() const {
+  // Never runs backwards, even when a better clock sample moves the offset back a little.
+  lastServerTime_ = std::max(lastServerTime_, now_ + offset_);
+  return lastServerTime_;
+}
+
+bool ClientCore::SendMessage(const ClientMessage& m, Channel channel) {
+  std::string error;
+  if (!Encode(m, scratch_, &error)) return Fail(error);
+  if (channel == Channel::Unreliable && scratch_.size() > limits::kMaxStateBytes) return Fail("state sample too large");
+  if (!transport_ || peer_ == kNoPeer || !transport_->Send(peer_, channel, scratch_)) return Fail("not connected");
+  return true;
+}
+
+void ClientCore::Update(double now) {
+  now_ = std::max(now_, now);
+  if (state_ == ConnectionState::Disconnecting) {
+    Drop(disconnectCause_, false);
+    return;
+  }
+  if (state_ == ConnectionState::Initialising) {
+    transport_ = transports_ ? transports_() : nullptr;
+    peer_ = transport_ ? transport_->Connect(settings_.host, settings_.port) : kNoPeer;
+    if (peer_ == kNoPeer) {
+      Drop("cannot reach " + settings_.host + ":" + std::to_string(settings_.port), true);
+      return;
+    }
+    state_ = ConnectionState::Connecting;
+    connectStarted_ = now_;
+  }
+  if (!transport_) return;
+
+  events_.clear();
+  transport_->Poll(events_);
+  for (TransportEvent& e : events_) {
+    OnTransport(e);
+    if (!transport_) return;  // dropped
+  }
+  // Room messages, in order, while not paused. The sink may pause, leave or disconnect.
+  while (!paused_ && !inbox_.empty() && transport_) {
+    RelayMessage m = std::move(inbox_.front());
+    inbox_.pop_front();
+    Apply(m);
+  }
+  if (!transport_) return;
+
+  if (state_ == ConnectionState::Connecting && now_ - connectStarted_ > settings_.connectTimeout) {
+    Drop("no answer from the relay", true);
+    return;
+  }
+  if (state_ == ConnectionState::Connected) {
+    const double limit = background_ ? std::max<double>(settings_.timeout, settings_.backgroundTimeout) : settings_.timeout;
+    if (now_ - lastHeard_ > limit) {
+      Drop("the relay stopped answering", false);
+      return;
+    }
+    if (now_ - lastPing_ >= settings_.pingInterval) {
+      lastPing_ = now_;
+      SendMessage(msg::Ping{.clientTime = now_});
+    }
+  }
+  transport_->Flush();
+}
+
+void ClientCore::OnTransport(TransportEvent& e) {
+  switch (e.kind) {
+    case TransportEvent::Kind::Connected:
+      if (e.peer != peer_) return;
+      lastHeard_ = now_;
+      SendMessage(msg::Hello{.protocol = limits::kProtocolVersion, .gameVersion = settings_.gameVersion,
+                             .region = settings_.region, .playerName = settings_.playerName,
+                             .backgroundTimeout = settings_.backgroundTimeout});
+      return;
+    case TransportEvent::Kind::Disconnected:
+      if (e.peer != peer_) return;
+      peer_ = kNoPeer;
+      Drop(state_ == ConnectionState::Connected ? (disconnectCause_.empty() ? "the relay closed the connection" : disconnectCause_)
+                                                : "the relay refused the connection",
+           state_ != ConnectionState::Connected);
+      return;
+    case TransportEvent::Kind::Received:
+      break;
+  }
+  if (e.peer != peer_) return;
+  const std::size_t bound = e.channel == Channel::Reliable ? limits::kMaxMessageBytes : kMaxSampleBytes;
+  auto decoded = e.data.size() <= bound ? DecodeRelayMessage(e.data) : Decoded<RelayMessage>{{}, "oversized message"};
+  if (!decoded.message) {
+    Drop("malformed message from the relay: " + decoded.error, state_ != ConnectionState::Connected);
+    return;
+  }
+  lastHeard_ = now_;
+  OnRelayMessage(std::move(*decoded.message));
+}
+
+void ClientCore::OnRelayMessage(RelayMessage&& m) {
+  if (auto* welcome = std::get_if<msg::Welcome>(&m)) {
+    if (state_ != ConnectionState::Connecting) return;
+    state_ = ConnectionState::Connected;
+    offset_ = welcome->serverTime - now_;
+    bestRtt_ = 1e9;
+    lastServerTime_ = 0;
+    lastPing_ = -1e9;
+    disconnectCause_.clear();
+    Emit(ev::Connected{});
+    return;
+  }
+  if (state_ != ConnectionState::Connected) return;
+  if (auto* pong = std::get_if<msg::Pong>(&m)) {
+    const double rtt = now_ - pong->clientTime;
+    if (rtt < 0 || rtt > 60) return;  // not an answer to one of our pings
+    rtt_ = haveRtt_ ? rtt_ * 0.875 + rtt * 0.125 : rtt;
+    haveRtt_ = true;
+    // The fastest round trips give the best estimate of the relay's clock.
+    bestRtt_ = std::min(bestRtt_ * 1.05 + 0.0005, 1e9);
+    if (rtt <= bestRtt_) {
+      bestRtt_ = rtt;
+      offset_ = pong->serverTime + rtt / 2 - now_;
+    }
+    return;
+  }
+  if (auto* lobby = std::get_if<msg::Lobby>(&m)) {
+    rooms_ = std::move(lobby->rooms);
+    totalPlayers_ = lobby->totalPlayers;
+    totalRooms_ = lobby->totalRooms;
+    Emit(ev::LobbyUpdated{});
+    return;
+  }
+  if (auto* notice = std::get_if<msg::Notice>(&m)) {
+    if (notice->code == NoticeCode::Closing) disconnectCause_ = "closed by the relay: " + notice->text;
+    if (notice->code != NoticeCode::Closing) inbox_.push_back(std::move(m));
+    return;
+  }
+  // Samples are stale by the time processing resumes; they are dropped while paused.
+  if (paused_ && std::holds_alternative<msg::StateSample>(m)) return;
+  if (inbox_.size() >= kMaxWaitingMessages) {
+    Drop("too many messages waiting while paused", false);
+    return;
+  }
+  inbox_.push_back(std::move(m));
+}
+
+}  // namespace net

@@ -1,0 +1,250 @@
+#include "net/relay/relay.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "net/protocol/limits.h"
+#include "net/relay/relay_impl.h"
+
+namespace net {
+
+Member* Room::Find(std::int32_t actor) {
+  for (Member& m : members)
+    if (m.actor == actor) return &m;
+  return nullptr;
+}
+
+Relay::Relay(Transport& transport, RelayOptions options, RelayLog log)
+    : impl_(std::make_unique<Impl>(transport, options, std::move(log))) {}
+Relay::~Relay() = default;
+
+void Relay::Step(double now) { impl_->Step(now); }
+void Relay::Flush() { impl_->transport.Flush(); }
+double Relay::Now() const { return impl_->now; }
+
+RelayStats Relay::Stats() const {
+  RelayStats s = impl_->stats;
+  s.connections = impl_->connections.size();
+  s.rooms = 0;
+  for (const auto& [version, p] : impl_->populations) s.rooms += p->rooms.size();
+  return s;
+}
+
+void Relay::Impl::Step(double t) {
+  now = std::max(now, t);
+  events.clear();
+  transport.Poll(events);
+  for (TransportEvent& e : events) {
+    switch (e.kind) {
+      case TransportEvent::Kind::Connected:
+        OnConnected(e.peer);
+        break;
+      case TransportEvent::Kind::Received: {
+        auto it = connections.find(e.peer);
+        if (it != connections.end()) OnReceived(*it->second, e.channel, e.data);
+        break;
+      }
+      case TransportEvent::Kind::Disconnected: {
+        auto it = connections.find(e.peer);
+        if (it != connections.end()) {
+          Log("connection " + std::to_string(it->second->serial) + " closed by the peer");
+          Forget(*it->second);
+        }
+        break;
+      }
+    }
+  }
+  CheckTimeouts();
+  SendLobbies();
+  if (options.statsInterval > 0 && now - lastStats >= options.statsInterval) PrintStats();
+  transport.Flush();
+}
+
+void Relay::Impl::OnConnected(PeerId peer) {
+  if (connections.size() >= options.maxConnections) {
+    // No slot: close without a word, so a flood of attempts costs nothing but the refusal.
+    transport.Disconnect(peer);
+    ++stats.closedForCause;
+    return;
+  }
+  auto c = std::make_unique<Connection>();
+  c->peer = peer;
+  c->serial = nextSerial++;
+  c->openedAt = c->lastHeard = now;
+  c->messages = TokenBucket(options.messagesPerSecond, options.messageBurst, now);
+  c->bytes = TokenBucket(options.bytesPerSecond, options.byteBurst, now);
+  Log("connection " + std::to_string(c->serial) + " opened");
+  connections[peer] = std::move(c);
+}
+
+void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std::uint8_t> bytes) {
+  ++stats.messagesIn;
+  stats.bytesIn += bytes.size();
+  const std::size_t bound = channel == Channel::Reliable ? limits::kMaxMessageBytes : limits::kMaxStateBytes;
+  if (bytes.size() > bound) {
+    Close(c, "oversized message of " + std::to_string(bytes.size()) + " bytes", true);
+    return;
+  }
+  const bool tokens = c.messages.Take(1, now) && c.bytes.Take(static_cast<double>(bytes.size()), now);
+  if (!tokens) {
+    if (channel == Channel::Unreliable) {
+      ++stats.droppedSamples;  // a lost sample costs nothing
+      return;
+    }
+    Close(c, "flooding", true);
+    return;
+  }
+  auto decoded = DecodeClientMessage(bytes);
+  if (!decoded.message) {
+    Close(c, "malformed message: " + decoded.error, true);
+    return;
+  }
+  c.lastHeard = now;
+  ClientMessage& m = *decoded.message;
+  const bool isState = std::holds_alternative<msg::State>(m);
+  if (isState != (channel == Channel::Unreliable)) {
+    Close(c, "message on the wrong channel", true);
+    return;
+  }
+  if (!c.welcomed) {
+    if (auto* hello = std::get_if<msg::Hello>(&m)) {
+      OnHello(c, *hello, bytes.size());
+    } else {
+      Close(c, "expected hello", true);
+    }
+    return;
+  }
+  Dispatch(c, m);
+}
+
+void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t requestBytes) {
+  if (requestBytes < limits::kMinHelloBytes) {
+    Close(c, "short hello", true);
+    return;
+  }
+  if (hello.protocol != limits::kProtocolVersion) {
+    Close(c, "protocol " + std::to_string(hello.protocol) + " not spoken", true);
+    return;
+  }
+  if (hello.gameVersion.empty()) {
+    Close(c, "empty game version", true);
+    return;
+  }
+  c.welcomed = true;
+  c.gameVersion = hello.gameVersion;
+  c.region = hello.region;
+  c.name = hello.playerName;
+  c.backgroundTimeout = std::clamp(static_cast<double>(hello.backgroundTimeout), 0.0, options.maxBackgroundTimeout);
+  auto& p = populations[c.gameVersion];
+  if (!p) {
+    p = std::make_unique<Population>();
+    p->gameVersion = c.gameVersion;
+  }
+  c.population = p.get();
+  ++p->connections;
+  p->lobbyDirty = true;
+  c.watchingLobby = true;
+  Log("connection " + std::to_string(c.serial) + " joined version \"" + c.gameVersion + "\" region \"" + c.region + "\"");
+  SendTo(c, msg::Welcome{.serverTime = now});
+  SendTo(c, BuildLobby(*p));
+}
+
+void Relay::Impl::Close(Connection& c, std::string_view reason, bool forCause) {
+  Log("connection " + std::to_string(c.serial) + " closed: " + std::string(reason));
+  if (forCause) ++stats.closedForCause;
+  if (c.welcomed) SendTo(c, msg::Notice{.code = NoticeCode::Closing, .text = std::string(reason.substr(0, limits::kMaxReasonBytes))});
+  transport.Disconnect(c.peer);
+  Forget(c);
+}
+
+void Relay::Impl::Forget(Connection& c) {
+  RemoveFromRoom(c);
+  if (c.population != nullptr) {
+    --c.population->connections;
+    c.population->lobbyDirty = true;
+    if (c.population->connections == 0 && c.population->rooms.empty()) populations.erase(c.population->gameVersion);
+  }
+  connections.erase(c.peer);  // `c` is gone after this
+}
+
+void Relay::Impl::CheckTimeouts() {
+  std::vector<Connection*> late;
+  for (auto& [peer, c] : connections) {
+    if (!c->welcomed) {
+      if (now - c->openedAt > options.handshakeTimeout) late.push_back(c.get());
+      continue;
+    }
+    const double limit = c->background ? std::max(options.idleTimeout, c->backgroundTimeout) : options.idleTimeout;
+    if (now - c->lastHeard > limit) late.push_back(c.get());
+  }
+  for (Connection* c : late) Close(*c, c->welcomed ? "timed out" : "handshake timed out", true);
+}
+
+void Relay::Impl::SendLobbies() {
+  if (now - lastLobby < options.lobbyInterval) return;
+  lastLobby = now;
+  for (auto& [version, p] : populations) {
+    if (!p->lobbyDirty) continue;
+    p->lobbyDirty = false;
+    const RelayMessage lobby = BuildLobby(*p);
+    std::string error;
+    if (!Encode(lobby, scratch, &error)) {
+      Log("lobby of \"" + version + "\" not sent: " + error);
+      continue;
+    }
+    const std::vector<std::uint8_t> bytes = scratch;
+    for (auto& [peer, c] : connections)
+      if (c->population == p.get() && c->watchingLobby) SendBytes(*c, bytes, Channel::Reliable);
+  }
+}
+
+void Relay::Impl::PrintStats() {
+  const double span = now - lastStats;
+  RelayStats s = stats;
+  std::size_t rooms = 0;
+  for (const auto& [version, p] : populations) rooms += p->rooms.size();
+  auto rate = [&](std::uint64_t a, std::uint64_t b) { return span > 0 ? static_cast<double>(a - b) / span : 0.0; };
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "stats: connections=%zu rooms=%zu messages_in=%.0f/s messages_out=%.0f/s bytes_in=%.0f/s bytes_out=%.0f/s",
+                connections.size(), rooms, rate(s.messagesIn, statsAtLastLine.messagesIn),
+                rate(s.messagesOut, statsAtLastLine.messagesOut), rate(s.bytesIn, statsAtLastLine.bytesIn),
+                rate(s.bytesOut, statsAtLastLine.bytesOut));
+  Log(line);
+  statsAtLastLine = s;
+  lastStats = now;
+}
+
+bool Relay::Impl::SendTo(Connection& c, const RelayMessage& m, Channel channel) {
+  std::string error;
+  if (!Encode(m, scratch, &error)) {
+    Log("message to connection " + std::to_string(c.serial) + " not sent: " + error);
+    return false;
+  }
+  SendBytes(c, scratch, channel);
+  return true;
+}
+
+void Relay::Impl::SendBytes(Connection& c, std::span<const std::uint8_t> bytes, Channel channel) {
+  if (transport.Send(c.peer, channel, bytes)) {
+    ++stats.messagesOut;
+    stats.bytesOut += bytes.size();
+  }
+}
+
+void Relay::Impl::Broadcast(Room& room, const RelayMessage& m, const Connection* except, Channel channel) {
+  std::string error;
+  if (!Encode(m, scratch, &error)) {
+    Log("message to room \"" + room.name + "\" not sent: " + error);
+    return;
+  }
+  for (Member& member : room.members)
+    if (member.connection != except) SendBytes(*member.connection, scratch, channel);
+}
+
+void Relay::Impl::Refuse(Connection& c, std::string_view what) {
+  Log("refused from connection " + std::to_string(c.serial) + " (actor " + std::to_string(c.actor) + "): " + std::string(what));
+  SendTo(c, msg::Notice{.code = NoticeCode::Refused, .text = std::string(what.substr(0, limits::kMaxReasonBytes))});
+}
+
+}  // namespace net

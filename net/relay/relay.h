@@ -1,0 +1,66 @@
+#pragma once
+// The relay: the room-based service that clients talk to. It owns the truth of populations
+// (by game version), the lobby, rooms, players, properties, networked objects, buffered calls
+// and the clock, and relays calls and state samples between the players of a room.
+//
+// The relay is a plain library class driven by Step: the executable steps it on real time, a
+// game client can embed one on loopback, and tests step it on a virtual clock.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace net {
+
+class Transport;
+
+struct RelayOptions {
+  std::size_t maxConnections = 4096;
+  double handshakeTimeout = 5.0;       // a connection that sends no valid hello in time is closed
+  double idleTimeout = 10.0;           // a client that stops answering (it pings every second)
+  double maxBackgroundTimeout = 120.0; // bound on what a client may ask for while in the background
+  double lobbyInterval = 1.0;          // at most this often a changed lobby is sent to its watchers
+  double statsInterval = 10.0;         // 0: no statistics lines
+  // Per-connection flood limits: a sustained rate and a burst, for messages and for bytes.
+  double messagesPerSecond = 400;
+  double messageBurst = 800;
+  double bytesPerSecond = 256 * 1024;
+  double byteBurst = 512 * 1024;
+};
+
+struct RelayStats {
+  std::size_t connections = 0;
+  std::size_t rooms = 0;
+  std::uint64_t messagesIn = 0, messagesOut = 0;
+  std::uint64_t bytesIn = 0, bytesOut = 0;
+  std::uint64_t droppedSamples = 0;  // state samples dropped by the flood limit
+  std::uint64_t closedForCause = 0;  // connections closed for malformed input, flooding or time-outs
+};
+
+using RelayLog = std::function<void(std::string_view line)>;
+
+class Relay {
+ public:
+  // `transport` is a listening transport and must outlive the relay. `log` receives one line
+  // per connection, room creation and closing, refusal, and the periodic statistics.
+  Relay(Transport& transport, RelayOptions options = {}, RelayLog log = {});
+  ~Relay();
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  // Handles everything that arrived, then time-outs, lobby updates and statistics. `now` is the
+  // relay's clock in seconds; it must not go backwards.
+  void Step(double now);
+  // Pushes queued output to the transport (Step does it too).
+  void Flush();
+
+  double Now() const;
+  RelayStats Stats() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace net
