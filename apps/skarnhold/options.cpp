@@ -1,0 +1,115 @@
+#include "apps/skarnhold/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace skarnhold {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+  const char* end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(s.data(), end, out);
+  return !s.empty() && ec == std::errc() && ptr == end;
+}
+
+bool ParseHostPort(const std::string& s, std::string& host, int& port) {
+  const std::size_t colon = s.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = s.substr(0, colon);
+  return ParseNumber(s.substr(colon + 1), port) && port > 0 && port < 65536;
+}
+
+bool ParseSize(const std::string& s, int& width, int& height) {
+  const std::size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  return ParseNumber(s.substr(0, x), width) && ParseNumber(s.substr(x + 1), height) && width > 0 && height > 0 &&
+         width <= 16384 && height <= 16384;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: skarnhold --headless [options]   run one peer without a window\n"
+         "       skarnhold --headless --demo        run the engine demo\n"
+         "       skarnhold --summarize TRACE...     print what headless runs saw\n"
+         "\n"
+         "options:\n"
+         "  --relay HOST:PORT    relay to use (default: start one on loopback, on a free port)\n"
+         "  --store PATH|none    persistent store file (default: the user's config directory)\n"
+         "  --seed N             random seed (default 1)\n"
+         "  --frame-time SECS    duration of one frame (default 1/60)\n"
+         "  --script PATH        commands to run, one per line\n"
+         "  --trace PATH         write a JSON-lines trace ('-': standard output)\n"
+         "  --screen WxH         screen size in pixels (default 1280x720)\n"
+         "  --max-frames N       stop after N frames\n"
+         "  --max-time SECS      stop after SECS of game time\n"
+         "  --unpaced            run frames as fast as possible instead of following the clock\n"
+         "  --content DIR        content directory (default: the one built in)\n";
+}
+
+std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, std::string* error) {
+  ClientOptions o;
+  bool headless = false, demo = false, help = false, summarize = false;
+  auto fail = [&](const std::string& message) -> std::optional<ClientOptions> {
+    if (error != nullptr) *error = message;
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      headless = true;
+    } else if (a == "--demo") {
+      demo = true;
+    } else if (a == "--help" || a == "-h") {
+      help = true;
+    } else if (a == "--summarize") {
+      summarize = true;
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.traces.push_back(args[++i]);
+      if (o.traces.empty()) return fail("--summarize needs at least one trace file");
+    } else if (a == "--relay") {
+      if (!value(v) || !ParseHostPort(v, o.relayHost, o.relayPort)) return fail("--relay needs HOST:PORT");
+    } else if (a == "--store") {
+      if (!value(v) || v.empty()) return fail("--store needs a path or 'none'");
+      if (v == "none") o.memoryStore = true;
+      else o.storePath = v;
+    } else if (a == "--seed") {
+      if (!value(v) || !ParseNumber(v, o.seed)) return fail("--seed needs a non-negative integer");
+    } else if (a == "--frame-time") {
+      if (!value(v) || !ParseNumber(v, o.frameSeconds) || !std::isfinite(o.frameSeconds) || o.frameSeconds <= 0 ||
+          o.frameSeconds > 1)
+        return fail("--frame-time needs seconds above 0 and at most 1");
+    } else if (a == "--script") {
+      if (!value(o.scriptPath) || o.scriptPath.empty()) return fail("--script needs a path");
+    } else if (a == "--trace") {
+      if (!value(o.tracePath) || o.tracePath.empty()) return fail("--trace needs a path");
+    } else if (a == "--screen") {
+      if (!value(v) || !ParseSize(v, o.screenWidth, o.screenHeight)) return fail("--screen needs WIDTHxHEIGHT");
+    } else if (a == "--max-frames") {
+      if (!value(v) || !ParseNumber(v, o.maxFrames) || o.maxFrames <= 0) return fail("--max-frames needs a positive integer");
+    } else if (a == "--max-time") {
+      if (!value(v) || !ParseNumber(v, o.maxSeconds) || !std::isfinite(o.maxSeconds) || o.maxSeconds <= 0)
+        return fail("--max-time needs positive seconds");
+    } else if (a == "--unpaced") {
+      o.paced = false;
+    } else if (a == "--content") {
+      if (!value(o.contentDir) || o.contentDir.empty()) return fail("--content needs a directory");
+    } else {
+      return fail("unknown option " + a);
+    }
+  }
+  if (help) o.mode = ClientOptions::Mode::Help;
+  else if (summarize) o.mode = ClientOptions::Mode::Summarize;
+  else if (demo) o.mode = ClientOptions::Mode::Demo;
+  else if (headless) o.mode = ClientOptions::Mode::Headless;
+  else return fail("nothing to do: the client has no window yet, use --headless");
+  return o;
+}
+
+}  // namespace skarnhold

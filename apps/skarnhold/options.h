@@ -1,0 +1,36 @@
+#pragma once
+// Command line of the game client.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skarnhold {
+
+struct ClientOptions {
+  enum class Mode { Help, Headless, Demo, Summarize };
+  Mode mode = Mode::Help;
+
+  // Relay to connect to; empty host: start an embedded relay on loopback on a free port.
+  std::string relayHost;
+  int relayPort = 0;
+  std::string storePath;  // empty: the user's config directory
+  bool memoryStore = false;  // --store none: keep nothing between runs
+  std::uint64_t seed = 1;
+  double frameSeconds = 1.0 / 60.0;
+  std::string scriptPath;
+  std::string tracePath;  // "-" for standard output
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  std::int64_t maxFrames = 0;  // 0: no limit
+  double maxSeconds = 0;       // game seconds; 0: no limit
+  bool paced = true;           // frames follow the wall clock
+  std::string contentDir;      // empty: the built-in content directory
+  std::vector<std::string> traces;  // --summarize
+};
+
+// Parses argv; on an error returns nothing and sets `error`.
+std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, std::string* error);
+std::string Usage();
+
+}  // namespace skarnhold

@@ -1,0 +1,54 @@
+#pragma once
+// The headless driver's script: one command per line, '#' starts a comment.
+//
+//   wait SECONDS                      let game time pass
+//   press "LABEL"                     click the centre of the control showing LABEL (fails when
+//                                     there is none or it is disabled)
+//   click X Y                         click at a screen point (pixels from the top-left)
+//   type N "TEXT"                     focus the N-th text field (from 1, in drawing order), type TEXT
+//   clear N                           focus the N-th text field and erase its text
+//   key NAME                          tap a key for one frame (Return, Tab, Escape, A, Space ...)
+//   touch begin|move FINGER X Y       begin or move a touch (pixels from the top-left)
+//   touch end FINGER                  lift a finger
+//   waitfor "LABEL" [SECONDS]         wait until a control showing LABEL is drawn and enabled
+//                                     (default 30 s); fails the script when the time runs out
+//   waitscene NAME|INDEX [SECONDS]    wait until that scene is the active one (default 30 s)
+//   quit                              stop the run, successfully
+//
+// A LABEL ending in '*' matches every text that starts with what comes before it. Strings take
+// \" and \\ escapes.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/input.h"
+#include "engine/math/types.h"
+
+namespace skarnhold {
+
+struct ScriptCommand {
+  enum class Kind { Wait, Press, Click, Type, Clear, Key, TouchBegin, TouchMove, TouchEnd, WaitFor, WaitScene, Quit };
+  Kind kind = Kind::Wait;
+  int line = 0;
+  double seconds = 0;      // wait; time-out of waitfor and waitscene
+  std::string text;        // label, typed text or scene name
+  int number = -1;         // text field (from 1), finger id, or scene build index (-1: by name)
+  engine::Vec2 point{0, 0};
+  engine::Key key = engine::Key::None;
+};
+
+struct Script {
+  std::vector<ScriptCommand> commands;
+};
+
+// Parses a whole script; on a bad line returns nothing and sets `error` to
+// "<what>:<line>: <problem>".
+std::optional<Script> ParseScript(std::string_view text, std::string_view what, std::string* error);
+
+// True when `text` matches `label` (exactly, or by prefix for a label ending in '*').
+bool LabelMatches(std::string_view label, std::string_view text);
+
+std::string_view CommandName(ScriptCommand::Kind kind);
+
+}  // namespace skarnhold

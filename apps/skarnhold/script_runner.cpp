@@ -1,0 +1,155 @@
+#include "apps/skarnhold/script_runner.h"
+
+namespace skarnhold {
+namespace {
+
+constexpr int kMaxLabelsInError = 20;
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Script script, std::string what, ScriptTarget& target, CommandListener listener)
+    : script_(std::move(script)), what_(std::move(what)), target_(target), listener_(std::move(listener)) {}
+
+ScriptRunner::Status ScriptRunner::Update() {
+  // Instant commands (waits that are already over) chain within the frame; a command that
+  // injects input ends the frame's work, so that its effect is seen before the next one.
+  while (status_ == Status::Running) {
+    if (next_ >= script_.commands.size()) {
+      status_ = Status::Done;
+      break;
+    }
+    const ScriptCommand& cmd = script_.commands[next_];
+    if (!started_) {
+      started_ = true;
+      step_ = 0;
+      if (listener_) listener_(cmd);
+    }
+    const bool injects = cmd.kind != ScriptCommand::Kind::Wait && cmd.kind != ScriptCommand::Kind::WaitFor &&
+                         cmd.kind != ScriptCommand::Kind::WaitScene && cmd.kind != ScriptCommand::Kind::Quit;
+    if (!Execute(cmd)) break;
+    if (status_ != Status::Running) break;
+    ++next_;
+    started_ = false;
+    if (injects) break;
+  }
+  return status_;
+}
+
+bool ScriptRunner::Execute(const ScriptCommand& cmd) {
+  using Kind = ScriptCommand::Kind;
+  const double now = target_.Now();
+  switch (cmd.kind) {
+    case Kind::Wait:
+      if (step_ == 0) {
+        deadline_ = now + cmd.seconds;
+        step_ = 1;
+      }
+      return now >= deadline_;
+    case Kind::Press: {
+      ScriptTarget::Control control;
+      if (!target_.FindControl(cmd.text, control)) {
+        Fail(cmd, "no control shows \"" + cmd.text + "\"; shown: " + ShownSummary());
+        return false;
+      }
+      if (!control.enabled) {
+        Fail(cmd, "\"" + cmd.text + "\" is disabled");
+        return false;
+      }
+      target_.Click(control.centre);
+      return true;
+    }
+    case Kind::Click:
+      target_.Click(cmd.point);
+      return true;
+    case Kind::Type:
+    case Kind::Clear: {
+      if (step_ == 0) {
+        engine::Vec2 centre;
+        std::string text;
+        if (!target_.FindTextField(cmd.number, centre, text)) {
+          Fail(cmd, "there is no text field number " + std::to_string(cmd.number));
+          return false;
+        }
+        target_.Click(centre);
+        pendingBackspaces_ = static_cast<int>(text.size());
+        step_ = 1;
+        return false;  // the field takes focus in the next frame
+      }
+      if (cmd.kind == Kind::Type) {
+        target_.Type(cmd.text);
+        return true;
+      }
+      if (pendingBackspaces_ <= 0) return true;
+      --pendingBackspaces_;
+      target_.TapKey(engine::Key::Backspace);
+      return pendingBackspaces_ == 0;
+    }
+    case Kind::Key:
+      target_.TapKey(cmd.key);
+      return true;
+    case Kind::TouchBegin:
+      target_.BeginTouch(cmd.number, cmd.point);
+      return true;
+    case Kind::TouchMove:
+      target_.MoveTouch(cmd.number, cmd.point);
+      return true;
+    case Kind::TouchEnd:
+      target_.EndTouch(cmd.number);
+      return true;
+    case Kind::WaitFor: {
+      if (step_ == 0) {
+        deadline_ = now + cmd.seconds;
+        step_ = 1;
+      }
+      ScriptTarget::Control control;
+      if (target_.FindControl(cmd.text, control) && control.enabled) return true;
+      if (now >= deadline_) {
+        Fail(cmd, "\"" + cmd.text + "\" was not shown and enabled within " + std::to_string(cmd.seconds) +
+                      " s; shown: " + ShownSummary());
+      }
+      return false;
+    }
+    case Kind::WaitScene: {
+      if (step_ == 0) {
+        deadline_ = now + cmd.seconds;
+        step_ = 1;
+      }
+      const bool there = cmd.number >= 0 ? target_.ActiveSceneIndex() == cmd.number
+                                         : target_.ActiveSceneName() == cmd.text;
+      if (there) return true;
+      if (now >= deadline_) {
+        Fail(cmd, "scene " + (cmd.number >= 0 ? std::to_string(cmd.number) : "\"" + cmd.text + "\"") +
+                      " was not loaded within " + std::to_string(cmd.seconds) + " s; active: " +
+                      std::to_string(target_.ActiveSceneIndex()) + " \"" + target_.ActiveSceneName() + "\"");
+      }
+      return false;
+    }
+    case Kind::Quit:
+      quit_ = true;
+      status_ = Status::Done;
+      return true;
+  }
+  return true;
+}
+
+void ScriptRunner::Fail(const ScriptCommand& cmd, std::string problem) {
+  status_ = Status::Failed;
+  error_ = what_ + ":" + std::to_string(cmd.line) + ": " + std::string(CommandName(cmd.kind)) + ": " + problem;
+}
+
+std::string ScriptRunner::ShownSummary() const {
+  std::string out;
+  int count = 0;
+  for (const std::string& label : target_.ShownLabels()) {
+    if (label.empty()) continue;
+    if (count++ == kMaxLabelsInError) {
+      out += ", ...";
+      break;
+    }
+    if (!out.empty()) out += ", ";
+    out += '"' + label + '"';
+  }
+  return out.empty() ? "nothing" : out;
+}
+
+}  // namespace skarnhold

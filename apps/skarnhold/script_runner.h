@@ -1,0 +1,75 @@
+#pragma once
+// Runs a script against one peer, one step per frame. Commands that inject input take effect in
+// the next frame, so the runner issues at most one of them per frame; waits span frames.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/skarnhold/script.h"
+
+namespace skarnhold {
+
+// What the runner needs from the peer it drives. Points are screen pixels from the top-left.
+class ScriptTarget {
+ public:
+  virtual ~ScriptTarget() = default;
+  virtual double Now() const = 0;  // game seconds
+  // Texts of the controls drawn in the last frame, in drawing order.
+  virtual std::vector<std::string> ShownLabels() const = 0;
+  struct Control {
+    engine::Vec2 centre{0, 0};
+    bool enabled = true;
+  };
+  // The first control of the last frame whose text matches (an enabled one if any); false when
+  // none does.
+  virtual bool FindControl(std::string_view label, Control& control) const = 0;
+  // Centre and current text of the n-th text field (from 1) of the last frame.
+  virtual bool FindTextField(int n, engine::Vec2& centre, std::string& text) const = 0;
+  virtual void Click(engine::Vec2 point) = 0;
+  virtual void Type(std::string_view text) = 0;
+  virtual void TapKey(engine::Key key) = 0;
+  virtual void BeginTouch(int finger, engine::Vec2 point) = 0;
+  virtual void MoveTouch(int finger, engine::Vec2 point) = 0;
+  virtual void EndTouch(int finger) = 0;
+  virtual int ActiveSceneIndex() const = 0;
+  virtual std::string ActiveSceneName() const = 0;
+};
+
+class ScriptRunner {
+ public:
+  enum class Status { Running, Done, Failed };
+  // Told about each command as it starts (the trace listens here).
+  using CommandListener = std::function<void(const ScriptCommand&)>;
+
+  ScriptRunner(Script script, std::string what, ScriptTarget& target, CommandListener listener = {});
+
+  // Called once per frame, after the frame ran.
+  Status Update();
+  Status GetStatus() const { return status_; }
+  // "<what>:<line>: <problem>" once failed.
+  const std::string& Error() const { return error_; }
+  // True once a quit command ran (as opposed to running out of commands).
+  bool QuitRequested() const { return quit_; }
+
+ private:
+  // Runs the current command as far as it goes this frame; true when it finished.
+  bool Execute(const ScriptCommand& cmd);
+  void Fail(const ScriptCommand& cmd, std::string problem);
+  std::string ShownSummary() const;
+
+  Script script_;
+  std::string what_;
+  ScriptTarget& target_;
+  CommandListener listener_;
+  Status status_ = Status::Running;
+  std::string error_;
+  bool quit_ = false;
+  std::size_t next_ = 0;
+  bool started_ = false;  // the current command has begun
+  int step_ = 0;          // progress inside a multi-frame command
+  double deadline_ = 0;
+  int pendingBackspaces_ = 0;
+};
+
+}  // namespace skarnhold

@@ -1,0 +1,36 @@
+#pragma once
+// The headless driver's trace: one JSON object per line, each with the game time "t" (seconds)
+// and the "frame" it was written in, and a "type":
+//   gui     the controls of a GUI pass, written whenever they differ from the last ones written
+//   scene   a scene load: build "index" and "name"
+//   room    changed room properties ("props"), removed keys as null
+//   player  changed properties of a player ("actor", "name", "props")
+//   log     a log line ("level", "text")
+//   script  a script command started ("line", "command", "text")
+//   feed, chat, hud   activity-feed entries, chat messages and HUD texts
+//   end     the run ended ("ok", "reason")
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+#include "engine/core/data.h"
+
+namespace skarnhold {
+
+class TraceWriter {
+ public:
+  // Writes to `out`, or nowhere when it is null.
+  explicit TraceWriter(std::ostream* out) : out_(out) {}
+
+  // Adds "t", "frame" and "type" in front of `fields` and writes the line.
+  void Write(double time, std::int64_t frame, std::string_view type, engine::Data::Table fields);
+  bool Enabled() const { return out_ != nullptr; }
+
+  // Time rounded to milliseconds, so traces of equal runs compare equal as text.
+  static double RoundTime(double seconds);
+
+ private:
+  std::ostream* out_;
+};
+
+}  // namespace skarnhold

@@ -1,0 +1,98 @@
+#include "apps/skarnhold/trace_summary.h"
+
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+#include "engine/core/data.h"
+
+namespace skarnhold {
+namespace {
+
+std::string Time(const engine::Data& line) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%8.3f", line.Find("t") != nullptr ? line.Find("t")->AsNumber() : 0.0);
+  return buffer;
+}
+
+std::string Str(const engine::Data& line, std::string_view key) {
+  const engine::Data* d = line.Find(key);
+  return d != nullptr && d->IsString() ? d->AsString() : std::string();
+}
+
+// A compact form of a property table: key=value pairs.
+std::string Props(const engine::Data* props) {
+  if (props == nullptr || !props->IsTable()) return {};
+  std::string out;
+  for (const auto& [key, value] : props->AsTable()) {
+    if (!out.empty()) out += ' ';
+    out += key;
+    out += '=';
+    out += value.IsString() ? value.AsString() : value.ToJson();
+  }
+  return out;
+}
+
+}  // namespace
+
+bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream& out) {
+  out << "== " << title << '\n';
+  const engine::Data* lastControls = nullptr;
+  std::vector<engine::Data> lines;
+  bool ended = false, ok = false;
+  std::size_t start = 0;
+  int lineNumber = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    ++lineNumber;
+    const std::string_view raw = text.substr(start, end - start);
+    start = end + 1;
+    if (raw.empty()) continue;
+    std::string error;
+    auto line = engine::Data::Parse(raw, &error);
+    if (!line || !line->IsTable()) {
+      out << "  unreadable line " << lineNumber << ": " << (error.empty() ? "not an object" : error) << '\n';
+      return false;
+    }
+    lines.push_back(std::move(*line));
+  }
+  for (const engine::Data& line : lines) {
+    const std::string type = Str(line, "type");
+    if (type == "gui") {
+      lastControls = line.Find("controls");
+    } else if (type == "scene") {
+      const engine::Data* index = line.Find("index");
+      out << Time(line) << "  scene " << (index != nullptr ? index->ToJson() : "?") << " \"" << Str(line, "name") << "\"\n";
+    } else if (type == "room") {
+      out << Time(line) << "  room  " << Props(line.Find("props")) << '\n';
+    } else if (type == "player") {
+      out << Time(line) << "  player " << Str(line, "name") << ": " << Props(line.Find("props")) << '\n';
+    } else if (type == "log") {
+      out << Time(line) << "  log   " << Str(line, "text") << '\n';
+    } else if (type == "script") {
+      out << Time(line) << "  do    " << Str(line, "command");
+      if (!Str(line, "text").empty()) out << " \"" << Str(line, "text") << '"';
+      out << '\n';
+    } else if (type == "feed" || type == "chat" || type == "hud") {
+      out << Time(line) << "  " << type << "  " << Str(line, "text") << '\n';
+    } else if (type == "end") {
+      ended = true;
+      const engine::Data* okField = line.Find("ok");
+      ok = okField != nullptr && okField->AsBool();
+      out << Time(line) << "  end   " << (ok ? "ok" : "FAILED") << ": " << Str(line, "reason") << '\n';
+    }
+  }
+  if (lastControls != nullptr && lastControls->IsList()) {
+    out << "  last screen:";
+    for (const engine::Data& control : lastControls->AsList()) {
+      const std::string label = Str(control, "text");
+      if (!label.empty()) out << " [" << label << ']';
+    }
+    out << '\n';
+  }
+  if (!ended) out << "  the trace has no end entry\n";
+  return ended && ok;
+}
+
+}  // namespace skarnhold

@@ -1,0 +1,118 @@
+#include "content/content_loader.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "content/data_reader.h"
+#include "content/map_reader.h"
+#include "content/object_reader.h"
+#include "engine/core/data.h"
+
+#ifndef SKARNHOLD_CONTENT_DIR
+#define SKARNHOLD_CONTENT_DIR "content/data"
+#endif
+
+namespace content {
+namespace {
+
+bool Fail(std::string* error, std::string message) {
+  if (error != nullptr) *error = std::move(message);
+  return false;
+}
+
+std::optional<engine::Data> ParseFile(const std::string& directory, const std::string& name, std::string* error) {
+  std::string text;
+  const std::string path = directory + "/" + name;
+  if (!ReadTextFile(path, text, error)) return std::nullopt;
+  std::string parseError;
+  auto data = engine::Data::Parse(text, &parseError);
+  if (!data) Fail(error, name + ": " + parseError);
+  return data;
+}
+
+bool ReadObjectScene(const engine::Data& d, const std::string& what, const engine::ComponentTypes* types,
+                     ObjectScene& scene, std::string* error) {
+  DataReader r{what};
+  if (!r.ExpectTable(d, {}, {"name", "objects"})) return Fail(error, r.Error());
+  scene.name = r.String(d, {}, "name", true);
+  if (r.Ok() && scene.name.empty()) r.Fail("name", "must not be empty");
+  const engine::Data::List& objects = r.List(d, {}, "objects", true);
+  if (!r.Ok()) return Fail(error, r.Error());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    std::string objectError;
+    auto spec = ReadObject(objects[i], what + ": " + DataReader::Index("objects", i), types, &objectError);
+    if (!spec) return Fail(error, objectError);
+    scene.objects.push_back(std::move(*spec));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DefaultContentDirectory() { return SKARNHOLD_CONTENT_DIR; }
+
+bool ReadTextFile(const std::string& path, std::string& text, std::string* error, std::size_t maxBytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(error, path + ": cannot be opened");
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return Fail(error, path + ": cannot be read");
+  if (static_cast<std::size_t>(size) > maxBytes)
+    return Fail(error, path + ": larger than " + std::to_string(maxBytes) + " bytes");
+  in.seekg(0, std::ios::beg);
+  text.assign(static_cast<std::size_t>(size), '\0');
+  if (!in.read(text.data(), size)) return Fail(error, path + ": cannot be read");
+  return true;
+}
+
+std::shared_ptr<const GameContent> LoadContent(const std::string& directory, const engine::ComponentTypes* types,
+                                               std::string* error) {
+  auto fail = [error](std::string message) {
+    Fail(error, std::move(message));
+    return std::shared_ptr<const GameContent>();
+  };
+  auto content = std::make_shared<GameContent>();
+  content->directory = directory;
+  const std::string manifestName = "game.json";
+  auto manifest = ParseFile(directory, manifestName, error);
+  if (!manifest) return nullptr;
+
+  DataReader r{manifestName};
+  if (!r.ExpectTable(*manifest, {}, {"menu", "maps", "templates", "qualityLevels"})) return fail(r.Error());
+  const std::string menuFile = r.String(*manifest, {}, "menu", true);
+  const std::vector<std::string> mapFiles = r.Strings(*manifest, {}, "maps", true);
+  const std::vector<std::string> templateFiles = r.Strings(*manifest, {}, "templates", true);
+  content->qualityLevels = r.Strings(*manifest, {}, "qualityLevels", true);
+  if (r.Ok() && mapFiles.empty()) r.Fail("maps", "at least one map is needed");
+  if (r.Ok() && content->qualityLevels.empty()) r.Fail("qualityLevels", "at least one level is needed");
+  if (!r.Ok()) return fail(r.Error());
+
+  auto menu = ParseFile(directory, menuFile, error);
+  if (!menu || !ReadObjectScene(*menu, menuFile, types, content->menu, error)) return nullptr;
+
+  std::set<std::string> sceneNames{content->menu.name};
+  for (const std::string& file : mapFiles) {
+    auto data = ParseFile(directory, file, error);
+    if (!data) return nullptr;
+    auto map = ReadMap(*data, file, error);
+    if (!map) return nullptr;
+    if (!sceneNames.insert(map->name).second)
+      return fail(file + ": name: another scene is already called \"" + map->name + "\"");
+    content->maps.push_back(std::move(*map));
+  }
+
+  std::set<std::string> templateNames;
+  for (const std::string& file : templateFiles) {
+    auto data = ParseFile(directory, file, error);
+    if (!data) return nullptr;
+    auto spec = ReadObject(*data, file, types, error);
+    if (!spec) return nullptr;
+    if (!templateNames.insert(spec->name).second)
+      return fail(file + ": name: another template is already called \"" + spec->name + "\"");
+    content->templates.push_back(engine::ObjectTemplate{spec->name, std::move(*spec)});
+  }
+  return content;
+}
+
+}  // namespace content

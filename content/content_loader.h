@@ -1,0 +1,36 @@
+#pragma once
+// Reads the content manifest (game.json) and every file it names.
+//
+//   {"menu": "scenes/menu.json",
+//    "maps": ["maps/harbour.json", "maps/foundry.json"],
+//    "templates": ["templates/buy_spot.json"],
+//    "qualityLevels": ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"]}
+//
+// A scene file is {"name": "Menu", "objects": [object...]}; a template file is one object, whose
+// name is the template's name; the object format is in object_reader.h, the map format in
+// map_reader.h.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "content/game_content.h"
+
+namespace engine {
+class ComponentTypes;
+}
+
+namespace content {
+
+// The content directory of the source tree, built in.
+std::string DefaultContentDirectory();
+
+// Errors name the file and the field; nothing is returned then. With `types`, every component
+// type the files name must be registered.
+std::shared_ptr<const GameContent> LoadContent(const std::string& directory, const engine::ComponentTypes* types,
+                                               std::string* error);
+
+// Reads a whole file of at most `maxBytes`; false with `error` set otherwise.
+bool ReadTextFile(const std::string& path, std::string& text, std::string* error,
+                  std::size_t maxBytes = 4u << 20);
+
+}  // namespace content

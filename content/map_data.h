@@ -1,0 +1,37 @@
+#pragma once
+// A map as its data file describes it: static geometry and the named reference points that
+// level entry looks for.
+#include <string>
+#include <vector>
+
+#include "engine/math/types.h"
+
+namespace content {
+
+// A solid box. The tag chooses impact effects ("Metal", "Wood"; anything else is concrete).
+struct MapBox {
+  std::string name;
+  engine::Vec3 position{0, 0, 0};
+  engine::Vec3 eulerAngles{0, 0, 0};  // degrees
+  engine::Vec3 size{1, 1, 1};
+  std::string tag = "Untagged";
+};
+
+// A point with a facing: cameras, buy spots, spawn points.
+struct MapPoint {
+  std::string name;
+  engine::Vec3 position{0, 0, 0};
+  engine::Vec3 eulerAngles{0, 0, 0};
+};
+
+struct MapData {
+  std::string name;     // the scene's name, also shown to the player
+  std::string preview;  // sprite name of the preview; empty for the default preview
+  std::vector<MapBox> boxes;   // walls, floors, crates and the slopes' boxes
+  std::vector<MapBox> ladders;  // climbable volumes
+  MapPoint welcomeCamera;
+  std::vector<MapPoint> buySpots;
+  std::vector<MapPoint> spawnPoints;
+};
+
+}  // namespace content

@@ -1,0 +1,102 @@
+#include "content/content_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShippedContent, LoadsWithTwoDifferentMapsAndSixQualityLevels) {
+  std::string error;
+  const auto content = LoadContent(DefaultContentDirectory(), nullptr, &error);
+  ASSERT_NE(content, nullptr) << error;
+  EXPECT_EQ(content->menu.name, "Menu");
+  EXPECT_EQ(content->qualityLevels.size(), 6u);
+  ASSERT_GE(content->maps.size(), 2u);
+  for (const MapData& map : content->maps) {
+    SCOPED_TRACE(map.name);
+    EXPECT_GE(map.buySpots.size(), 2u);
+    EXPECT_GE(map.ladders.size(), 1u);
+    int teamA = 0, teamB = 0;
+    for (const MapPoint& p : map.spawnPoints) {
+      teamA += p.name.rfind("TeamASpawn", 0) == 0;
+      teamB += p.name.rfind("TeamBSpawn", 0) == 0;
+    }
+    EXPECT_GE(teamA, 2);
+    EXPECT_GE(teamB, 2);
+    bool metal = false, wood = false;
+    for (const MapBox& b : map.boxes) {
+      metal = metal || b.tag == "Metal";
+      wood = wood || b.tag == "Wood";
+    }
+    EXPECT_TRUE(metal && wood);
+  }
+  // Different layouts, not copies under another name.
+  auto layout = [](const MapData& m) {
+    std::vector<std::pair<engine::Vec3, engine::Vec3>> boxes;
+    for (const MapBox& b : m.boxes) boxes.emplace_back(b.position, b.size);
+    return boxes;
+  };
+  EXPECT_NE(content->maps[0].name, content->maps[1].name);
+  EXPECT_NE(layout(content->maps[0]), layout(content->maps[1]));
+}
+
+class BadContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("skarnhold_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "maps");
+    Write("menu.json", R"({"name": "Menu", "objects": []})");
+    Write("maps/a.json", Map("A"));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  static std::string Map(const std::string& name) {
+    return R"({"name": ")" + name + R"(", "boxes": [], "ladders": [], "welcomeCamera": {"position": [0, 1, 0]},
+               "buySpots": [], "spawnPoints": []})";
+  }
+  std::string Load() {
+    std::string error;
+    EXPECT_EQ(LoadContent(dir_.string(), nullptr, &error), nullptr);
+    return error;
+  }
+  fs::path dir_;
+};
+
+TEST_F(BadContent, ErrorsNameTheFileAndTheProblem) {
+  EXPECT_NE(Load().find("game.json: cannot be opened"), std::string::npos);
+
+  Write("game.json", R"({"menu": "menu.json", "maps": ["maps/a.json", "maps/b.json"], "templates": [], "qualityLevels": ["Low"]})");
+  EXPECT_NE(Load().find("maps/b.json: cannot be opened"), std::string::npos);
+
+  Write("maps/b.json", Map("A"));
+  EXPECT_EQ(Load(), "maps/b.json: name: another scene is already called \"A\"");
+
+  Write("maps/b.json", R"({"name": "B", "boxes": [}")");
+  EXPECT_EQ(Load().rfind("maps/b.json: line 1", 0), 0u);
+
+  Write("game.json", R"({"menu": "menu.json", "maps": [], "templates": [], "qualityLevels": ["Low"]})");
+  EXPECT_EQ(Load(), "game.json: maps: at least one map is needed");
+
+  Write("game.json", R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": [], "qualityLevels": []})");
+  EXPECT_EQ(Load(), "game.json: qualityLevels: at least one level is needed");
+}
+
+TEST_F(BadContent, RefusesOversizedFiles) {
+  std::string text;
+  std::string error;
+  Write("big.json", std::string(2048, ' '));
+  EXPECT_FALSE(ReadTextFile((dir_ / "big.json").string(), text, &error, 1024));
+  EXPECT_NE(error.find("larger than 1024 bytes"), std::string::npos);
+  EXPECT_TRUE(ReadTextFile((dir_ / "big.json").string(), text, &error, 4096));
+  EXPECT_EQ(text.size(), 2048u);
+}
+
+}  // namespace
+}  // namespace content

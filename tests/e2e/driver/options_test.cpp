@@ -1,0 +1,69 @@
+#include "apps/skarnhold/options.h"
+
+#include <gtest/gtest.h>
+
+namespace skarnhold {
+namespace {
+
+std::optional<ClientOptions> Parse(std::vector<std::string> args, std::string* error = nullptr) {
+  return ParseOptions(args, error);
+}
+
+TEST(ClientOptions, ReadsEveryHeadlessOption) {
+  std::string error;
+  const auto o = Parse({"--headless", "--relay", "127.0.0.1:7777", "--store", "/tmp/s.txt", "--seed", "42",
+                        "--frame-time", "0.02", "--script", "a.txt", "--trace", "-", "--screen", "1920x1080",
+                        "--max-frames", "100", "--max-time", "12.5", "--unpaced", "--content", "/c"},
+                       &error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_EQ(o->mode, ClientOptions::Mode::Headless);
+  EXPECT_EQ(o->relayHost, "127.0.0.1");
+  EXPECT_EQ(o->relayPort, 7777);
+  EXPECT_EQ(o->storePath, "/tmp/s.txt");
+  EXPECT_EQ(o->seed, 42u);
+  EXPECT_EQ(o->frameSeconds, 0.02);
+  EXPECT_EQ(o->scriptPath, "a.txt");
+  EXPECT_EQ(o->tracePath, "-");
+  EXPECT_EQ(o->screenWidth, 1920);
+  EXPECT_EQ(o->screenHeight, 1080);
+  EXPECT_EQ(o->maxFrames, 100);
+  EXPECT_EQ(o->maxSeconds, 12.5);
+  EXPECT_FALSE(o->paced);
+  EXPECT_EQ(o->contentDir, "/c");
+
+  const auto defaults = Parse({"--headless"});
+  ASSERT_TRUE(defaults.has_value());
+  EXPECT_TRUE(defaults->relayHost.empty());  // an embedded relay
+  EXPECT_TRUE(defaults->paced);
+  EXPECT_EQ(Parse({"--headless", "--demo"})->mode, ClientOptions::Mode::Demo);
+  EXPECT_EQ(Parse({"--help", "--headless"})->mode, ClientOptions::Mode::Help);
+  const auto summary = Parse({"--summarize", "a.jsonl", "b.jsonl"});
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->traces, (std::vector<std::string>{"a.jsonl", "b.jsonl"}));
+  EXPECT_TRUE(Parse({"--headless", "--store", "none"})->memoryStore);
+}
+
+TEST(ClientOptions, RejectsBadValuesWithAReason) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{}, "nothing to do"},
+      {{"--headless", "--relay", "localhost"}, "--relay needs HOST:PORT"},
+      {{"--headless", "--relay", "h:70000"}, "--relay needs HOST:PORT"},
+      {{"--headless", "--seed", "-3"}, "--seed needs"},
+      {{"--headless", "--frame-time", "0"}, "--frame-time needs"},
+      {{"--headless", "--frame-time", "nan"}, "--frame-time needs"},
+      {{"--headless", "--screen", "1920"}, "--screen needs"},
+      {{"--headless", "--screen", "0x100"}, "--screen needs"},
+      {{"--headless", "--max-frames", "0"}, "--max-frames needs"},
+      {{"--headless", "--script"}, "--script needs"},
+      {{"--summarize"}, "--summarize needs"},
+      {{"--headless", "--fast"}, "unknown option --fast"},
+  };
+  for (const auto& [args, wanted] : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error).has_value()) << wanted;
+    EXPECT_EQ(error.rfind(wanted, 0), 0u) << "got: " << error;
+  }
+}
+
+}  // namespace
+}  // namespace skarnhold

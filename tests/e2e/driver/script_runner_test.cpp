@@ -1,0 +1,151 @@
+#include "apps/skarnhold/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace skarnhold {
+namespace {
+
+// A peer reduced to what the runner sees: labelled controls, text fields, a clock and a log of
+// the input it received.
+class FakeTarget : public ScriptTarget {
+ public:
+  struct Field {
+    engine::Vec2 centre;
+    std::string text;
+  };
+  double now = 0;
+  std::map<std::string, Control> controls;
+  std::vector<Field> fields;
+  int scene = 0;
+  std::string sceneName = "Menu";
+  std::vector<std::string> input;  // what was injected, in order
+
+  double Now() const override { return now; }
+  std::vector<std::string> ShownLabels() const override {
+    std::vector<std::string> out;
+    for (const auto& [label, c] : controls) out.push_back(label);
+    return out;
+  }
+  bool FindControl(std::string_view label, Control& control) const override {
+    for (const auto& [text, c] : controls)
+      if (LabelMatches(label, text)) {
+        control = c;
+        return true;
+      }
+    return false;
+  }
+  bool FindTextField(int n, engine::Vec2& centre, std::string& text) const override {
+    if (n < 1 || n > static_cast<int>(fields.size())) return false;
+    centre = fields[static_cast<std::size_t>(n - 1)].centre;
+    text = fields[static_cast<std::size_t>(n - 1)].text;
+    return true;
+  }
+  void Click(engine::Vec2 p) override { input.push_back("click " + Point(p)); }
+  void Type(std::string_view text) override { input.push_back("type " + std::string(text)); }
+  void TapKey(engine::Key key) override { input.push_back("key " + std::string(engine::KeyName(key))); }
+  void BeginTouch(int finger, engine::Vec2 p) override { input.push_back("begin " + std::to_string(finger) + " " + Point(p)); }
+  void MoveTouch(int finger, engine::Vec2 p) override { input.push_back("move " + std::to_string(finger) + " " + Point(p)); }
+  void EndTouch(int finger) override { input.push_back("end " + std::to_string(finger)); }
+  int ActiveSceneIndex() const override { return scene; }
+  std::string ActiveSceneName() const override { return sceneName; }
+
+  static std::string Point(engine::Vec2 p) {
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+  }
+};
+
+Script Parse(const char* text) {
+  std::string error;
+  auto script = ParseScript(text, "s.txt", &error);
+  EXPECT_TRUE(script.has_value()) << error;
+  return script.value_or(Script{});
+}
+
+// Runs frames of 0.1 s until the runner stops or `frames` ran; returns the frames used.
+int RunFrames(ScriptRunner& runner, FakeTarget& target, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    if (runner.Update() != ScriptRunner::Status::Running) return i + 1;
+    target.now += 0.1;
+  }
+  return frames;
+}
+
+TEST(ScriptRunner, IssuesOneInputPerFrameAndWaitsGameTime) {
+  FakeTarget target;
+  target.controls["Play Now"] = {{640, 300}, true};
+  target.fields.push_back({{100, 80}, "ab"});
+  std::vector<int> started;
+  ScriptRunner runner(Parse("press \"Play Now\"\nwait 0.25\nclear 1\ntype 1 \"Zed\"\nkey Tab\n"
+                            "touch begin 2 5 6\ntouch end 2\n"),
+                      "s.txt", target, [&](const ScriptCommand& c) { started.push_back(c.line); });
+  EXPECT_EQ(runner.Update(), ScriptRunner::Status::Running);
+  EXPECT_EQ(target.input, std::vector<std::string>{"click 640,300"});  // one input only
+  target.now += 0.1;
+  const int frames = 1 + RunFrames(runner, target, 50);
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Done);
+  EXPECT_FALSE(runner.QuitRequested());
+  const std::vector<std::string> wanted = {"click 640,300", "click 100,80", "key Backspace", "key Backspace",
+                                           "click 100,80",  "type Zed",     "key Tab",       "begin 2 5,6",
+                                           "end 2"};
+  EXPECT_EQ(target.input, wanted);
+  EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  // Nine inputs take a frame each, the 0.25 s wait ends in the fourth frame of 0.1 s after it
+  // began, and the last frame reports the end.
+  EXPECT_EQ(frames, 13);
+}
+
+TEST(ScriptRunner, WaitForSucceedsOnceShownAndEnabledOrTimesOut) {
+  FakeTarget target;
+  target.controls["Connect"] = {{1, 1}, false};
+  ScriptRunner runner(Parse("waitfor \"Conn*\" 2\npress \"Connect\"\nquit\n"), "s.txt", target);
+  RunFrames(runner, target, 5);
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Running);  // shown but disabled
+  target.controls["Connect"].enabled = true;
+  RunFrames(runner, target, 5);
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Done);
+  EXPECT_TRUE(runner.QuitRequested());
+  EXPECT_EQ(target.input, std::vector<std::string>{"click 1,1"});
+
+  FakeTarget empty;
+  empty.controls["Main Menu"] = {{0, 0}, true};
+  ScriptRunner late(Parse("\nwaitfor \"Connect\" 1\n"), "s.txt", empty);
+  RunFrames(late, empty, 30);
+  EXPECT_EQ(late.GetStatus(), ScriptRunner::Status::Failed);
+  EXPECT_EQ(late.Error().rfind("s.txt:2: waitfor: \"Connect\" was not shown and enabled within 1", 0), 0u)
+      << late.Error();
+  EXPECT_NE(late.Error().find("\"Main Menu\""), std::string::npos) << late.Error();
+  EXPECT_LE(empty.now, 1.25);
+}
+
+TEST(ScriptRunner, PressFailsOnMissingOrDisabledControls) {
+  FakeTarget target;
+  target.controls["Refresh"] = {{5, 5}, false};
+  ScriptRunner missing(Parse("press \"Create\""), "s.txt", target);
+  EXPECT_EQ(missing.Update(), ScriptRunner::Status::Failed);
+  EXPECT_EQ(missing.Error(), "s.txt:1: press: no control shows \"Create\"; shown: \"Refresh\"");
+  ScriptRunner disabled(Parse("press \"Refresh\""), "s.txt", target);
+  EXPECT_EQ(disabled.Update(), ScriptRunner::Status::Failed);
+  EXPECT_EQ(disabled.Error(), "s.txt:1: press: \"Refresh\" is disabled");
+  ScriptRunner field(Parse("type 2 \"x\""), "s.txt", target);
+  EXPECT_EQ(field.Update(), ScriptRunner::Status::Failed);
+  EXPECT_TRUE(target.input.empty());
+}
+
+TEST(ScriptRunner, WaitSceneByNameOrIndex) {
+  FakeTarget target;
+  ScriptRunner runner(Parse("waitscene Harbour 3\nwaitscene 0 1\n"), "s.txt", target);
+  RunFrames(runner, target, 5);
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Running);
+  target.scene = 1;
+  target.sceneName = "Harbour";
+  RunFrames(runner, target, 2);
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Running);  // now waiting for scene 0
+  RunFrames(runner, target, 20);
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Failed);
+  EXPECT_EQ(runner.Error().rfind("s.txt:2: waitscene: scene 0 was not loaded", 0), 0u) << runner.Error();
+}
+
+}  // namespace
+}  // namespace skarnhold

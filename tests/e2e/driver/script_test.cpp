@@ -1,0 +1,91 @@
+#include "apps/skarnhold/script.h"
+
+#include <gtest/gtest.h>
+
+namespace skarnhold {
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+TEST(Script, ParsesEveryCommand) {
+  const char* text =
+      "# a comment line\n"
+      "\n"
+      "wait 1.5\n"
+      "press \"Play Now\"   # trailing comment\n"
+      "click 640 360.5\n"
+      "type 1 \"Ann \\\"A\\\" \\\\ B\"\n"
+      "clear 2\n"
+      "key Return\n"
+      "touch begin 3 10 20\n"
+      "touch move 3 15 25\n"
+      "touch end 3\n"
+      "waitfor \"Connect\"\n"
+      "waitfor \"Browse Rooms*\" 5\n"
+      "waitscene Harbour 12\n"
+      "waitscene 1\n"
+      "quit\r\n";
+  std::string error;
+  const auto script = ParseScript(text, "s.txt", &error);
+  ASSERT_TRUE(script.has_value()) << error;
+  const auto& c = script->commands;
+  ASSERT_EQ(c.size(), 14u);
+  EXPECT_EQ(c[0].kind, Kind::Wait);
+  EXPECT_EQ(c[0].seconds, 1.5);
+  EXPECT_EQ(c[0].line, 3);
+  EXPECT_EQ(c[1].kind, Kind::Press);
+  EXPECT_EQ(c[1].text, "Play Now");
+  EXPECT_EQ(c[2].point, engine::Vec2(640, 360.5f));
+  EXPECT_EQ(c[3].number, 1);
+  EXPECT_EQ(c[3].text, "Ann \"A\" \\ B");
+  EXPECT_EQ(c[4].kind, Kind::Clear);
+  EXPECT_EQ(c[5].key, engine::Key::Return);
+  EXPECT_EQ(c[6].kind, Kind::TouchBegin);
+  EXPECT_EQ(c[6].number, 3);
+  EXPECT_EQ(c[7].point, engine::Vec2(15, 25));
+  EXPECT_EQ(c[8].kind, Kind::TouchEnd);
+  EXPECT_EQ(c[9].seconds, 30);  // default time-out
+  EXPECT_EQ(c[10].text, "Browse Rooms*");
+  EXPECT_EQ(c[10].seconds, 5);
+  EXPECT_EQ(c[11].text, "Harbour");
+  EXPECT_EQ(c[11].number, -1);
+  EXPECT_EQ(c[12].number, 1);
+  EXPECT_EQ(c[13].kind, Kind::Quit);
+  EXPECT_EQ(c[13].line, 16);
+}
+
+TEST(Script, BadLinesNameTheLineAndTheProblem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"wait\n", "s.txt:1: usage: wait SECONDS"},
+      {"wait -1", "s.txt:1: usage: wait SECONDS"},
+      {"wait 1x", "s.txt:1: usage: wait SECONDS"},
+      {"\n\npress Play", "s.txt:3: usage: press \"LABEL\""},
+      {"press \"Play", "s.txt:1: string without its closing quote"},
+      {"press \"a\\n\"", "s.txt:1: unknown escape"},
+      {"type 0 \"x\"", "s.txt:1: usage: type N \"TEXT\""},
+      {"key Banana", "s.txt:1: unknown key \"Banana\""},
+      {"touch begin 1 2", "s.txt:1: usage: touch begin|move FINGER X Y"},
+      {"touch end 1 2 3", "s.txt:1: usage: touch end FINGER"},
+      {"touch hold 1", "s.txt:1: usage: touch begin|move"},
+      {"waitfor \"x\" 0", "s.txt:1: usage: waitfor"},
+      {"quit now", "s.txt:1: usage: quit"},
+      {"prss \"Play Now\"", "s.txt:1: unknown command \"prss\""},
+      {"\"Play Now\"", "s.txt:1: a line starts with a command"},
+  };
+  for (const auto& [text, wanted] : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseScript(text, "s.txt", &error).has_value()) << text;
+    EXPECT_EQ(error.rfind(wanted, 0), 0u) << "got: " << error << "\nwanted: " << wanted;
+  }
+}
+
+TEST(Script, LabelsMatchExactlyOrByPrefix) {
+  EXPECT_TRUE(LabelMatches("Connect", "Connect"));
+  EXPECT_FALSE(LabelMatches("Connect", "Connecting, please wait..."));
+  EXPECT_TRUE(LabelMatches("Connect*", "Connecting, please wait..."));
+  EXPECT_FALSE(LabelMatches("Connect*", "Conn"));
+  EXPECT_TRUE(LabelMatches("*", ""));
+}
+
+}  // namespace
+}  // namespace skarnhold
