@@ -30,7 +30,7 @@ void Component::StopAllRoutines() { engine_->Routines().StopAll(*this); }
 bool Component::IsRoutineRunning(std::string_view name) const { return engine_->Routines().IsRunning(*this, name); }
 
 void Component::Invoke(std::string_view method, float delaySeconds) {
-  engine_->GetInvocations().Add(*this, method, delaySeconds, -1);
+  engine_->GetInvocations().Add(*this, method, SecondsFromFloat(delaySeconds), -1);
 }
 
 void Component::InvokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds) {
@@ -38,7 +38,7 @@ void Component::InvokeRepeating(std::string_view method, float delaySeconds, flo
     engine_->GetLog().Error("InvokeRepeating(\"" + std::string(method) + "\"): the repeat interval must be positive");
     return;
   }
-  engine_->GetInvocations().Add(*this, method, delaySeconds, repeatSeconds);
+  engine_->GetInvocations().Add(*this, method, SecondsFromFloat(delaySeconds), SecondsFromFloat(repeatSeconds));
 }
 
 void Component::CancelInvoke(std::string_view method) {

@@ -13,6 +13,13 @@ void NextGeneration(std::uint32_t& generation) {
 }
 }  // namespace
 
+ObjectRef::ObjectRef(GameObject* object) {
+  if (object != nullptr) {
+    engine_ = &object->GetEngine();
+    id_ = object->Id();
+  }
+}
+
 GameObject* ResolveObject(const Engine* engine, SlotId id) {
   return engine != nullptr ? engine->ResolveObject(id) : nullptr;
 }
@@ -50,7 +57,6 @@ GameObject* Engine::NewObject(std::string name, Transform* parent) {
     log_.Error("CreateObject: the parent belongs to another engine instance; created at the root");
     parent = nullptr;
   }
-  if (parent != nullptr && parent->Object().dying_) parent = nullptr;
   object->transform_.Attach(parent);
   object->activeInHierarchy_ = object->ParentActive();
   return object;
@@ -97,7 +103,7 @@ void Engine::RemoveRoot(SlotId id) {
 void Engine::Destroy(GameObject* object, float delaySeconds) {
   if (object == nullptr || object->engine_ != this || object->dying_) return;
   if (delaySeconds > 0) {
-    delayedDestroy_.push_back({object->id_, {}, time_.time + delaySeconds});
+    delayedDestroy_.push_back({object->id_, {}, time_.time + SecondsFromFloat(delaySeconds)});
     return;
   }
   if (object->destroyRequested_) return;
@@ -108,7 +114,7 @@ void Engine::Destroy(GameObject* object, float delaySeconds) {
 void Engine::Destroy(Component* component, float delaySeconds) {
   if (component == nullptr || component->engine_ != this || component->destroying_) return;
   if (delaySeconds > 0) {
-    delayedDestroy_.push_back({{}, component->id_, time_.time + delaySeconds});
+    delayedDestroy_.push_back({{}, component->id_, time_.time + SecondsFromFloat(delaySeconds)});
     return;
   }
   if (component->destroyRequested_) return;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "engine/core/handle.h"
+#include "engine/core/time.h"
 
 namespace engine {
 
@@ -85,6 +86,8 @@ struct WaitBase {
 struct WaitSeconds : WaitBase {
   double seconds;
   explicit WaitSeconds(double s) : seconds(s) {}
+  explicit WaitSeconds(float s) : seconds(SecondsFromFloat(s)) {}
+  explicit WaitSeconds(int s) : seconds(s) {}
   bool await_suspend(Routine::Handle h) const { return SuspendRoutine(h, {RoutineWait::Kind::Seconds, seconds, {}, {}}); }
 };
 

@@ -1,9 +1,18 @@
 #include "engine/core/time.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace engine {
+
+double SecondsFromFloat(float seconds) {
+  char buffer[32];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, seconds);  // shortest round-trip form
+  double value = seconds;
+  if (written.ec == std::errc()) std::from_chars(buffer, written.ptr, value);
+  return value;
+}
 
 FrameClock::Tick FrameClock::Advance(double unscaledSeconds, float timeScale) {
   const double unscaled = std::clamp(std::isfinite(unscaledSeconds) ? unscaledSeconds : 0.0, 0.0,

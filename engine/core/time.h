@@ -10,7 +10,7 @@ struct Time {
   static constexpr int kMaxFixedStepsPerFrame = 8;
   // Waits and delays due within this many seconds count as reached: sums of frame times such
   // as 1/60 are not exact in binary.
-  static constexpr double kDueTolerance = 1e-9;
+  static constexpr double kDueTolerance = 1e-6;
 
   double time = 0;            // game seconds since start, scaled
   double unscaledTime = 0;
@@ -22,6 +22,10 @@ struct Time {
   std::int64_t frameCount = 0;
   bool inFixedStep = false;
 };
+
+// The duration a float was written as: 0.1f gives 0.1, not 0.100000001490116. Delays given as
+// floats are read this way so that they fall due in the frame their decimal value names.
+double SecondsFromFloat(float seconds);
 
 // Turns frame durations into frame time and fixed steps. A long frame runs at most
 // kMaxFixedStepsPerFrame fixed steps; the rest of the backlog is dropped, not carried.

@@ -65,7 +65,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     log.Error("SetParent: \"" + owner_->Name() + "\" cannot become a child of itself or of its own descendant");
     return;
   }
-  if (owner_->dying_ || (parent != nullptr && parent->owner_->dying_)) return;
+  if (owner_->dying_) return;
   const Vec3 position = Position();
   const Quat rotation = Rotation();
   const Vec3 scale = LossyScale();

@@ -1,6 +1,7 @@
 // The order in which the engine calls components, and who is in which phase.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 namespace {
 
 using engine::Engine;
+using engine::GameObject;
 
 // Records every call, with its object's name, into a shared journal.
 struct Journal {
@@ -63,6 +65,184 @@ TEST(Lifecycle, FrameRunsPhasesInTheDocumentedOrder) {
   const std::vector<std::string> second = {"module.FrameBegin", "a.FixedUpdate",     "module.FixedStep", "a.Update",
                                            "a.LateUpdate",      "module.ModuleLate", "a.OnGUI",          "module.FrameEnd"};
   EXPECT_EQ(j.calls, second);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts its callbacks; optional actions run inside Update.
+class Counter : public engine::Behaviour<Counter> {
+ public:
+  void Start() override { ++starts; }
+  void Update() override {
+    ++updates;
+    if (onUpdate) onUpdate(*this);
+  }
+  void FixedUpdate() override { ++fixed; }
+  void LateUpdate() override { ++late; }
+  void OnGUI() override { ++gui; }
+  void OnEnable() override { ++enables; }
+  void OnDisable() override { ++disables; }
+  int Poke() { return ++pokes; }
+
+  int starts = 0, updates = 0, fixed = 0, late = 0, gui = 0, enables = 0, disables = 0, pokes = 0;
+  std::function<void(Counter&)> onUpdate;
+};
+
+// Overrides nothing but Update.
+class UpdateOnly : public engine::Behaviour<UpdateOnly> {
+ public:
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+
+TEST(Lifecycle, PhasesFollowTheOverriddenHooks) {
+  EXPECT_EQ(engine::PhasesOf<UpdateOnly>(), engine::kPhaseUpdate);
+  EXPECT_EQ(engine::PhasesOf<Counter>(),
+            engine::kPhaseUpdate | engine::kPhaseFixedUpdate | engine::kPhaseLateUpdate | engine::kPhaseGui |
+                engine::kPhaseStart);
+}
+
+TEST(Lifecycle, DisabledComponentsGetNoFrameCallsButStayCallable) {
+  Engine e({.echoLog = false});
+  Counter* c = e.CreateObject("a")->AddComponent<Counter>();
+  e.Step(0.02);
+  EXPECT_EQ(c->updates, 1);
+  c->SetEnabled(false);
+  EXPECT_EQ(c->disables, 1);
+  e.Advance(3, 0.02);
+  EXPECT_EQ(c->updates, 1);
+  const int fixedBefore = c->fixed, lateBefore = c->late;
+  e.Advance(2, 0.02);
+  EXPECT_EQ(c->fixed, fixedBefore);
+  EXPECT_EQ(c->late, lateBefore);
+  EXPECT_EQ(c->Poke(), 1);
+  c->SetEnabled(true);
+  EXPECT_EQ(c->enables, 2);
+  e.Step(0.02);
+  EXPECT_EQ(c->updates, 2);
+  EXPECT_EQ(c->starts, 1);
+}
+
+TEST(Lifecycle, InactiveObjectsSilenceTheirComponentsAndChildren) {
+  Engine e({.echoLog = false});
+  GameObject* parent = e.CreateObject("parent");
+  GameObject* child = e.CreateObject("child", &parent->GetTransform());
+  Counter* c = child->AddComponent<Counter>();
+  e.Step(0.02);
+  parent->SetActive(false);
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  EXPECT_TRUE(child->ActiveSelf());
+  EXPECT_FALSE(c->IsActiveAndEnabled());
+  EXPECT_EQ(c->disables, 1);
+  e.Advance(2, 0.02);
+  EXPECT_EQ(c->updates, 1);
+  parent->SetActive(true);
+  e.Step(0.02);
+  EXPECT_EQ(c->updates, 2);
+  EXPECT_EQ(c->enables, 2);
+}
+
+TEST(Lifecycle, AwakeWaitsForAnActiveObjectAndStartForAnEnabledComponent) {
+  Journal j;
+  Engine e({.echoLog = false});
+  GameObject* o = e.CreateObject("a");
+  o->SetActive(false);
+  o->AddComponent<Recorder>(&j);
+  e.Step(0.02);
+  EXPECT_TRUE(j.calls.empty());
+  o->SetActive(true);
+  EXPECT_EQ(j.calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+
+  Counter* c = e.CreateObject("b")->AddComponent<Counter>();
+  c->SetEnabled(false);
+  e.Step(0.02);
+  EXPECT_EQ(c->starts, 0);
+  c->SetEnabled(true);
+  e.Step(0.02);
+  EXPECT_EQ(c->starts, 1);
+  EXPECT_EQ(c->updates, 1);
+}
+
+TEST(Lifecycle, ComponentsMadeDuringAPhaseActFromTheNextOne) {
+  Engine e({.echoLog = false});
+  Counter* spawner = e.CreateObject("spawner")->AddComponent<Counter>();
+  Counter* spawned = nullptr;
+  spawner->onUpdate = [&](Counter& self) {
+    if (spawned == nullptr) spawned = self.GetEngine().CreateObject("late")->AddComponent<Counter>();
+  };
+  e.Step(0.02);
+  ASSERT_NE(spawned, nullptr);
+  // Made during Update: no Update, LateUpdate or GUI call in the frame it was made in.
+  EXPECT_EQ(spawned->updates + spawned->late + spawned->gui + spawned->starts, 0);
+  e.Step(0.02);
+  // Next frame: its fixed step precedes the start point, so Start runs first, then the rest.
+  EXPECT_EQ(spawned->starts, 1);
+  EXPECT_EQ(spawned->fixed, 0);
+  EXPECT_EQ(spawned->updates, 1);
+  EXPECT_EQ(spawned->late, 1);
+  e.Step(0.02);
+  EXPECT_EQ(spawned->fixed, 1);
+}
+
+TEST(Lifecycle, IterationSurvivesChangesMadeByTheCallbacks) {
+  Engine e({.echoLog = false});
+  std::vector<Counter*> cs;
+  for (int i = 0; i < 6; ++i) cs.push_back(e.CreateObject("c" + std::to_string(i))->AddComponent<Counter>());
+  e.Step(0.02);
+  // The first one disables the second, destroys the third at once, re-enables the fourth it had
+  // disabled, and adds a component; the others must each get exactly one call.
+  cs[3]->SetEnabled(false);
+  cs[3]->SetEnabled(true);  // moves it to the end of the list
+  cs[0]->onUpdate = [&](Counter& self) {
+    cs[1]->SetEnabled(false);
+    self.GetEngine().DestroyImmediate(&cs[2]->Object());
+    cs[5]->SetEnabled(false);
+    cs[5]->SetEnabled(true);
+    self.GetEngine().CreateObject("extra")->AddComponent<UpdateOnly>();
+    self.onUpdate = nullptr;
+  };
+  e.Step(0.02);
+  EXPECT_EQ(cs[0]->updates, 2);
+  EXPECT_EQ(cs[1]->updates, 1);
+  EXPECT_EQ(cs[3]->updates, 2);
+  EXPECT_EQ(cs[4]->updates, 2);
+  EXPECT_EQ(cs[5]->updates, 1);  // left and rejoined during the phase: next phase only
+  e.Step(0.02);
+  EXPECT_EQ(cs[5]->updates, 2);
+  EXPECT_EQ(e.FindObjectOfType<UpdateOnly>()->updates, 1);
+}
+
+// A GUI module that runs two passes a frame.
+class TwoPassGui : public engine::Module {
+ public:
+  explicit TwoPassGui(Engine&) {}
+  bool RunGuiPasses(const std::function<void()>& drawAll) override {
+    drawAll();
+    drawAll();
+    return true;
+  }
+};
+
+TEST(Lifecycle, GuiCallbacksRunOncePerFrameOrAsTheGuiModuleAsks) {
+  Engine e({.echoLog = false});
+  Counter* c = e.CreateObject("a")->AddComponent<Counter>();
+  e.Advance(2, 0.02);
+  EXPECT_EQ(c->gui, 2);
+  e.Get<TwoPassGui>();
+  e.Step(0.02);
+  EXPECT_EQ(c->gui, 4);
+}
+
+TEST(Lifecycle, ModulesAreCreatedOncePerEngine) {
+  Engine a({.echoLog = false});
+  Engine b({.echoLog = false});
+  EXPECT_EQ(a.Find<TwoPassGui>(), nullptr);
+  TwoPassGui& first = a.Get<TwoPassGui>();
+  EXPECT_EQ(&a.Get<TwoPassGui>(), &first);
+  EXPECT_EQ(a.Find<TwoPassGui>(), &first);
+  EXPECT_EQ(b.Find<TwoPassGui>(), nullptr);
 }
 
 }  // namespace
