@@ -58,6 +58,7 @@ struct Room {
   std::int32_t nextActor = 1;
   std::unordered_map<std::int32_t, std::int32_t> objects;  // network identity -> owner
   std::vector<BufferedEvent> buffer;
+  std::unordered_map<std::int32_t, std::uint32_t> lastSequence;  // newest state sample per object
 
   Member* Find(std::int32_t actor);
   std::int32_t Master() const { return members.empty() ? 0 : members.front().actor; }

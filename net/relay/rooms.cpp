@@ -117,7 +117,7 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
         std::to_string(it->second->maxPlayers) + " players)");
   }
   Room& room = *it->second;
-  if (!room.open) return fail(JoinError::Closed, "room is closed");
+  if (!room.open && !created) return fail(JoinError::Closed, "room is closed");
   if (static_cast<std::int32_t>(room.members.size()) >= room.maxPlayers) return fail(JoinError::Full, "room is full");
   if (room.nextActor > limits::kMaxActor) return fail(JoinError::Exhausted, "room has run out of actor numbers");
 
@@ -172,7 +172,10 @@ void Relay::Impl::RemoveFromRoom(Connection& c) {
     std::vector<std::int32_t> owned;
     for (const auto& [view, owner] : room->objects)
       if (owner == actor) owned.push_back(view);
-    for (std::int32_t view : owned) room->objects.erase(view);
+    for (std::int32_t view : owned) {
+      room->objects.erase(view);
+      room->lastSequence.erase(view);
+    }
     auto gone = [&](const BufferedEvent& e) {
       return e.sender == actor || std::find(owned.begin(), owned.end(), e.viewId) != owned.end();
     };
@@ -273,6 +276,7 @@ void Relay::Impl::OnDestroy(Connection& c, const msg::Destroy& m) {
   if (it->second != c.actor && room.Master() != c.actor)
     return Refuse(c, "object " + std::to_string(m.viewId) + " is destroyed by its owner or the master client");
   room.objects.erase(it);
+  room.lastSequence.erase(m.viewId);
   room.buffer.erase(std::remove_if(room.buffer.begin(), room.buffer.end(),
                                    [&](const BufferedEvent& e) { return e.viewId == m.viewId; }),
                     room.buffer.end());
@@ -306,6 +310,13 @@ void Relay::Impl::OnState(Connection& c, msg::State& m) {
   const bool sceneObject = m.viewId > 0 && m.viewId < limits::kIdsPerActor;
   const bool mine = it != room.objects.end() ? it->second == c.actor : sceneObject && room.Master() == c.actor;
   if (!mine) return;  // samples of objects that are gone or not the sender's are dropped
+  // Sequenced: a sample that arrives after a newer one of the same object is dropped here,
+  // so the relay's stamps of one object never run backwards.
+  auto [last, first] = room.lastSequence.try_emplace(m.viewId, m.sequence);
+  if (!first) {
+    if (static_cast<std::int32_t>(m.sequence - last->second) <= 0) return;
+    last->second = m.sequence;
+  }
   Broadcast(room, msg::StateSample{.sender = c.actor, .viewId = m.viewId, .sequence = m.sequence, .serverTime = now,
                                    .values = std::move(m.values)},
             &c, Channel::Unreliable);
