@@ -19,7 +19,13 @@ Engine::Engine(EngineOptions options)
       invocations_(std::make_unique<Invocations>(*this)) {
   log_.SetEcho(options_.echoLog);
   store_ = std::make_unique<KeyValueStore>(options_.storePath, &log_);
-  drawAllGui_ = [this] { RunPhase(kListGui, [](Component& c) { c.OnGUI(); }); };
+  drawAllGui_ = [this] {
+    RunPhase(kListGui, [this](Component& c) {
+      guiCaller_ = c.Id();
+      c.OnGUI();
+      guiCaller_ = {};
+    });
+  };
 }
 
 Engine::~Engine() {

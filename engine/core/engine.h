@@ -121,6 +121,10 @@ class Engine {
   int ActiveSceneIndex() const { return activeScene_; }
   const std::string& ActiveSceneName() const;
 
+  // The component whose GUI callback is running, while one runs (the GUI module keeps each
+  // component's drawing state apart).
+  SlotId GuiCaller() const { return guiCaller_; }
+
   // --- internal, used by components, routines and handles ---
   GameObject* ResolveObject(SlotId id) const;
   Component* ResolveComponent(SlotId id) const;
@@ -223,6 +227,7 @@ class Engine {
   std::vector<SlotId> destroyScratch_;
   std::vector<DelayedDestroy> delayedDestroy_;
   std::function<void()> drawAllGui_;
+  SlotId guiCaller_;
   int building_ = 0;  // trees under construction: their components wake up once complete
   unsigned transformVersion_ = 0;
   int requestedScene_ = -1;
