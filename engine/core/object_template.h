@@ -62,7 +62,11 @@ class ComponentTypes {
 
 class TemplateLibrary {
  public:
-  void Add(ObjectTemplate t) { templates_[t.name] = std::make_shared<ObjectTemplate>(std::move(t)); }
+  // Replaces a template of the same name.
+  void Add(ObjectTemplate t) {
+    std::string name = t.name;  // taken first: the right-hand side below moves `t`
+    templates_[std::move(name)] = std::make_shared<ObjectTemplate>(std::move(t));
+  }
   const ObjectTemplate* Find(std::string_view name) const {
     auto it = templates_.find(name);
     return it == templates_.end() ? nullptr : it->second.get();
