@@ -1,0 +1,248 @@
+#include "engine/physics/character_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/reflect.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/geometry/distance.h"
+#include "engine/physics/geometry/sweep.h"
+#include "engine/physics/world.h"
+
+namespace engine {
+namespace {
+
+using physics::Shape;
+using physics::SweepHit;
+
+constexpr int kMaxSlides = 4;
+constexpr float kMinMove = 1e-6f;
+// Contacts whose normal is this close to horizontal touch the side of the capsule.
+constexpr float kSideBand = 0.01f;
+const Vec3 kUp(0, 1, 0);
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::uint8_t FlagFor(Vec3 normal) {
+  if (normal.y > kSideBand) return kCollisionBelow;
+  if (normal.y < -kSideBand) return kCollisionAbove;
+  return kCollisionSides;
+}
+
+// One move: the solid shapes around the capsule, gathered once, and the casts against them.
+class Mover {
+ public:
+  Mover(const CharacterController& controller, std::vector<Shape> obstacles)
+      : controller_(controller), obstacles_(std::move(obstacles)),
+        skin_(std::max(0.0f, controller.SkinWidth())),
+        cosLimit_(std::cos(math::Clamp(controller.SlopeLimit(), 0.0f, 90.0f) * math::kDeg2Rad)) {}
+
+  std::uint8_t flags = kCollisionNone;
+
+  // Pushes the capsule at `center` out of whatever it overlaps.
+  void Depenetrate(Vec3& center) const {
+    for (int round = 0; round < 4; ++round) {
+      bool moved = false;
+      for (const Shape& o : obstacles_) {
+        physics::Contact c = physics::ShapeContact(controller_.CapsuleAt(center), o);
+        if (c.separation < -1e-4f) {
+          center += c.normal * -c.separation;
+          moved = true;
+        }
+      }
+      if (!moved) return;
+    }
+  }
+
+  // The first obstacle met by the capsule (grown by the skin) moved from `center` by `d`.
+  bool Cast(Vec3 center, Vec3 d, SweepHit& best) const {
+    Shape moving = controller_.CapsuleAt(center);
+    moving.radius += skin_;
+    bool found = false;
+    for (const Shape& o : obstacles_) {
+      SweepHit h;
+      if (physics::Sweep(moving, d, o, h) && (!found || h.fraction < best.fraction)) {
+        best = h;
+        found = true;
+      }
+    }
+    return found;
+  }
+
+  // Moves along `d`, sliding along what it meets. In a walk (`walking`), only walkable faces are
+  // slid up; anything else is a wall whose normal is laid flat, so that the walk never climbs.
+  void Slide(Vec3& center, Vec3 d, bool walking) {
+    Vec3 planes[3];
+    int count = 0;
+    for (int i = 0; i < kMaxSlides && glm::length(d) > kMinMove; ++i) {
+      SweepHit hit;
+      if (!Cast(center, d, hit)) {
+        center += d;
+        return;
+      }
+      center += d * hit.fraction;
+      Vec3 n = hit.normal;
+      if (walking) {
+        if (n.y >= cosLimit_ && !hit.onEdge) {
+          flags |= kCollisionBelow;
+        } else {
+          flags |= kCollisionSides;
+          n.y = 0;
+          float len = glm::length(n);
+          if (len < 1e-4f) return;  // head-on into something flat below: nowhere to slide
+          n /= len;
+        }
+      } else {
+        flags |= FlagFor(n);
+      }
+      Vec3 rest = d * (1 - hit.fraction);
+      rest -= n * glm::dot(rest, n);
+      // Into a crease of two planes: follow their line; into a third: stop.
+      for (int p = 0; p < count; ++p) {
+        if (glm::dot(rest, planes[p]) < -1e-6f) {
+          Vec3 line = glm::cross(planes[p], n);
+          float len = glm::length(line);
+          if (len < 1e-4f || count >= 2) return;
+          line /= len;
+          rest = line * glm::dot(rest, line);
+          break;
+        }
+      }
+      if (count == 3) return;
+      planes[count++] = n;
+      d = rest;
+    }
+  }
+
+  // Moves straight up or down by `d` (the y part only); returns the distance travelled and
+  // fills `hit` when something stopped it.
+  float Vertical(Vec3& center, float d, SweepHit& hit, bool& blocked) const {
+    blocked = false;
+    if (std::fabs(d) <= kMinMove) return 0;
+    Vec3 move(0, d, 0);
+    if (Cast(center, move, hit)) {
+      blocked = true;
+      center += move * hit.fraction;
+      return std::fabs(d) * hit.fraction;
+    }
+    center += move;
+    return std::fabs(d);
+  }
+
+  bool Walkable(const SweepHit& hit) const { return hit.normal.y >= cosLimit_ || hit.onEdge; }
+
+ private:
+  const CharacterController& controller_;
+  std::vector<Shape> obstacles_;
+  float skin_;
+  float cosLimit_;
+};
+
+}  // namespace
+
+Vec3 CharacterController::WorldCenter() const { return GetTransform().TransformPoint(Center()); }
+
+Shape CharacterController::CapsuleAt(Vec3 worldCenter) const {
+  Vec3 s = glm::abs(GetTransform().LossyScale());
+  float radius = std::fabs(radius_) * std::max(s.x, s.z);
+  float height = std::fabs(height_) * s.y;
+  float half = std::max(0.0f, height * 0.5f - radius);
+  return Shape::MakeCapsule(worldCenter - kUp * half, worldCenter + kUp * half, radius);
+}
+
+Shape CharacterController::ComputeWorldShape() const { return CapsuleAt(WorldCenter()); }
+
+std::uint8_t CharacterController::Move(Vec3 displacement) {
+  const bool wasGrounded = IsGrounded();
+  flags_ = kCollisionNone;
+  if (!Finite(displacement)) displacement = Vec3(0);
+  physics::World& world = GetEngine().Get<Physics>().GetWorld();
+  world.Sync();
+
+  Transform& transform = GetTransform();
+  const Vec3 startCenter = WorldCenter();
+  const Shape capsule = CapsuleAt(startCenter);
+  const float skin = std::max(0.0f, skinWidth_);
+  const float lift = std::max(0.0f, stepOffset_);
+
+  // Everything solid that this move could touch, other than the controller's own tree.
+  physics::Aabb region = capsule.Bounds().Expanded(skin + lift + 0.01f).Swept(displacement);
+  std::vector<int> candidates;
+  world.Candidates(region, candidates);
+  std::vector<Shape> obstacles;
+  for (int index : candidates) {
+    const physics::ColliderSlot& s = world.Slot(index);
+    if (s.collider == this || s.collider->IsTrigger()) continue;
+    const Transform& other = s.collider->GetTransform();
+    if (&other == &transform || other.IsChildOf(transform)) continue;
+    obstacles.push_back(s.shape);
+  }
+  Mover mover(*this, std::move(obstacles));
+
+  Vec3 center = startCenter;
+  mover.Depenetrate(center);
+  const Vec3 horizontal(displacement.x, 0, displacement.z);
+  const float up = std::max(displacement.y, 0.0f);
+  const float down = std::max(-displacement.y, 0.0f);
+
+  if (!wasGrounded) {
+    // In the air: one slide along the whole displacement, against true normals.
+    mover.Slide(center, displacement, false);
+  } else {
+    // On the ground: lift by the step offset, walk, and set down again.
+    auto walk = [&](float stepLift) {
+      SweepHit hit;
+      bool blocked = false;
+      float raised = mover.Vertical(center, up + stepLift, hit, blocked);
+      if (blocked && raised < up) mover.flags |= kCollisionAbove;
+      float liftUsed = std::max(0.0f, raised - up);
+      mover.Slide(center, horizontal, true);
+      SweepHit ground;
+      bool landed = false;
+      mover.Vertical(center, -(liftUsed + down), ground, landed);
+      if (landed) mover.flags |= FlagFor(ground.normal);
+      return std::pair<float, bool>(liftUsed, landed && !mover.Walkable(ground));
+    };
+    const Vec3 from = center;
+    auto [liftUsed, steepLanding] = walk(glm::length(horizontal) > kMinMove ? lift : 0.0f);
+    if (liftUsed > 0 && steepLanding && center.y > from.y + 1e-4f) {
+      // The lift carried the capsule onto a slope too steep to stand on: walk again without it.
+      center = from;
+      mover.flags = kCollisionNone;
+      walk(0.0f);
+    }
+  }
+
+  flags_ = mover.flags;
+  transform.SetPosition(transform.Position() + (center - startCenter));
+  float dt = GetEngine().GetTime().deltaTime;
+  velocity_ = dt > 0 ? (center - startCenter) / dt : Vec3(0);
+  return flags_;
+}
+
+void CharacterController::SetHeight(float height) {
+  height_ = std::fabs(height);
+  ShapeChanged();
+}
+
+void CharacterController::SetRadius(float radius) {
+  radius_ = std::fabs(radius);
+  ShapeChanged();
+}
+
+void CharacterController::SetSlopeLimit(float degrees) { slopeLimit_ = math::Clamp(degrees, 0.0f, 180.0f); }
+void CharacterController::SetStepOffset(float offset) { stepOffset_ = std::max(0.0f, offset); }
+void CharacterController::SetSkinWidth(float width) { skinWidth_ = std::max(0.0f, width); }
+
+void CharacterController::Reflect(Reflector& r) {
+  Collider::Reflect(r);
+  r.Field("height", height_);
+  r.Field("radius", radius_);
+  r.Field("slopeLimit", slopeLimit_);
+  r.Field("stepOffset", stepOffset_);
+  r.Field("skinWidth", skinWidth_);
+}
+
+}  // namespace engine

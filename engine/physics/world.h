@@ -1,0 +1,94 @@
+#pragma once
+// Internal: the colliders of one engine instance with their cached world shapes, the broad-phase
+// tree over them, the trigger pairs and the rigid bodies. Used by the physics components and the
+// Physics module; not part of the public interface.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/physics/geometry/aabb_tree.h"
+#include "engine/physics/geometry/shapes.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+class CharacterController;
+class Collider;
+class Engine;
+class Rigidbody;
+}  // namespace engine
+
+namespace engine::physics {
+
+struct ColliderSlot {
+  Collider* collider = nullptr;  // null when the slot is free
+  SlotId id;                      // the collider's component id, for pair keys
+  Shape shape;
+  Aabb bounds;
+  int leaf = AabbTree::kNull;
+  unsigned transformVersion = 0;
+  unsigned shapeVersion = 0;
+  Rigidbody* body = nullptr;  // the body it belongs to, if any
+  bool controller = false;    // the capsule of a character controller
+};
+
+class World {
+ public:
+  explicit World(Engine& engine) : engine_(engine) {}
+
+  Engine& GetEngine() const { return engine_; }
+
+  // --- colliders ---
+  void Add(Collider& collider);
+  // Ends the collider's trigger pairs (telling the other side) and forgets it.
+  void Remove(Collider& collider);
+  // Brings cached world shapes up to date with the transforms; cheap when nothing moved.
+  void Sync();
+  // A registered collider changed a shape field.
+  void MarkShapesChanged() { shapesChanged_ = true; }
+  // Re-reads the body that each collider of `object`'s tree belongs to.
+  void RefreshBodies(GameObject& object);
+  const ColliderSlot& Slot(int slot) const { return slots_[slot]; }
+  const ColliderSlot* SlotOf(const Collider& collider) const;
+
+  // --- queries (the caller has synced) ---
+  // Closest hit; `skip` is a slot the ray ignores (or -1).
+  bool Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers, RaycastHit& hit) const;
+  void RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers,
+                  std::vector<RaycastHit>& hits) const;
+  // Slots whose bounds overlap `box`, in ascending slot order.
+  void Candidates(const Aabb& box, std::vector<int>& out) const;
+
+  // --- bodies ---
+  void AddBody(Rigidbody& body);
+  void RemoveBody(Rigidbody& body);
+  const std::vector<Rigidbody*>& Bodies() const { return bodies_; }
+
+  // --- the fixed step ---
+  void StepBodies(float dt, Vec3 gravity);
+  void UpdateTriggers();
+
+ private:
+  struct Pair {
+    SlotId trigger;  // the trigger collider (the lower id when both are triggers)
+    SlotId other;
+    bool operator==(const Pair&) const = default;
+    bool operator<(const Pair& o) const;
+  };
+  void Refresh(ColliderSlot& s, unsigned transformVersion);
+  bool Current(const Pair& p) const;
+  void DispatchEnter(const Pair& p);
+  void DispatchExit(const Pair& p);
+
+  Engine& engine_;
+  std::vector<ColliderSlot> slots_;
+  std::vector<int> freeSlots_;
+  AabbTree tree_;
+  unsigned syncedVersion_ = 0;
+  bool shapesChanged_ = false;  // a collider was added or refreshed its fields since the last sync
+  std::vector<Pair> pairs_;     // current trigger overlaps, sorted
+  std::vector<Pair> scratchPairs_;
+  std::vector<int> scratchSlots_;
+  std::vector<Rigidbody*> bodies_;
+};
+
+}  // namespace engine::physics
