@@ -21,15 +21,10 @@ FrameClock::Tick FrameClock::Advance(double unscaledSeconds, float timeScale) {
   const double scaled = unscaled * scale;
 
   fixedAccumulator_ += scaled;
-  int steps = static_cast<int>(std::floor((fixedAccumulator_ + Time::kDueTolerance) / Time::kFixedStep));
-  if (steps > Time::kMaxFixedStepsPerFrame) {
-    // Drop the backlog of whole steps beyond the cap; keep the fraction of a step.
-    steps = Time::kMaxFixedStepsPerFrame;
-    fixedAccumulator_ = std::fmod(fixedAccumulator_, Time::kFixedStep);
-  } else {
-    fixedAccumulator_ -= steps * Time::kFixedStep;
-  }
-  if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+  // Every whole step due leaves the accumulator; beyond the cap they are dropped, not carried.
+  const double due = std::floor((fixedAccumulator_ + Time::kDueTolerance) / Time::kFixedStep);
+  fixedAccumulator_ = std::max(0.0, fixedAccumulator_ - due * Time::kFixedStep);
+  const int steps = static_cast<int>(std::min(due, static_cast<double>(Time::kMaxFixedStepsPerFrame)));
   return Tick{static_cast<float>(scaled), static_cast<float>(unscaled), steps, scaled, unscaled};
 }
 
