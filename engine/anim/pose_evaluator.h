@@ -18,7 +18,7 @@ struct StateSample {
   float weight = 0;
   int layer = 0;
   // Per bone: the clip's track that drives it, or -1 (no track, or outside the mixing bones).
-  const std::int16_t* trackOfBone = nullptr;
+  const std::int32_t* trackOfBone = nullptr;
   std::uint32_t* rotationCursors = nullptr;  // per track
   std::uint32_t* positionCursors = nullptr;  // per track
 };

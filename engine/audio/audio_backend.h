@@ -26,8 +26,8 @@ struct AudioVoice {
   SlotId source;
   std::string_view objectName;
   const AudioClip* clip = nullptr;
-  double position = 0;  // clip seconds already played when this frame's span starts
-  float pitch = 1;      // playback rate; negative plays the clip backwards
+  double position = 0;  // position in the clip, in seconds, where this frame's span starts
+  float pitch = 1;      // playback rate; negative plays the clip backwards from `position`
   float volume = 1;     // the source's volume, times the one-shot's scale
   // For the listener, with mute applied: overall gain, pan and the two channel gains.
   float gain = 0;

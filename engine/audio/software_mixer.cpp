@@ -74,21 +74,22 @@ void SoftwareMixer::Render(const AudioFrame& frame, std::span<float> out) {
     const std::vector<float>& samples = clip->Samples();
     const std::size_t count = samples.size();
     const auto length = static_cast<double>(count);
-    const bool backwards = voice.pitch < 0;
-    const double step = std::abs(static_cast<double>(voice.pitch)) * clip->SampleRate() / rate_;
+    const double step = static_cast<double>(voice.pitch) * clip->SampleRate() / rate_;  // signed
     double pos = voice.position * clip->SampleRate();
-    if (!std::isfinite(pos) || pos < 0) pos = 0;
-    auto at = [&](std::size_t k) { return samples[backwards ? count - 1 - k : k]; };
+    if (!std::isfinite(pos)) pos = 0;
+    // A voice playing backwards from the very end starts on the last sample.
+    if (step < 0 && pos >= length) pos = length - 1;
+    if (step >= 0 && pos < 0) pos = 0;
 
     for (std::size_t f = 0; f < frames; ++f) {
-      if (pos >= length) {
+      if (pos >= length || pos < 0) {
         if (!voice.loop) break;
-        pos = std::fmod(pos, length);
+        pos -= std::floor(pos / length) * length;
       }
-      const auto i = static_cast<std::size_t>(pos);
+      const auto i = std::min(static_cast<std::size_t>(pos), count - 1);
       const auto frac = static_cast<float>(pos - static_cast<double>(i));
       const std::size_t next = i + 1 < count ? i + 1 : (voice.loop ? 0 : i);
-      float x = at(i) + (at(next) - at(i)) * frac;
+      float x = samples[i] + (samples[next] - samples[i]) * frac;
       for (FilterMemory& filter : memory.filters) x = filter.state.Process(filter.coefficients, x);
       const float ramp = static_cast<float>(f + 1) / static_cast<float>(frames);
       out[2 * f] += x * (startLeft + (targetLeft - startLeft) * ramp);

@@ -24,7 +24,7 @@ class PoseBlend : public ::testing::Test {
     const AnimationClip* clip;
     float weight;
     int layer;
-    std::vector<std::int16_t> mask;  // track of each bone, -1 where not driven
+    std::vector<std::int32_t> mask;  // track of each bone, -1 where not driven
     std::vector<std::uint32_t> cursors = std::vector<std::uint32_t>(8, 0);
     std::vector<std::uint32_t> positionCursors = std::vector<std::uint32_t>(8, 0);
   };
@@ -39,7 +39,7 @@ class PoseBlend : public ::testing::Test {
     Playing p{&clip, weight, layer, {}};
     const char* bones[] = {"Hips", "Spine", "Arm"};
     for (int b = 0; b < 3; ++b)
-      p.mask.push_back(allowed[static_cast<std::size_t>(b)] ? static_cast<std::int16_t>(clip.TrackIndex(bones[b])) : -1);
+      p.mask.push_back(allowed[static_cast<std::size_t>(b)] ? static_cast<std::int32_t>(clip.TrackIndex(bones[b])) : -1);
     return p;
   }
 

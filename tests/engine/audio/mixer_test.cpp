@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
-#include <numbers>
 #include <vector>
 
+#include "band_energy.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/software_mixer.h"
 #include "engine/audio/synth.h"
@@ -31,19 +30,8 @@ std::vector<float> Render(SoftwareMixer& mixer, std::span<const AudioVoice> voic
   return out;
 }
 
-// Energy of the left channel between two frequencies (a plain DFT over 4096 frames).
 double BandEnergy(const std::vector<float>& stereo, double lo, double hi) {
-  const std::size_t n = 4096;
-  double e = 0;
-  for (std::size_t k = 1; k < n / 2; ++k) {
-    const double f = static_cast<double>(k) * kRate / n;
-    if (f < lo || f >= hi) continue;
-    std::complex<double> sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      sum += static_cast<double>(stereo[2 * (i + 1024)]) * std::polar(1.0, -2.0 * std::numbers::pi * k * i / n);
-    e += std::norm(sum);
-  }
-  return e;
+  return audio_test::BandEnergy(stereo, kRate, lo, hi);
 }
 
 TEST(SoftwareMixer, FiltersTakeEnergyOutOfTheirStopBand) {

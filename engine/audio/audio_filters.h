@@ -1,0 +1,25 @@
+#pragma once
+// Filters on a sound source's object, applied to what the source plays, in component order.
+#include "engine/core/component.h"
+
+namespace engine {
+
+class AudioLowPassFilter : public Behaviour<AudioLowPassFilter> {
+ public:
+  float cutoffFrequency = 5000;  // Hz
+  float lowpassResonanceQ = 1;
+
+  void Reflect(Reflector& r) override;
+  std::string_view TypeName() const override { return "AudioLowPassFilter"; }
+};
+
+class AudioHighPassFilter : public Behaviour<AudioHighPassFilter> {
+ public:
+  float cutoffFrequency = 5000;  // Hz
+  float highpassResonanceQ = 1;
+
+  void Reflect(Reflector& r) override;
+  std::string_view TypeName() const override { return "AudioHighPassFilter"; }
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// The ears of the scene, usually on the camera. Positional sources are heard from the first
+// active listener; without one, nothing is heard (playback state goes on all the same).
+#include "engine/core/component.h"
+
+namespace engine {
+
+class AudioListener : public Behaviour<AudioListener> {
+ public:
+  AudioListener() = default;
+  AudioListener(const AudioListener& other) : Behaviour<AudioListener>(other) {}
+  ~AudioListener() override;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  std::string_view TypeName() const override { return "AudioListener"; }
+
+ private:
+  friend class AudioSystem;
+  bool registered_ = false;
+};
+
+}  // namespace engine
