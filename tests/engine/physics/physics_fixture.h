@@ -43,6 +43,9 @@ class PhysicsFixture : public ::testing::Test {
 
   void FixedStep() { engine_.Step(Time::kFixedStep); }
 
+  // Lines written by test components; declared before the engine so that it outlives the
+  // objects that write to it.
+  std::vector<std::string> lines_;
   Engine engine_;
   Physics& physics_;
 };
