@@ -15,7 +15,7 @@ namespace net {
 class Transport;
 
 struct RelayOptions {
-  std::size_t maxConnections = 4096;
+  std::size_t maxConnections = 4095;
   double handshakeTimeout = 5.0;       // a connection that sends no valid hello in time is closed
   double idleTimeout = 10.0;           // a client that stops answering (it pings every second)
   double maxBackgroundTimeout = 120.0; // bound on what a client may ask for while in the background

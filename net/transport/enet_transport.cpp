@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -79,7 +80,8 @@ EnetTransport::EnetTransport(const EnetOptions& options) : impl_(std::make_uniqu
     address.port = options.port;
     bind = &address;
   }
-  impl_->host = enet_host_create(bind, options.maxPeers, kChannelCount, 0, 0);
+  const std::size_t peers = std::clamp<std::size_t>(options.maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  impl_->host = enet_host_create(bind, peers, kChannelCount, 0, 0);
   if (impl_->host == nullptr)
     throw std::runtime_error("cannot open UDP socket on " + options.bindHost + ":" + std::to_string(options.port));
   impl_->host->maximumPacketSize = options.maxPacketBytes;
@@ -144,6 +146,11 @@ void EnetTransport::Disconnect(PeerId peer) {
     p->data = nullptr;
     enet_peer_reset(p);
   }
+}
+
+void EnetTransport::WaitForTraffic(std::uint32_t timeoutMs) {
+  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+  enet_socket_wait(impl_->host->socket, &condition, timeoutMs);
 }
 
 void EnetTransport::Flush() { enet_host_flush(impl_->host); }

@@ -33,6 +33,8 @@ class EnetTransport final : public Transport {
 
   // Waits up to `timeoutMs` for traffic, then polls like Poll.
   void Wait(std::vector<TransportEvent>& events, std::uint32_t timeoutMs);
+  // Blocks until a datagram is waiting or `timeoutMs` pass, without taking it.
+  void WaitForTraffic(std::uint32_t timeoutMs);
   std::size_t ConnectedPeers() const;
 
   struct Impl;

@@ -1,0 +1,106 @@
+// skarnhold-relay: the multiplayer service as a process, on one thread.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "net/client/client_core.h"
+#include "net/relay/relay.h"
+#include "net/transport/enet_transport.h"
+
+namespace {
+
+void PrintHelp() {
+  std::printf(
+      "usage: skarnhold-relay [options]\n"
+      "  --listen HOST:PORT     address to listen on (default 127.0.0.1:%u; port 0 picks a free one)\n"
+      "  --max-connections N    peer slots (default and most 4095)\n"
+      "  --stats-interval S     seconds between statistics lines, 0 for none (default 10)\n"
+      "  --help                 this text\n"
+      "Prints \"listening on HOST:PORT\" once ready; stops cleanly on SIGINT and SIGTERM.\n",
+      static_cast<unsigned>(net::kDefaultRelayPort));
+}
+
+std::string Stamp() {
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = net::kDefaultRelayPort;
+  net::RelayOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "skarnhold-relay: %s needs a value\n", arg.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    } else if (arg == "--listen") {
+      if (!net::ParseAddress(value(), host, port)) {
+        std::fprintf(stderr, "skarnhold-relay: --listen wants HOST:PORT\n");
+        return 2;
+      }
+    } else if (arg == "--max-connections") {
+      options.maxConnections = static_cast<std::size_t>(std::max(1L, std::strtol(value(), nullptr, 10)));
+    } else if (arg == "--stats-interval") {
+      options.statsInterval = std::max(0.0, std::strtod(value(), nullptr));
+    } else {
+      std::fprintf(stderr, "skarnhold-relay: unknown option %s (see --help)\n", arg.c_str());
+      return 2;
+    }
+  }
+
+  // The stop signals are taken synchronously in the loop, so no handler and no shared flag.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  std::unique_ptr<net::EnetTransport> transport;
+  try {
+    transport = std::make_unique<net::EnetTransport>(net::EnetOptions{
+        .bindHost = host, .port = port, .listen = true, .maxPeers = options.maxConnections, .maxPacketBytes = 65536,
+        .peerTimeoutMs = 0});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "skarnhold-relay: %s\n", e.what());
+    return 1;
+  }
+  net::Relay relay(*transport, options, [](std::string_view line) {
+    std::printf("%s %.*s\n", Stamp().c_str(), static_cast<int>(line.size()), line.data());
+    std::fflush(stdout);
+  });
+  std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(transport->LocalPort()));
+  std::fflush(stdout);
+
+  const auto start = std::chrono::steady_clock::now();
+  const timespec noWait{0, 0};
+  for (;;) {
+    const int sig = sigtimedwait(&stopSignals, nullptr, &noWait);
+    if (sig == SIGINT || sig == SIGTERM) {
+      std::printf("%s stopping on %s\n", Stamp().c_str(), sig == SIGINT ? "SIGINT" : "SIGTERM");
+      break;
+    }
+    // Wait for traffic (at most a millisecond), then let the relay handle all of it.
+    transport->WaitForTraffic(1);
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    relay.Step(now);
+  }
+  relay.Flush();
+  std::printf("%s stopped\n", Stamp().c_str());
+  return 0;
+}
