@@ -1,0 +1,36 @@
+#include "game/match/action_feed.h"
+
+#include "game/match/inert_markup.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/properties.h"
+
+namespace game {
+
+engine::Color FeedColor(const GameSettings& settings, int colorCode) {
+  if (colorCode == props::team::kA) return settings.teamAColor;
+  if (colorCode == props::team::kB) return settings.teamBColor;
+  return settings.HUDColor;
+}
+
+void PostActionReport(std::vector<ActionReport>& reports, int limit, std::string_view leftText,
+                      std::string_view middleText, std::string_view rightText, engine::Color leftColor,
+                      engine::Color rightColor) {
+  reports.push_back(ActionReport{InertMarkup(leftText), InertMarkup(middleText), InertMarkup(rightText), leftColor,
+                                 rightColor, kActionReportSeconds});
+  while (!reports.empty() && static_cast<long long>(reports.size()) > limit) reports.erase(reports.begin());
+}
+
+bool AgeActionReports(std::vector<ActionReport>& reports, float step) {
+  bool removed = false;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (reports[i].timer > 0) {
+      reports[i].timer -= step;
+    } else {
+      reports.erase(reports.begin() + static_cast<std::ptrdiff_t>(i));
+      removed = true;
+    }
+  }
+  return removed;
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#include "game/match/player_list.h"
+
+#include <algorithm>
+
+#include "game/settings/properties.h"
+#include "game/settings/property_readers.h"
+
+namespace game {
+
+int SortPlayers(const net::Player& a, const net::Player& b) {
+  return props::ReadCounter(b.properties, props::kKills) - props::ReadCounter(a.properties, props::kKills);
+}
+
+PlayerLists BuildPlayerLists(const std::vector<net::Player>& players) {
+  PlayerLists lists;
+  for (const net::Player& p : players) {
+    const net::Value* team = p.properties.Find(props::kTeam);
+    const std::int32_t* code = team != nullptr ? team->As<std::int32_t>() : nullptr;
+    if (code != nullptr && *code == props::team::kA) {
+      lists.teamA.push_back(p);
+    } else if (code != nullptr && *code == props::team::kB) {
+      lists.teamB.push_back(p);
+    } else {
+      if (!lists.spectatorNames.empty()) lists.spectatorNames += ", ";
+      lists.spectatorNames += p.name;
+    }
+  }
+  const auto mostKillsFirst = [](const net::Player& a, const net::Player& b) { return SortPlayers(a, b) < 0; };
+  std::stable_sort(lists.teamA.begin(), lists.teamA.end(), mostKillsFirst);
+  std::stable_sort(lists.teamB.begin(), lists.teamB.end(), mostKillsFirst);
+  return lists;
+}
+
+}  // namespace game
