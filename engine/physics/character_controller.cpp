@@ -41,12 +41,14 @@ class Mover {
 
   std::uint8_t flags = kCollisionNone;
 
-  // Pushes the capsule at `center` out of whatever it overlaps.
+  // Pushes the capsule at `center` out of whatever comes closer than the skin.
   void Depenetrate(Vec3& center) const {
     for (int round = 0; round < 4; ++round) {
       bool moved = false;
       for (const Shape& o : obstacles_) {
-        physics::Contact c = physics::ShapeContact(controller_.CapsuleAt(center), o);
+        Shape grown = controller_.CapsuleAt(center);
+        grown.radius += skin_;
+        physics::Contact c = physics::ShapeContact(grown, o);
         if (c.separation < -1e-4f) {
           center += c.normal * -c.separation;
           moved = true;
@@ -192,26 +194,44 @@ std::uint8_t CharacterController::Move(Vec3 displacement) {
     mover.Slide(center, displacement, false);
   } else {
     // On the ground: lift by the step offset, walk, and set down again.
-    auto walk = [&](float stepLift) {
+    const Vec3 from = center;
+    const float half = std::max(0.0f, capsule.HalfSegment());
+    const float groundLevel = from.y - half - capsule.radius - skin;
+    auto walk = [&](float stepLift, Vec3& at) {
+      mover.flags = kCollisionNone;
+      at = from;
       SweepHit hit;
       bool blocked = false;
-      float raised = mover.Vertical(center, up + stepLift, hit, blocked);
+      float raised = mover.Vertical(at, up + stepLift, hit, blocked);
       if (blocked && raised < up) mover.flags |= kCollisionAbove;
       float liftUsed = std::max(0.0f, raised - up);
-      mover.Slide(center, horizontal, true);
+      mover.Slide(at, horizontal, true);
       SweepHit ground;
       bool landed = false;
-      mover.Vertical(center, -(liftUsed + down), ground, landed);
+      mover.Vertical(at, -(liftUsed + down), ground, landed);
       if (landed) mover.flags |= FlagFor(ground.normal);
-      return std::pair<float, bool>(liftUsed, landed && !mover.Walkable(ground));
+      // Set down on something higher than a step, or on a slope too steep to stand on: the
+      // lift must not count.
+      bool valid = !landed || liftUsed <= 0 ||
+                   (mover.Walkable(ground) && ground.point.y <= groundLevel + up + stepLift + 1e-3f);
+      return valid;
     };
-    const Vec3 from = center;
-    auto [liftUsed, steepLanding] = walk(glm::length(horizontal) > kMinMove ? lift : 0.0f);
-    if (liftUsed > 0 && steepLanding && center.y > from.y + 1e-4f) {
-      // The lift carried the capsule onto a slope too steep to stand on: walk again without it.
-      center = from;
-      mover.flags = kCollisionNone;
-      walk(0.0f);
+    const bool stepping = glm::length(horizontal) > kMinMove && lift > 0;
+    Vec3 lifted;
+    bool liftedValid = walk(stepping ? lift : 0.0f, lifted);
+    center = lifted;
+    if (stepping && (!liftedValid || (mover.flags & kCollisionSides) != 0)) {
+      // Blocked or set down wrongly with the lift (a step too high, a low beam ahead): walk
+      // again without it, and keep that walk when it gets at least as far.
+      const std::uint8_t liftedFlags = mover.flags;
+      Vec3 flat;
+      walk(0.0f, flat);
+      auto progress = [&](Vec3 p) { return glm::dot(Vec3(p.x - from.x, 0, p.z - from.z), horizontal); };
+      if (!liftedValid || progress(flat) >= progress(lifted) - 1e-6f) {
+        center = flat;
+      } else {
+        mover.flags = liftedFlags;
+      }
     }
   }
 
