@@ -29,7 +29,21 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
-  // Objects go first: their OnDestroy may still talk to modules and the store.
+  // Objects go first: their OnDestroy may still talk to modules and the store. Modules go in
+  // the reverse order of their creation, each one no longer found while it is torn down.
+  DestroyAllObjects();
+  while (!modules_.empty()) {
+    std::unique_ptr<Module> last = std::move(modules_.back().module);
+    modules_.pop_back();
+    last.reset();
+  }
+  DestroyAllObjects();  // whatever a module's teardown left behind
+  routines_.reset();
+  invocations_.reset();
+  if (!store_->Path().empty()) store_->Save();
+}
+
+void Engine::DestroyAllObjects() {
   while (!roots_.empty()) {
     if (GameObject* root = ResolveObject(roots_.back())) {
       DestroyObjectNow(*root);
@@ -37,20 +51,16 @@ Engine::~Engine() {
       roots_.pop_back();
     }
   }
-  routines_.reset();
-  invocations_.reset();
-  while (!modules_.empty()) modules_.pop_back();  // reverse order of creation
-  if (!store_->Path().empty()) store_->Save();
 }
 
-Module* Engine::FindModule(const void* key) const {
+Module* Engine::FindModule(const std::type_info& type) const {
   for (const ModuleEntry& m : modules_)
-    if (m.key == key) return m.module.get();
+    if (*m.type == type) return m.module.get();
   return nullptr;
 }
 
-void Engine::AddModule(const void* key, std::unique_ptr<Module> module) {
-  modules_.push_back(ModuleEntry{key, std::move(module)});
+void Engine::AddModule(const std::type_info& type, std::unique_ptr<Module> module) {
+  modules_.push_back(ModuleEntry{&type, std::move(module)});
 }
 
 // --- the frame ---

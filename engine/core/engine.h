@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/display.h"
@@ -158,16 +159,12 @@ class Engine {
     double dueTime;
   };
   struct ModuleEntry {
-    const void* key;
+    const std::type_info* type;
     std::unique_ptr<Module> module;
   };
-  template <class T>
-  static const void* ModuleKey() {
-    static const char key = 0;  // its address identifies T; never written
-    return &key;
-  }
-  Module* FindModule(const void* key) const;
-  void AddModule(const void* key, std::unique_ptr<Module> module);
+  Module* FindModule(const std::type_info& type) const;
+  void AddModule(const std::type_info& type, std::unique_ptr<Module> module);
+  void DestroyAllObjects();
 
   friend class GameObject;
   friend class Component;
@@ -238,16 +235,16 @@ class Engine {
 
 template <class T>
 T& Engine::Get() {
-  if (Module* m = FindModule(ModuleKey<T>())) return static_cast<T&>(*m);
+  if (Module* m = FindModule(typeid(T))) return static_cast<T&>(*m);
   auto owned = std::make_unique<T>(*this);
   T& ref = *owned;
-  AddModule(ModuleKey<T>(), std::move(owned));
+  AddModule(typeid(T), std::move(owned));
   return ref;
 }
 
 template <class T>
 T* Engine::Find() const {
-  return static_cast<T*>(FindModule(ModuleKey<T>()));
+  return static_cast<T*>(FindModule(typeid(T)));
 }
 
 template <class T>
