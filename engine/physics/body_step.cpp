@@ -142,7 +142,7 @@ void World::StepBodies(float dt, Vec3 gravity) {
         float k = invMass + glm::dot(glm::cross(invInertia(rn), r), c.normal);
         float vn = glm::dot(v + glm::cross(w, r), c.normal);
         float target = c.separation > 0 ? -c.separation / dt : std::max(0.0f, -c.separation - kSlop) * kPushOut / dt;
-        target = std::max(target, c.bounce);
+        if (c.bounce > 0) target = std::max(target, c.bounce);
         float total = std::max(c.normalImpulse + (target - vn) / k, 0.0f);
         float dj = total - c.normalImpulse;
         c.normalImpulse = total;
