@@ -190,7 +190,7 @@ class Engine {
   void ActivateTree(GameObject& root);
   GameObject* CopyTree(const GameObject& original, Transform* parent, std::vector<std::pair<SlotId, SlotId>>& objectMap,
                        std::vector<std::pair<SlotId, SlotId>>& componentMap);
-  GameObject* BuildSpec(const ObjectTemplate& tmpl, const ObjectSpec& spec, Transform* parent,
+  GameObject* BuildTemplateNode(const ObjectTemplate& tmpl, const ObjectSpec& node, Transform* parent,
                         std::vector<std::pair<const ComponentSpec*, Component*>>& built);
 
   EngineOptions options_;

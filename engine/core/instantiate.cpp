@@ -74,24 +74,24 @@ GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat 
   return copy;
 }
 
-GameObject* Engine::BuildSpec(const ObjectTemplate& tmpl, const ObjectSpec& spec, Transform* parent,
+GameObject* Engine::BuildTemplateNode(const ObjectTemplate& tmpl, const ObjectSpec& node, Transform* parent,
                               std::vector<std::pair<const ComponentSpec*, Component*>>& built) {
-  GameObject* object = NewObject(spec.name, parent);
-  object->tag_ = spec.tag;
-  if (spec.layer < 0 || spec.layer > 31)
-    log_.Warning("template \"" + tmpl.name + "\": layer " + std::to_string(spec.layer) + " of \"" + spec.name +
+  GameObject* object = NewObject(node.name, parent);
+  object->tag_ = node.tag;
+  if (node.layer < 0 || node.layer > 31)
+    log_.Warning("template \"" + tmpl.name + "\": layer " + std::to_string(node.layer) + " of \"" + node.name +
                  "\" is outside 0..31");
-  object->SetLayer(spec.layer);
-  object->activeSelf_ = spec.active;
-  object->activeInHierarchy_ = spec.active && object->ParentActive();
+  object->SetLayer(node.layer);
+  object->activeSelf_ = node.active;
+  object->activeInHierarchy_ = node.active && object->ParentActive();
   Transform& t = object->GetTransform();
-  t.localPosition_ = spec.position;
-  t.localRotation_ = math::Euler(spec.eulerAngles);
-  t.localScale_ = spec.scale;
-  for (const ComponentSpec& cs : spec.components) {
+  t.localPosition_ = node.position;
+  t.localRotation_ = math::Euler(node.eulerAngles);
+  t.localScale_ = node.scale;
+  for (const ComponentSpec& cs : node.components) {
     const ComponentTypes::Entry* type = types_.Find(cs.type);
     if (type == nullptr) {
-      log_.Error("template \"" + tmpl.name + "\": unknown component type \"" + cs.type + "\" on \"" + spec.name + "\"");
+      log_.Error("template \"" + tmpl.name + "\": unknown component type \"" + cs.type + "\" on \"" + node.name + "\"");
       continue;
     }
     std::unique_ptr<Component> c = type->create();
@@ -99,17 +99,17 @@ GameObject* Engine::BuildSpec(const ObjectTemplate& tmpl, const ObjectSpec& spec
     c->enabled_ = cs.enabled;
     if (Component* added = object->AddComponentInstance(std::move(c), type->phases)) built.emplace_back(&cs, added);
   }
-  for (const ObjectSpec& child : spec.children) BuildSpec(tmpl, child, &t, built);
+  for (const ObjectSpec& child : node.children) BuildTemplateNode(tmpl, child, &t, built);
   return object;
 }
 
 GameObject* Engine::Instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation, Transform* parent) {
   std::vector<std::pair<const ComponentSpec*, Component*>> built;
   ++building_;
-  GameObject* root = BuildSpec(tmpl, tmpl.root, parent, built);
+  GameObject* root = BuildTemplateNode(tmpl, tmpl.root, parent, built);
   // Fields are set once the whole tree exists, so that references can find any object in it.
-  for (const auto& [spec, component] : built) {
-    TemplateFieldReader reader(log_, "template \"" + tmpl.name + "\", " + spec->type, spec->fields, *root);
+  for (const auto& [described, component] : built) {
+    TemplateFieldReader reader(log_, "template \"" + tmpl.name + "\", " + described->type, described->fields, *root);
     component->Reflect(reader);
     reader.ReportUnused();
   }

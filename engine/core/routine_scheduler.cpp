@@ -240,12 +240,20 @@ void RoutineScheduler::RunConditions() {
   conditionScratch_.swap(conditions_);
   for (const Waiter& w : conditionScratch_) {
     if (!Current(w)) continue;
-    Entry& e = entries_[w.slot];
-    if (!WaitBegunBefore(e) || !e.condition || !e.condition()) {
-      if (Current(w)) conditions_.push_back(w);  // the condition itself may have stopped it
+    if (!WaitBegunBefore(entries_[w.slot])) {
+      conditions_.push_back(w);
       continue;
     }
-    if (Current(w)) Resume(w.slot);
+    // The condition may start or stop routines, and so move `entries_`: call it from outside.
+    std::function<bool()> condition = std::move(entries_[w.slot].condition);
+    const bool holds = condition && condition();
+    if (!Current(w)) continue;  // the condition itself stopped it
+    if (holds) {
+      Resume(w.slot);
+    } else {
+      entries_[w.slot].condition = std::move(condition);
+      conditions_.push_back(w);
+    }
   }
   conditionScratch_.clear();
 }
