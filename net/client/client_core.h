@@ -66,6 +66,8 @@ class ClientCore {
   ClientCore(const ClientCore&) = delete;
   ClientCore& operator=(const ClientCore&) = delete;
 
+  // Where the next connection's transport comes from.
+  void SetTransports(TransportFactory transports) { transports_ = std::move(transports); }
   // Polls the transport and processes what arrived; `now` is this client's clock in seconds.
   void Update(double now);
 

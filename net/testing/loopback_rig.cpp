@@ -74,6 +74,7 @@ void LoopbackRig::Step(double dt) {
   now_ += dt;
   network_.AdvanceTo(now_);
   relay_->Step(now_);
+  for (auto& s : steppers_) s(now_, dt);
   for (auto& c : clients_) c->Core().Update(now_);
 }
 

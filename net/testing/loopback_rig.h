@@ -63,8 +63,11 @@ class LoopbackRig {
   // Connected and in `room` (joined or created with `options`).
   CoreClient& AddClientInRoom(std::string playerName, const std::string& room, const RoomOptions& options = {});
 
+  // Something else stepped with every tick, after the relay (engine peers register here).
+  void AddStepper(std::function<void(double now, double dt)> stepper) { steppers_.push_back(std::move(stepper)); }
+
   double Now() const { return now_; }
-  // One tick: the network's clock, the relay, then every bare client.
+  // One tick: the network's clock, the relay, the steppers, then every bare client.
   void Step(double dt = 0.01);
   void Run(double seconds, double dt = 0.01);
   // Steps until `done` holds; false if `maxSeconds` pass first.
@@ -83,6 +86,7 @@ class LoopbackRig {
   std::vector<std::string> relayLog_;
   std::unique_ptr<Relay> relay_;
   std::vector<std::unique_ptr<CoreClient>> clients_;
+  std::vector<std::function<void(double, double)>> steppers_;
   double now_ = 0;
 };
 
