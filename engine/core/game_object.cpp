@@ -31,10 +31,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
   Engine& engine = *engine_;
   const SlotId self = id_;
   // Callbacks may add or remove components and children: walk ids, re-resolving each time.
-  std::vector<SlotId> ids;
-  ids.reserve(components_.size());
-  for (const auto& c : components_) ids.push_back(c->Id());
-  for (SlotId id : ids) {
+  for (SlotId id : ComponentIds()) {
     Component* c = engine.ResolveComponent(id);
     if (c == nullptr) continue;
     if (!now) engine.Routines().StopAll(*c);  // deactivation ends the routines
@@ -45,6 +42,13 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     if (GameObject* child = engine.ResolveObject(transform_.children_[i])) child->RefreshActiveInHierarchy(activeInHierarchy_);
     if (engine.ResolveObject(self) == nullptr) return;
   }
+}
+
+std::vector<SlotId> GameObject::ComponentIds() const {
+  std::vector<SlotId> ids;
+  ids.reserve(components_.size());
+  for (const auto& c : components_) ids.push_back(c->Id());
+  return ids;
 }
 
 Component* GameObject::AddComponentInstance(std::unique_ptr<Component> component, std::uint32_t phases) {

@@ -63,6 +63,8 @@ class GameObject {
   GameObject(Engine& engine, SlotId id, std::string name);
   void RefreshActiveInHierarchy(bool parentActive);
   bool ParentActive() const;
+  // A snapshot for loops whose callbacks may add or remove components.
+  std::vector<SlotId> ComponentIds() const;
 
   Engine* engine_;
   SlotId id_;

@@ -21,9 +21,7 @@ void Engine::ActivateTree(GameObject& root) {
   for (SlotId id : objects) {
     GameObject* o = ResolveObject(id);
     if (o == nullptr) continue;
-    std::vector<SlotId> components;
-    for (const auto& c : o->Components()) components.push_back(c->Id());
-    for (SlotId cid : components)
+    for (SlotId cid : o->ComponentIds())
       if (Component* c = ResolveComponent(cid)) OnComponentActivityChanged(*c);
   }
 }

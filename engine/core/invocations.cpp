@@ -7,10 +7,6 @@
 
 namespace engine {
 
-namespace {
-bool Later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.serial > b.serial; }
-}  // namespace
-
 void Invocations::Add(Component& target, std::string_view method, double delaySeconds, double repeatSeconds) {
   MethodTable table;
   target.RegisterMethods(table);
@@ -42,8 +38,7 @@ void Invocations::Add(Component& target, std::string_view method, double delaySe
 void Invocations::Push(std::uint32_t slot, double due) {
   Entry& e = entries_[slot];
   e.serial = nextSerial_++;
-  timers_.push_back({due, e.serial, slot});
-  std::push_heap(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) { return Later(a, b); });
+  timers_.Push({due, e.serial, slot});
 }
 
 void Invocations::Release(std::uint32_t slot) {
@@ -71,14 +66,11 @@ bool Invocations::IsPending(const Component& target, std::string_view method) co
 }
 
 void Invocations::RunDue() {
-  const auto later = [](const Timer& a, const Timer& b) { return Later(a, b); };
   const Time& time = engine_.GetTime();
   const double now = time.time + Time::kDueTolerance;
   deferred_.clear();
-  while (!timers_.empty() && timers_.front().due <= now) {
-    std::pop_heap(timers_.begin(), timers_.end(), later);
-    const Timer t = timers_.back();
-    timers_.pop_back();
+  Timer t;
+  while (timers_.PopDue(now, t)) {
     Entry& e = entries_[t.slot];
     if (!e.inUse || e.serial != t.serial) continue;  // cancelled
     if (e.frame == time.frameCount) {
@@ -109,10 +101,7 @@ void Invocations::RunDue() {
     after.frame = time.frameCount;
     Push(t.slot, t.due + after.repeat);
   }
-  for (const Timer& t : deferred_) {
-    timers_.push_back(t);
-    std::push_heap(timers_.begin(), timers_.end(), later);
-  }
+  for (const Timer& d : deferred_) timers_.Push(d);
   deferred_.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/timer_heap.h"
 
 namespace engine {
 
@@ -37,11 +38,6 @@ class Invocations {
     std::uint64_t serial = 0;
     std::int64_t frame = 0;  // frame it was scheduled in
   };
-  struct Timer {
-    double due;
-    std::uint64_t serial;
-    std::uint32_t slot;
-  };
   void Release(std::uint32_t slot);
   void Push(std::uint32_t slot, double due);
 
@@ -50,7 +46,7 @@ class Invocations {
   std::vector<std::uint32_t> free_;
   std::size_t live_ = 0;
   std::uint64_t nextSerial_ = 1;
-  std::vector<Timer> timers_;  // min-heap on (due, serial)
+  TimerHeap timers_;
   std::vector<Timer> deferred_;
 };
 

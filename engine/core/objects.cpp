@@ -168,12 +168,6 @@ void CollectTree(const Engine& engine, GameObject& root, std::vector<SlotId>& ou
     if (GameObject* c = engine.ResolveObject(child)) CollectTree(engine, *c, out);
 }
 
-std::vector<SlotId> ComponentIds(const GameObject& object) {
-  std::vector<SlotId> ids;
-  ids.reserve(object.Components().size());
-  for (const auto& c : object.Components()) ids.push_back(c->Id());
-  return ids;
-}
 }  // namespace
 
 void Engine::DestroyObjectNow(GameObject& root) {
@@ -186,7 +180,7 @@ void Engine::DestroyObjectNow(GameObject& root) {
     GameObject* o = ResolveObject(id);
     if (o == nullptr) continue;
     o->dying_ = true;
-    for (SlotId c : ComponentIds(*o)) components.push_back(c);
+    for (SlotId c : o->ComponentIds()) components.push_back(c);
   }
   // Every component of the tree is disabled first, then every one is told it goes.
   for (SlotId id : components) {

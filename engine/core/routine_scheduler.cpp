@@ -8,12 +8,6 @@
 namespace engine {
 
 namespace {
-constexpr std::uint32_t kNoSlot = 0xffffffffu;
-
-bool Later(const auto& a, const auto& b) {  // heap order: earliest due on top, then first come
-  return a.due != b.due ? a.due > b.due : a.serial > b.serial;
-}
-
 std::string Describe(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -147,8 +141,7 @@ bool RoutineScheduler::Suspend(std::uint32_t slot, RoutineWait wait) {
   const Waiter w{slot, e.waitSerial};
   switch (wait.kind) {
     case RoutineWait::Kind::Seconds:
-      timers_.push_back({time.time + wait.seconds, e.waitSerial, slot});
-      std::push_heap(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) { return Later(a, b); });
+      timers_.Push({time.time + wait.seconds, e.waitSerial, slot});
       break;
     case RoutineWait::Kind::EndOfFrame:
       endOfFrame_.push_back(w);
@@ -259,13 +252,10 @@ void RoutineScheduler::RunConditions() {
 }
 
 void RoutineScheduler::RunTimers() {
-  const auto later = [](const Timer& a, const Timer& b) { return Later(a, b); };
   const double now = engine_.GetTime().time + Time::kDueTolerance;
   deferred_.clear();
-  while (!timers_.empty() && timers_.front().due <= now) {
-    std::pop_heap(timers_.begin(), timers_.end(), later);
-    const Timer t = timers_.back();
-    timers_.pop_back();
+  Timer t;
+  while (timers_.PopDue(now, t)) {
     const Waiter w{t.slot, t.serial};
     if (!Current(w)) continue;
     if (!WaitBegunBefore(entries_[t.slot])) {
@@ -274,10 +264,7 @@ void RoutineScheduler::RunTimers() {
     }
     Resume(t.slot);
   }
-  for (const Timer& t : deferred_) {
-    timers_.push_back(t);
-    std::push_heap(timers_.begin(), timers_.end(), later);
-  }
+  for (const Timer& d : deferred_) timers_.Push(d);
   deferred_.clear();
 }
 

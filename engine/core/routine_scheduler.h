@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/routine.h"
+#include "engine/core/timer_heap.h"
 
 namespace engine {
 
@@ -60,12 +61,6 @@ class RoutineScheduler {
     std::function<bool()> condition;
     std::vector<Waiter> waiters;  // routines waiting for this one to end
   };
-  struct Timer {
-    double due;
-    std::uint64_t serial;
-    std::uint32_t slot;
-  };
-
   bool Current(const Waiter& w) const;
   bool WaitBegunBefore(const Entry& e) const;
   void Resume(std::uint32_t slot);
@@ -81,7 +76,7 @@ class RoutineScheduler {
   std::vector<std::uint32_t> free_;
   std::size_t live_ = 0;
   std::uint64_t nextSerial_ = 1;
-  std::vector<Timer> timers_;  // min-heap on (due, serial)
+  TimerHeap timers_;
   std::vector<Waiter> nextFrame_;
   std::vector<Waiter> endOfFrame_;
   std::vector<Waiter> conditions_;
