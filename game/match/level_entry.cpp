@@ -1,0 +1,83 @@
+#include "game/match/level_entry.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/match/room_controller.h"
+#include "game/match/scene_names.h"
+
+namespace game {
+namespace {
+
+engine::Transform* Child(engine::Transform& parent, std::string_view name, LevelEntryResult& result) {
+  engine::Transform* child = parent.Find(name);
+  if (child == nullptr && result.missing.empty()) result.missing = std::string(name);
+  return child;
+}
+
+// The ammunition spot of the buy-spot template (which comes with the combat work) takes the new
+// round controller and its own transform here.
+void LinkBuySpot(engine::GameObject& /*buySpot*/, RoomController& /*rc*/) {}
+
+}  // namespace
+
+LevelEntryResult EnterLevel(engine::Engine& engine, int buildIndex, const LevelEntryTemplates& templates,
+                            engine::GameObject& menuObject) {
+  LevelEntryResult result;
+  if (buildIndex < 1) return result;
+  engine::Log& log = engine.GetLog();
+  const auto stop = [&] {
+    log.Error("Level entry stopped: the map has no \"" + result.missing + "\"");
+    return result;
+  };
+
+  engine::GameObject* points = engine.FindObject(scene_names::kReferencePoints);
+  if (points == nullptr) {
+    result.missing = std::string(scene_names::kReferencePoints);
+    return stop();
+  }
+  engine::Transform& root = points->GetTransform();
+  engine::Transform* camera = Child(root, scene_names::kWelcomeCamera, result);
+  if (camera == nullptr) return stop();
+  engine::GameObject* rcObject =
+      engine.Instantiate(templates.roomController, camera->Position(), camera->Rotation());
+  RoomController* rc = rcObject != nullptr ? rcObject->GetComponent<RoomController>() : nullptr;
+  if (rc == nullptr) {
+    result.missing = "RoomController in template \"" + templates.roomController + "\"";
+    return stop();
+  }
+  result.roomController = rc;
+
+  engine::Transform* buySpots = Child(root, scene_names::kBuySpots, result);
+  if (buySpots == nullptr) return stop();
+  for (int i = 0; i < buySpots->ChildCount(); ++i) {
+    const engine::Transform* point = buySpots->Child(i);
+    if (engine::GameObject* spot = engine.Instantiate(templates.buySpot, point->Position(), point->Rotation())) {
+      LinkBuySpot(*spot, *rc);
+      ++result.buySpots;
+    }
+  }
+
+  engine::Transform* ladders = Child(root, scene_names::kLadders, result);
+  if (ladders == nullptr) return stop();
+  const engine::ComponentTypes::Entry* ladderType = engine.Types().Find(scene_names::kLadderComponent);
+  if (ladderType == nullptr && ladders->ChildCount() > 0)
+    log.Warning("Ladders stay plain boxes: no \"" + std::string(scene_names::kLadderComponent) + "\" component type");
+  for (int i = 0; ladderType != nullptr && i < ladders->ChildCount(); ++i) {
+    engine::GameObject& ladder = ladders->Child(i)->Object();
+    if (ladder.AddComponentInstance(ladderType->create(), ladderType->phases) != nullptr) ++result.ladders;
+  }
+
+  engine::Transform* spawns = Child(root, scene_names::kSpawnPoints, result);
+  if (spawns == nullptr) return stop();
+  for (int i = 0; i < spawns->ChildCount(); ++i) {
+    engine::GameObject& point = spawns->Child(i)->Object();
+    if (point.Name().starts_with(scene_names::kTeamASpawnPrefix)) rc->teamASpawnPoints.emplace_back(&point);
+    else if (point.Name().starts_with(scene_names::kTeamBSpawnPrefix)) rc->teamBSpawnPoints.emplace_back(&point);
+  }
+
+  engine.Destroy(&menuObject);
+  result.complete = true;
+  return result;
+}
+
+}  // namespace game
