@@ -1,0 +1,76 @@
+#include "engine/gui/gui_automation.h"
+
+#include <algorithm>
+
+#include "engine/gui/gui.h"
+#include "engine/text/utf8.h"
+
+namespace engine::gui_automation {
+namespace {
+
+bool Pressable(GuiControlKind kind) {
+  return kind == GuiControlKind::Button || kind == GuiControlKind::RepeatButton || kind == GuiControlKind::Toggle;
+}
+
+GuiEvent PointerEvent(GuiEventType type, Vec2 at) {
+  GuiEvent e;
+  e.type = type;
+  e.position = at;
+  e.pointerId = -1;
+  return e;
+}
+
+}  // namespace
+
+const std::vector<GuiDrawCommand>& Controls(const Gui& gui) { return gui.LastDrawList(); }
+
+const GuiDrawCommand* Find(const Gui& gui, std::string_view text) {
+  const std::vector<GuiDrawCommand>& list = gui.LastDrawList();
+  const GuiDrawCommand* any = nullptr;
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (it->text != text) continue;
+    if (Pressable(it->kind)) return &*it;
+    if (any == nullptr) any = &*it;
+  }
+  return any;
+}
+
+bool PressButton(Gui& gui, std::string_view label) {
+  const GuiDrawCommand* c = Find(gui, label);
+  if (c == nullptr) return false;
+  const float x0 = std::max(c->rect.x, c->clip.x), y0 = std::max(c->rect.y, c->clip.y);
+  const float x1 = std::min(c->rect.xMax(), c->clip.xMax()), y1 = std::min(c->rect.yMax(), c->clip.yMax());
+  if (x1 <= x0 || y1 <= y0) return false;  // drawn, but entirely clipped away
+  ClickAt(gui, Vec2((x0 + x1) * 0.5f, (y0 + y1) * 0.5f));
+  return true;
+}
+
+void ClickAt(Gui& gui, Vec2 point) {
+  gui.Inject(PointerEvent(GuiEventType::PointerDown, point));
+  gui.Inject(PointerEvent(GuiEventType::PointerUp, point));
+}
+
+void Drag(Gui& gui, Vec2 from, Vec2 to) {
+  gui.Inject(PointerEvent(GuiEventType::PointerDown, from));
+  gui.Inject(PointerEvent(GuiEventType::PointerDrag, to));
+  gui.Inject(PointerEvent(GuiEventType::PointerUp, to));
+}
+
+void TypeText(Gui& gui, std::string_view utf8Text) {
+  for (std::size_t pos = 0; pos < utf8Text.size();) {
+    GuiEvent e;
+    e.type = GuiEventType::KeyDown;
+    e.character = utf8::Next(utf8Text, pos);
+    if (e.character < 0x20 || e.character == 0x7F) continue;
+    gui.Inject(e);
+  }
+}
+
+void PressKey(Gui& gui, Key key) {
+  GuiEvent e;
+  e.type = GuiEventType::KeyDown;
+  e.key = key;
+  gui.Inject(e);
+}
+
+}  // namespace engine::gui_automation
