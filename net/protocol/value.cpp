@@ -26,9 +26,18 @@ namespace {
 template <class Entries>
 auto LowerBound(Entries& entries, std::string_view key) {
   return std::lower_bound(entries.begin(), entries.end(), key,
-                          [](const TableEntry& e, std::string_view k) { return e.key < k; });
+                          [](const TableEntry& e, std::string_view k) { return e.key.compare(k) < 0; });
 }
 }  // namespace
+
+Table::Table() = default;
+Table::Table(const Table& other) = default;
+Table::Table(Table&& other) noexcept = default;
+Table& Table::operator=(const Table& other) = default;
+Table& Table::operator=(Table&& other) noexcept = default;
+Table::~Table() = default;
+std::size_t Table::Size() const { return entries_.size(); }
+bool Table::Empty() const { return entries_.empty(); }
 
 Table::Table(std::initializer_list<TableEntry> entries) {
   for (const TableEntry& e : entries) Set(e.key, e.value);

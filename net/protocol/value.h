@@ -48,8 +48,13 @@ struct TableEntry;
 // values: merging it removes those keys.
 class Table {
  public:
-  Table() = default;
+  Table();
   Table(std::initializer_list<TableEntry> entries);
+  Table(const Table& other);
+  Table(Table&& other) noexcept;
+  Table& operator=(const Table& other);
+  Table& operator=(Table&& other) noexcept;
+  ~Table();
 
   const Value* Find(std::string_view key) const;
   bool Contains(std::string_view key) const { return Find(key) != nullptr; }
@@ -59,8 +64,8 @@ class Table {
   // Applies `delta`: every key is overwritten, null removes it.
   void Merge(const Table& delta);
 
-  std::size_t Size() const { return entries_.size(); }
-  bool Empty() const { return entries_.empty(); }
+  std::size_t Size() const;
+  bool Empty() const;
   const std::vector<TableEntry>& Entries() const { return entries_; }
   bool operator==(const Table& other) const;
 
