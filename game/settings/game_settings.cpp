@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "game/settings/gui_styles.h"
 
 namespace game {
 namespace {
@@ -37,7 +38,8 @@ GameSettings::GameSettings(engine::Engine& engine)
                       "Reload",      "Move Front",  "Move Backward",  "Move Left",        "Move Right",
                       "Crouch",      "Sprint/Slow Walk", "Jump",      "Buy Menu",         "Use",
                       "Chat",        "Team Chat"},
-      cnst_(engine.GetRandom().Range(kMaskMin, kMaskMax)) {}
+      cnst_(engine.GetRandom().Range(kMaskMin, kMaskMax)),
+      styles_(std::make_unique<GuiStyles>()) {}
 
 GameSettings::~GameSettings() = default;
 

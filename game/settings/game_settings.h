@@ -21,6 +21,7 @@ class Engine;
 namespace game {
 
 class RoomController;
+struct GuiStyles;
 
 // A colour with 8-bit channels.
 struct Color32 {
@@ -90,6 +91,10 @@ class GameSettings : public engine::Module {
   int Mask(int realValue) const { return realValue + cnst_; }
   int Unmask(int maskedValue) const { return maskedValue - cnst_; }
 
+  // The shared GUI skin and text styles (game/settings/gui_styles.h).
+  GuiStyles& Styles() { return *styles_; }
+  const GuiStyles& Styles() const { return *styles_; }
+
   // Six uppercase hexadecimal digits, red, green, blue; no prefix, no alpha.
   static std::string ColorToHex(Color32 color);
   // Float channels are clamped to 0..1, scaled by 255 and truncated first.
@@ -101,6 +106,7 @@ class GameSettings : public engine::Module {
 
  private:
   int cnst_;
+  std::unique_ptr<GuiStyles> styles_;
 };
 
 // The settings of the engine instance (created on first use).
