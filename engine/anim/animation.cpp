@@ -201,12 +201,13 @@ bool Animation::MixingAllows(const AnimationState& s, std::size_t bone) const {
 
 void Animation::BindState(AnimationState& s) {
   const std::vector<BoneTrack>& tracks = s.clip_->Tracks();
-  s.trackOfBone_.assign(bones_.size(), -1);
+  s.bindings_.assign(bones_.size(), anim::BoneBinding{});
   s.rotationCursors_.assign(tracks.size(), 0);
   s.positionCursors_.assign(tracks.size(), 0);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const auto b = static_cast<std::size_t>(BoneIndex(tracks[i].bone));
-    if (MixingAllows(s, b)) s.trackOfBone_[b] = static_cast<std::int32_t>(i);
+    if (MixingAllows(s, b))
+      s.bindings_[b] = anim::BoneBinding{static_cast<std::int32_t>(i), tracks[i].HasRotation(), tracks[i].HasPosition()};
   }
   s.boundMixingVersion_ = s.mixingVersion_;
 }
@@ -260,7 +261,7 @@ void Animation::Pose() {
     if (!(w > 0)) continue;
     const float length = s->Length();
     const float t = s->wrapMode == WrapMode::Loop ? Repeat(s->time, length) : ClampToClip(s->time, length);
-    samples_.push_back({s->clip_.get(), t, w, s->layer, s->trackOfBone_.data(), s->rotationCursors_.data(),
+    samples_.push_back({s->clip_->Tracks().data(), t, w, s->layer, s->bindings_.data(), s->rotationCursors_.data(),
                         s->positionCursors_.data()});
   }
   if (samples_.empty()) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/clip_sampling.h"
 #include "engine/anim/quat_math.h"
 
 namespace engine {
@@ -10,32 +11,37 @@ namespace {
 
 bool Finite(float v) { return std::isfinite(v); }
 
-// Index i of the segment [times[i], times[i+1]) that holds `time`; the caller has handled
-// times before the first key and after the last one.
-std::uint32_t FindSegment(const std::vector<float>& times, float time, std::uint32_t* cursor) {
-  const auto n = static_cast<std::uint32_t>(times.size());
-  if (cursor != nullptr) {
-    std::uint32_t c = *cursor;
-    // Playback moves forward a little per frame: try the remembered segment and the next one.
-    if (c + 1 < n && times[c] <= time && time < times[c + 1]) return c;
-    if (c + 2 < n && times[c + 1] <= time && time < times[c + 2]) return *cursor = c + 1;
+// Adds a key in time order; a key at the time of an existing one replaces it.
+template <class Key>
+void InsertKey(std::vector<Key>& keys, const Key& key) {
+  const auto it = std::lower_bound(keys.begin(), keys.end(), key.time, [](const Key& k, float t) { return k.time < t; });
+  if (it != keys.end() && it->time == key.time) {
+    *it = key;
+  } else {
+    keys.insert(it, key);
   }
-  const auto it = std::upper_bound(times.begin(), times.end(), time);
-  const auto i = static_cast<std::uint32_t>(it - times.begin()) - 1;
-  if (cursor != nullptr) *cursor = i;
-  return i;
 }
 
-template <class Value>
-void InsertKey(std::vector<float>& times, std::vector<Value>& values, float time, const Value& value) {
-  const auto it = std::lower_bound(times.begin(), times.end(), time);
-  const auto at = it - times.begin();
-  if (it != times.end() && *it == time) {
-    values[static_cast<std::size_t>(at)] = value;
-    return;
+// Puts every key in the hemisphere of the one before, so that interpolation takes the shorter
+// arc, and works out each segment's arc for the sampler.
+void PrepareSegments(std::vector<RotationKey>& keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    keys[i].theta = 0;
+    keys[i].invSinTheta = 0;
+    if (i == 0) continue;
+    const Quat& a = keys[i - 1].value;
+    Quat& b = keys[i].value;
+    float d = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+    if (d < 0) {
+      b = -b;
+      d = -d;
+    }
+    if (d <= anim::kLinearBlendDot) {
+      const float theta = std::acos(std::min(d, 1.0f));
+      keys[i - 1].theta = theta;
+      keys[i - 1].invSinTheta = 1.0f / std::sin(theta);
+    }
   }
-  times.insert(it, time);
-  values.insert(values.begin() + at, value);
 }
 
 }  // namespace
@@ -46,7 +52,9 @@ AnimationClip::AnimationClip(std::string name, float length)
 BoneTrack& AnimationClip::TrackFor(std::string_view bone) {
   for (BoneTrack& t : tracks_)
     if (t.bone == bone) return t;
-  tracks_.push_back(BoneTrack{std::string(bone), {}, {}, {}, {}});
+  BoneTrack track;
+  track.bone = std::string(bone);
+  tracks_.push_back(std::move(track));
   return tracks_.back();
 }
 
@@ -67,35 +75,27 @@ bool AnimationClip::AddRotationKey(std::string_view bone, float time, Quat rotat
   const float n2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
   if (!(n2 > 1e-12f)) return false;
   BoneTrack& track = TrackFor(bone);
-  InsertKey(track.rotationTimes, track.rotations, std::clamp(time, 0.0f, length_), anim::NormalizedOrIdentity(rotation));
+  RotationKey key;
+  key.value = anim::NormalizedOrIdentity(rotation);
+  key.time = std::clamp(time, 0.0f, length_);
+  InsertKey(track.rotationKeys, key);
+  PrepareSegments(track.rotationKeys);
   return true;
 }
 
 bool AnimationClip::AddPositionKey(std::string_view bone, float time, Vec3 position) {
   if (!Finite(time) || !Finite(position.x) || !Finite(position.y) || !Finite(position.z)) return false;
   BoneTrack& track = TrackFor(bone);
-  InsertKey(track.positionTimes, track.positions, std::clamp(time, 0.0f, length_), position);
+  InsertKey(track.positionKeys, PositionKey{position, std::clamp(time, 0.0f, length_)});
   return true;
 }
 
 Quat AnimationClip::SampleRotation(const BoneTrack& track, float time, std::uint32_t* cursor) {
-  const std::vector<float>& times = track.rotationTimes;
-  if (times.empty()) return Quat(1, 0, 0, 0);
-  if (!(time > times.front())) return track.rotations.front();
-  if (time >= times.back()) return track.rotations.back();
-  const std::uint32_t i = FindSegment(times, time, cursor);
-  const float t = (time - times[i]) / (times[i + 1] - times[i]);
-  return anim::SlerpShortest(track.rotations[i], track.rotations[i + 1], t);
+  return anim::SampleRotationAt(track, time, cursor);
 }
 
 Vec3 AnimationClip::SamplePosition(const BoneTrack& track, float time, std::uint32_t* cursor) {
-  const std::vector<float>& times = track.positionTimes;
-  if (times.empty()) return Vec3(0, 0, 0);
-  if (!(time > times.front())) return track.positions.front();
-  if (time >= times.back()) return track.positions.back();
-  const std::uint32_t i = FindSegment(times, time, cursor);
-  const float t = (time - times[i]) / (times[i + 1] - times[i]);
-  return track.positions[i] + (track.positions[i + 1] - track.positions[i]) * t;
+  return anim::SamplePositionAt(track, time, cursor);
 }
 
 }  // namespace engine

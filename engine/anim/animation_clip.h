@@ -11,16 +11,29 @@
 
 namespace engine {
 
+// A rotation key, with the arc to the next key worked out once when the keys are set (the
+// sampler then needs no inverse trigonometry). Keys are interleaved so that sampling reads one
+// or two cache lines.
+struct RotationKey {
+  Quat value;              // unit, in the hemisphere of the key before
+  float time = 0;
+  float theta = 0;         // half the angle to the next key in radians; 0 where linear is exact enough
+  float invSinTheta = 0;   // 1 / sin(theta), or 0
+};
+
+struct PositionKey {
+  Vec3 value;
+  float time = 0;
+};
+
 struct BoneTrack {
   std::string bone;
-  // Keys sorted by time, times within [0, length]; the values are parallel to the times.
-  std::vector<float> rotationTimes;
-  std::vector<Quat> rotations;  // unit quaternions
-  std::vector<float> positionTimes;
-  std::vector<Vec3> positions;
+  // Sorted by time, times within [0, length].
+  std::vector<RotationKey> rotationKeys;
+  std::vector<PositionKey> positionKeys;
 
-  bool HasRotation() const { return !rotations.empty(); }
-  bool HasPosition() const { return !positions.empty(); }
+  bool HasRotation() const { return !rotationKeys.empty(); }
+  bool HasPosition() const { return !positionKeys.empty(); }
 };
 
 class AnimationClip {

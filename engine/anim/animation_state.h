@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/pose_evaluator.h"
+
 namespace engine {
 
 class AnimationClip;
@@ -71,9 +73,9 @@ class AnimationState {
   float fadeTarget_ = 0;
   float fadeRate_ = 0;  // weight per second
 
-  // Bound by the owning Animation: for each of its bones the clip track that drives it (or -1),
-  // and the key cursors of the clip's tracks.
-  std::vector<std::int32_t> trackOfBone_;
+  // Bound by the owning Animation: how the state drives each of its bones, and the key cursors
+  // of the clip's tracks.
+  std::vector<anim::BoneBinding> bindings_;
   std::vector<std::uint32_t> rotationCursors_;
   std::vector<std::uint32_t> positionCursors_;
   unsigned boundMixingVersion_ = ~0u;

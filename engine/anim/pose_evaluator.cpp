@@ -2,81 +2,110 @@
 
 #include <algorithm>
 
-#include "engine/anim/animation_clip.h"
-#include "engine/anim/quat_math.h"
+#include "engine/anim/clip_sampling.h"
 
 namespace engine::anim {
 namespace {
 
 constexpr float kWeightEpsilon = 1e-5f;
 
+// One channel (rotation or position) of one bone while the layers are walked.
+template <class Value>
+struct Channel {
+  float left = 1;  // weight not yet taken by higher layers
+  Value sum{};
+  bool any = false;
+  bool direct = false;  // one state took the whole weight: `sum` is its sample as it stands
+};
+
 }  // namespace
 
 void EvaluatePose(std::span<const StateSample> states, std::span<const BonePose> rest, std::span<BonePose> out) {
   const std::size_t count = states.size();
   for (std::size_t bone = 0; bone < out.size(); ++bone) {
-    float leftRotation = 1;
-    float leftPosition = 1;
-    Quat rotation(0, 0, 0, 0);
-    Vec3 position(0, 0, 0);
-    bool anyRotation = false;
-    bool anyPosition = false;
+    Channel<Quat> rotation;
+    rotation.sum = Quat(0, 0, 0, 0);
+    Channel<Vec3> position;
+    position.sum = Vec3(0, 0, 0);
 
-    for (std::size_t first = 0; first < count && (leftRotation > kWeightEpsilon || leftPosition > kWeightEpsilon);) {
+    for (std::size_t first = 0; first < count && (rotation.left > kWeightEpsilon || position.left > kWeightEpsilon);) {
       const int layer = states[first].layer;
       std::size_t end = first;
       float sumRotation = 0;
       float sumPosition = 0;
+      int driversRotation = 0;
+      int driversPosition = 0;
       for (; end < count && states[end].layer == layer; ++end) {
         const StateSample& s = states[end];
-        const int track = s.trackOfBone[bone];
-        if (track < 0) continue;
-        const BoneTrack& t = s.clip->Tracks()[static_cast<std::size_t>(track)];
-        if (t.HasRotation()) sumRotation += s.weight;
-        if (t.HasPosition()) sumPosition += s.weight;
+        const BoneBinding& b = s.bindings[bone];
+        if (b.rotation) {
+          sumRotation += s.weight;
+          ++driversRotation;
+        }
+        if (b.position) {
+          sumPosition += s.weight;
+          ++driversPosition;
+        }
       }
-      const bool takeRotation = sumRotation > 0 && leftRotation > kWeightEpsilon;
-      const bool takePosition = sumPosition > 0 && leftPosition > kWeightEpsilon;
+      const bool takeRotation = sumRotation > 0 && rotation.left > kWeightEpsilon;
+      const bool takePosition = sumPosition > 0 && position.left > kWeightEpsilon;
       if (takeRotation || takePosition) {
-        const float layerRotation = std::min(sumRotation, 1.0f) * leftRotation;
-        const float layerPosition = std::min(sumPosition, 1.0f) * leftPosition;
+        // The common case: the top layer that drives a bone is one state at full weight.
+        const bool directRotation = takeRotation && !rotation.any && driversRotation == 1 && sumRotation >= 1;
+        const bool directPosition = takePosition && !position.any && driversPosition == 1 && sumPosition >= 1;
+        const float layerRotation = std::min(sumRotation, 1.0f) * rotation.left;
+        const float layerPosition = std::min(sumPosition, 1.0f) * position.left;
         for (std::size_t i = first; i < end; ++i) {
           const StateSample& s = states[i];
-          const int track = s.trackOfBone[bone];
-          if (track < 0) continue;
-          const auto ti = static_cast<std::size_t>(track);
-          const BoneTrack& t = s.clip->Tracks()[ti];
-          if (takeRotation && t.HasRotation()) {
-            const Quat q = AnimationClip::SampleRotation(t, s.time, s.rotationCursors + ti);
-            AccumulateRotation(rotation, q, s.weight / sumRotation * layerRotation);
+          const BoneBinding& b = s.bindings[bone];
+          if (b.track < 0) continue;
+          const auto ti = static_cast<std::size_t>(b.track);
+          const BoneTrack& t = s.tracks[ti];
+          if (takeRotation && b.rotation) {
+            const Quat q = SampleRotationAt(t, s.time, s.rotationCursors + ti);
+            if (directRotation) {
+              rotation.sum = q;
+            } else {
+              AccumulateRotation(rotation.sum, q, s.weight / sumRotation * layerRotation);
+            }
           }
-          if (takePosition && t.HasPosition()) {
-            const Vec3 p = AnimationClip::SamplePosition(t, s.time, s.positionCursors + ti);
-            position += p * (s.weight / sumPosition * layerPosition);
+          if (takePosition && b.position) {
+            const Vec3 p = SamplePositionAt(t, s.time, s.positionCursors + ti);
+            if (directPosition) {
+              position.sum = p;
+            } else {
+              position.sum += p * (s.weight / sumPosition * layerPosition);
+            }
           }
         }
         if (takeRotation) {
-          leftRotation -= layerRotation;
-          anyRotation = true;
+          rotation.left -= layerRotation;
+          rotation.any = true;
+          rotation.direct = directRotation;
         }
         if (takePosition) {
-          leftPosition -= layerPosition;
-          anyPosition = true;
+          position.left -= layerPosition;
+          position.any = true;
+          position.direct = directPosition;
         }
       }
       first = end;
     }
 
     BonePose& o = out[bone];
-    o.writeRotation = anyRotation;
-    o.writePosition = anyPosition;
-    if (anyRotation) {
-      if (leftRotation > kWeightEpsilon) AccumulateRotation(rotation, rest[bone].rotation, leftRotation);
-      o.rotation = NormalizedOrIdentity(rotation);
+    o.writeRotation = rotation.any;
+    o.writePosition = position.any;
+    if (rotation.any) {
+      if (rotation.direct) {
+        o.rotation = rotation.sum;
+      } else {
+        if (rotation.left > kWeightEpsilon) AccumulateRotation(rotation.sum, rest[bone].rotation, rotation.left);
+        o.rotation = NormalizedOrIdentity(rotation.sum);
+      }
     }
-    if (anyPosition) {
-      if (leftPosition > kWeightEpsilon) position += rest[bone].position * leftPosition;
-      o.position = position;
+    if (position.any) {
+      if (!position.direct && position.left > kWeightEpsilon) position.sum += rest[bone].position * position.left;
+      o.position = position.sum;
     }
   }
 }

@@ -6,19 +6,26 @@
 #include "engine/math/types.h"
 
 namespace engine {
-class AnimationClip;
+struct BoneTrack;
 }
 
 namespace engine::anim {
 
+// How a state drives one bone: the clip track (-1: not at all, for want of a track or because
+// the bone lies outside the state's mixing bones) and which channels that track has.
+struct BoneBinding {
+  std::int32_t track = -1;
+  bool rotation = false;
+  bool position = false;
+};
+
 // One playing state as the evaluator sees it.
 struct StateSample {
-  const AnimationClip* clip = nullptr;
+  const BoneTrack* tracks = nullptr;  // the clip's tracks
   float time = 0;  // clip time, already wrapped or clamped
   float weight = 0;
   int layer = 0;
-  // Per bone: the clip's track that drives it, or -1 (no track, or outside the mixing bones).
-  const std::int32_t* trackOfBone = nullptr;
+  const BoneBinding* bindings = nullptr;  // per bone
   std::uint32_t* rotationCursors = nullptr;  // per track
   std::uint32_t* positionCursors = nullptr;  // per track
 };

@@ -2,33 +2,29 @@
 // Quaternion helpers of the pose maths (internal to the animation module).
 #include <cmath>
 
+#include "engine/anim/animation_clip.h"
 #include "engine/math/types.h"
 
 namespace engine::anim {
 
-// Spherical interpolation along the shorter arc. Keys closer than about 3.6 degrees are
-// interpolated linearly and renormalised: the difference is below float precision there, and it
-// spares the trigonometry in the common case of densely keyed clips.
-inline Quat SlerpShortest(const Quat& a, Quat b, float t) {
-  float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  if (d < 0) {
-    b = -b;
-    d = -d;
+// Keys whose dot product is above this (closer than about 3.6 degrees) are interpolated
+// linearly and renormalised: the difference from the true arc is below float precision there,
+// and it spares the trigonometry in the common case of densely keyed clips.
+inline constexpr float kLinearBlendDot = 0.9995f;
+
+// Spherical interpolation from key a to key b (prepared: b in a's hemisphere, a's arc known).
+inline Quat SlerpKeys(const RotationKey& ka, const RotationKey& kb, float t) {
+  const Quat& a = ka.value;
+  const Quat& b = kb.value;
+  if (ka.invSinTheta == 0) {
+    Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+    const float inv = 1.0f / std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+    return Quat(q.w * inv, q.x * inv, q.y * inv, q.z * inv);
   }
-  float wa;
-  float wb;
-  if (d > 0.9995f) {
-    wa = 1.0f - t;
-    wb = t;
-  } else {
-    const float theta = std::acos(d);
-    const float s = 1.0f / std::sin(theta);
-    wa = std::sin((1.0f - t) * theta) * s;
-    wb = std::sin(t * theta) * s;
-  }
-  Quat q(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z);
-  const float n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-  return Quat(q.w / n, q.x / n, q.y / n, q.z / n);
+  // On the true arc the result is a unit quaternion by construction.
+  const float wa = std::sin((1.0f - t) * ka.theta) * ka.invSinTheta;
+  const float wb = std::sin(t * ka.theta) * ka.invSinTheta;
+  return Quat(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z);
 }
 
 // Adds `weight` of `q` to a running sum of rotations, keeping the terms in one hemisphere so

@@ -24,7 +24,8 @@ TEST(AnimationClip, RotationKeysSlerpAndHoldAtTheEnds) {
   ASSERT_TRUE(clip.AddRotationKey("Spine", 0.0f, AboutY(0)));
   ASSERT_TRUE(clip.AddRotationKey("Spine", 1.0f, AboutY(30)));
   const BoneTrack& track = *clip.FindTrack("Spine");
-  ASSERT_EQ(track.rotationTimes, (std::vector<float>{0.0f, 1.0f, 2.0f}));
+  ASSERT_EQ(track.rotationKeys.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(track.rotationKeys[i].time, static_cast<float>(i));
 
   struct Case { float time; float yaw; };
   for (const Case c : {Case{-1.0f, 0}, Case{0.0f, 0}, Case{0.5f, 15}, Case{1.0f, 30}, Case{1.5f, 60}, Case{2.0f, 90},
@@ -93,9 +94,9 @@ TEST(AnimationClip, RefusesBadKeysAndClampsTimes) {
   EXPECT_TRUE(good.AddRotationKey("A", 7.0f, Quat(2, 0, 0, 0)));  // clamped to the length, normalised
   EXPECT_TRUE(good.AddRotationKey("A", 1.0f, AboutY(40)));        // same time: replaces
   const BoneTrack& a = *good.FindTrack("A");
-  ASSERT_EQ(a.rotationTimes.size(), 1u);
-  EXPECT_EQ(a.rotationTimes[0], 1.0f);
-  EXPECT_NEAR(YawOf(a.rotations[0]), 40.0f, 1e-3f);
+  ASSERT_EQ(a.rotationKeys.size(), 1u);
+  EXPECT_EQ(a.rotationKeys[0].time, 1.0f);
+  EXPECT_NEAR(YawOf(a.rotationKeys[0].value), 40.0f, 1e-3f);
   // A NaN sample time reads as the first key instead of poisoning the pose.
   EXPECT_NEAR(YawOf(AnimationClip::SampleRotation(a, nan)), 40.0f, 1e-3f);
 }

@@ -24,7 +24,7 @@ class PoseBlend : public ::testing::Test {
     const AnimationClip* clip;
     float weight;
     int layer;
-    std::vector<std::int32_t> mask;  // track of each bone, -1 where not driven
+    std::vector<BoneBinding> mask;  // per bone
     std::vector<std::uint32_t> cursors = std::vector<std::uint32_t>(8, 0);
     std::vector<std::uint32_t> positionCursors = std::vector<std::uint32_t>(8, 0);
   };
@@ -38,8 +38,11 @@ class PoseBlend : public ::testing::Test {
   Playing Play(const AnimationClip& clip, float weight, int layer, std::vector<bool> allowed = {true, true, true}) {
     Playing p{&clip, weight, layer, {}};
     const char* bones[] = {"Hips", "Spine", "Arm"};
-    for (int b = 0; b < 3; ++b)
-      p.mask.push_back(allowed[static_cast<std::size_t>(b)] ? static_cast<std::int32_t>(clip.TrackIndex(bones[b])) : -1);
+    for (int b = 0; b < 3; ++b) {
+      const int track = allowed[static_cast<std::size_t>(b)] ? clip.TrackIndex(bones[b]) : -1;
+      const BoneTrack* t = track < 0 ? nullptr : &clip.Tracks()[static_cast<std::size_t>(track)];
+      p.mask.push_back(BoneBinding{track, t != nullptr && t->HasRotation(), t != nullptr && t->HasPosition()});
+    }
     return p;
   }
 
@@ -47,7 +50,7 @@ class PoseBlend : public ::testing::Test {
   std::vector<BonePose> Evaluate(std::vector<Playing>& playing) {
     std::vector<StateSample> samples;
     for (Playing& p : playing)
-      samples.push_back({p.clip, 0.0f, p.weight, p.layer, p.mask.data(), p.cursors.data(), p.positionCursors.data()});
+      samples.push_back({p.clip->Tracks().data(), 0.0f, p.weight, p.layer, p.mask.data(), p.cursors.data(), p.positionCursors.data()});
     std::vector<BonePose> rest(3);
     rest[0].position = Vec3(0, 1, 0);
     std::vector<BonePose> out(3);
