@@ -38,6 +38,7 @@ class Module : public engine::Module {
   explicit Module(Engine& e) : engine(e) {}
   void OnFrameBegin() override { Log("FrameBegin"); }
   void OnFixedStep() override { Log("FixedStep"); }
+  void OnAnimate() override { Log("Animate"); }
   void OnLateUpdate() override { Log("ModuleLate"); }
   void OnFrameEnd() override { Log("FrameEnd"); }
   void Log(const char* what) {
@@ -56,15 +57,54 @@ TEST(Lifecycle, FrameRunsPhasesInTheDocumentedOrder) {
   j.calls.clear();
 
   e.Step(0.02);  // exactly one fixed step
-  const std::vector<std::string> first = {"module.FrameBegin", "module.FixedStep", "a.Start",        "a.Update",
-                                          "a.LateUpdate",      "module.ModuleLate", "a.OnGUI",       "module.FrameEnd"};
+  const std::vector<std::string> first = {"module.FrameBegin", "module.FixedStep",  "a.Start", "a.Update",
+                                          "module.Animate",    "a.LateUpdate",      "module.ModuleLate",
+                                          "a.OnGUI",           "module.FrameEnd"};
   EXPECT_EQ(j.calls, first);
   j.calls.clear();
 
   e.Step(0.02);
-  const std::vector<std::string> second = {"module.FrameBegin", "a.FixedUpdate",     "module.FixedStep", "a.Update",
-                                           "a.LateUpdate",      "module.ModuleLate", "a.OnGUI",          "module.FrameEnd"};
+  const std::vector<std::string> second = {"module.FrameBegin", "a.FixedUpdate", "module.FixedStep",  "a.Update",
+                                           "module.Animate",    "a.LateUpdate",  "module.ModuleLate", "a.OnGUI",
+                                           "module.FrameEnd"};
   EXPECT_EQ(j.calls, second);
+}
+
+// Its routine notes where in the frame it resumes; its Update asks for its own destruction.
+class Scripted : public engine::Behaviour<Scripted> {
+ public:
+  explicit Scripted(Journal* j) : journal(j) {}
+  void Start() override { StartRoutine(Body()); }
+  void Update() override {
+    if (GetEngine().GetTime().frameCount == 2) GetEngine().Destroy(&Object());
+  }
+  void OnDestroy() override { journal->Add(*this, "OnDestroy"); }
+  Journal* journal;
+
+ private:
+  engine::Routine Body() {
+    for (;;) {
+      co_await engine::NextFrame();
+      journal->Add(*this, "routine");
+      co_await engine::EndOfFrame();
+      journal->Add(*this, "endOfFrame");
+    }
+  }
+};
+
+TEST(Lifecycle, RoutinesAndDestructionSitWhereTheFrameOrderSays) {
+  Journal j;
+  Engine e({.echoLog = false});
+  e.Get<Module>().journal = &j;
+  e.CreateObject("a")->AddComponent<Recorder>(&j);
+  e.CreateObject("s")->AddComponent<Scripted>(&j);
+X
+  j.calls.clear();
+  e.Step(0.01);
+  const std::vector<std::string> frame = {"module.FrameBegin", "a.Update",    "s.routine",         "module.Animate",
+                                          "a.LateUpdate",      "module.ModuleLate", "a.OnGUI",     "s.endOfFrame",
+                                          "s.OnDestroy",       "module.FrameEnd"};
+  EXPECT_EQ(j.calls, frame);
 }
 
 }  // namespace
