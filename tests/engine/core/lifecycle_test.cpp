@@ -98,9 +98,9 @@ TEST(Lifecycle, RoutinesAndDestructionSitWhereTheFrameOrderSays) {
   e.Get<Module>().journal = &j;
   e.CreateObject("a")->AddComponent<Recorder>(&j);
   e.CreateObject("s")->AddComponent<Scripted>(&j);
-X
+  e.Step(0.005);  // too short for a fixed step: Start, and the routine's first wait
   j.calls.clear();
-  e.Step(0.01);
+  e.Step(0.005);
   const std::vector<std::string> frame = {"module.FrameBegin", "a.Update",    "s.routine",         "module.Animate",
                                           "a.LateUpdate",      "module.ModuleLate", "a.OnGUI",     "s.endOfFrame",
                                           "s.OnDestroy",       "module.FrameEnd"};
