@@ -183,8 +183,9 @@ void World::StepBodies(float dt, Vec3 gravity) {
     } else {
       b.restTime_ = 0;
     }
+    const unsigned before = engine_.TransformVersion();
     t.SetPositionAndRotation(nextCenter + nextRotation * arm, nextRotation);
-    Sync();
+    Moved(b.Object(), before);
   }
 }
 

@@ -236,7 +236,9 @@ std::uint8_t CharacterController::Move(Vec3 displacement) {
   }
 
   flags_ = mover.flags;
+  const unsigned before = GetEngine().TransformVersion();
   transform.SetPosition(transform.Position() + (center - startCenter));
+  world.Moved(Object(), before);
   float dt = GetEngine().GetTime().deltaTime;
   velocity_ = dt > 0 ? (center - startCenter) / dt : Vec3(0);
   return flags_;

@@ -100,21 +100,33 @@ const ColliderSlot* World::SlotOf(const Collider& collider) const {
 void World::Refresh(ColliderSlot& s, unsigned transformVersion) {
   s.shape = s.collider->WorldShape();
   s.bounds = s.shape.Bounds();
-  tree_.Update(s.leaf, s.bounds, kMovingMargin);
+  // A collider that moves gets room to move in; one that only changed its size stays tight.
+  tree_.Update(s.leaf, s.bounds, transformVersion != s.transformVersion ? kMovingMargin : 0.0f);
   s.transformVersion = transformVersion;
   s.shapeVersion = s.collider->shapeVersion_;
 }
 
 void World::Sync() {
   const unsigned version = engine_.TransformVersion();
-  if (version == syncedVersion_ && !shapesChanged_) return;
-  for (ColliderSlot& s : slots_) {
-    if (s.collider == nullptr) continue;
-    const unsigned v = s.collider->GetTransform().Version();
-    if (v != s.transformVersion || s.shapeVersion != s.collider->shapeVersion_) Refresh(s, v);
+  if (version != syncedVersion_ || shapesChanged_) {
+    for (ColliderSlot& s : slots_) {
+      if (s.collider == nullptr) continue;
+      const unsigned v = s.collider->GetTransform().Version();
+      if (v != s.transformVersion || s.shapeVersion != s.collider->shapeVersion_) Refresh(s, v);
+    }
+    syncedVersion_ = version;
+    shapesChanged_ = false;
   }
-  syncedVersion_ = version;
-  shapesChanged_ = false;
+  // Many new colliders (a scene load, a wave of spawns): rebuild the tree for fast queries.
+  if (tree_.InsertsSinceRebuild() >= std::max(64, tree_.LeafCount() / 4)) tree_.Rebuild();
+}
+
+void World::Moved(GameObject& object, unsigned versionBefore) {
+  // Only when nothing else changed since the last sync can the rest be taken as synced.
+  if (versionBefore != syncedVersion_ || shapesChanged_) return;
+  for (Collider* c : object.GetComponentsInChildren<Collider>())
+    if (c->slot_ >= 0) Refresh(slots_[c->slot_], c->GetTransform().Version());
+  syncedVersion_ = engine_.TransformVersion();
 }
 
 void World::RefreshBodies(GameObject& object) {

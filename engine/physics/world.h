@@ -43,6 +43,9 @@ class World {
   void Remove(Collider& collider);
   // Brings cached world shapes up to date with the transforms; cheap when nothing moved.
   void Sync();
+  // `object` (and only it, with its children) was moved since the engine's transform version
+  // was `versionBefore`: refreshes just its colliders when the rest is known to be synced.
+  void Moved(GameObject& object, unsigned versionBefore);
   // A registered collider changed a shape field.
   void MarkShapesChanged() { shapesChanged_ = true; }
   // Re-reads the body that each collider of `object`'s tree belongs to.

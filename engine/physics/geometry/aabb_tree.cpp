@@ -24,11 +24,12 @@ void AabbTree::Free(int node) {
 
 int AabbTree::Insert(const Aabb& box, std::uint32_t item, float margin) {
   int leaf = Allocate();
-  nodes_[leaf].box = box.Expanded(margin);
+  nodes_[leaf].box = box.Expanded(margin + kPad);
   nodes_[leaf].item = item;
   nodes_[leaf].height = 0;
   InsertLeaf(leaf);
   ++leaves_;
+  ++insertsSinceRebuild_;
   return leaf;
 }
 
@@ -41,7 +42,7 @@ void AabbTree::Remove(int leaf) {
 bool AabbTree::Update(int leaf, const Aabb& box, float margin) {
   if (nodes_[leaf].box.Contains(box)) return false;
   RemoveLeaf(leaf);
-  nodes_[leaf].box = box.Expanded(margin);
+  nodes_[leaf].box = box.Expanded(margin + kPad);
   InsertLeaf(leaf);
   return true;
 }
@@ -148,6 +149,104 @@ int AabbTree::Balance(int ia) {
   b.box = a.box.Union(nodes_[keep].box);
   b.height = 1 + std::max(a.height, nodes_[keep].height);
   return ib;
+}
+
+void AabbTree::Rebuild() {
+  insertsSinceRebuild_ = 0;
+  if (root_ == kNull) return;
+  std::vector<int> leaves;
+  leaves.reserve(static_cast<std::size_t>(leaves_));
+  std::vector<int> stack{root_};
+  while (!stack.empty()) {
+    int i = stack.back();
+    stack.pop_back();
+    if (nodes_[i].Leaf()) {
+      leaves.push_back(i);
+    } else {
+      stack.push_back(nodes_[i].child[0]);
+      stack.push_back(nodes_[i].child[1]);
+      Free(i);
+    }
+  }
+  root_ = Build(leaves, 0, static_cast<int>(leaves.size()), 0);
+  nodes_[root_].parent = kNull;
+}
+
+int AabbTree::Build(std::vector<int>& leaves, int begin, int end, int depth) {
+  if (end - begin == 1) return leaves[begin];
+  auto centre = [&](int leaf) { return (nodes_[leaf].box.min + nodes_[leaf].box.max) * 0.5f; };
+  Aabb spread{centre(leaves[begin]), centre(leaves[begin])};
+  for (int i = begin; i < end; ++i) spread = spread.Union({centre(leaves[i]), centre(leaves[i])});
+  Vec3 extent = spread.max - spread.min;
+  int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+
+  int mid = begin + (end - begin) / 2;
+  // Deep down, plain median splits bound the height whatever the boxes' spread.
+  if (extent[axis] > 0 && depth < 40) {
+    // Binned surface-area heuristic along the widest axis of the centres.
+    constexpr int kBins = 16;
+    struct Bin {
+      Aabb box;
+      int count = 0;
+    } bins[kBins];
+    auto binOf = [&](int leaf) {
+      int b = static_cast<int>((centre(leaf)[axis] - spread.min[axis]) / extent[axis] * kBins);
+      return std::clamp(b, 0, kBins - 1);
+    };
+    for (int i = begin; i < end; ++i) {
+      Bin& b = bins[binOf(leaves[i])];
+      b.box = b.count == 0 ? nodes_[leaves[i]].box : b.box.Union(nodes_[leaves[i]].box);
+      ++b.count;
+    }
+    float leftArea[kBins], rightArea[kBins];
+    int leftCount[kBins], rightCount[kBins];
+    Aabb acc;
+    int n = 0;
+    for (int b = 0; b < kBins; ++b) {
+      if (bins[b].count > 0) acc = n == 0 ? bins[b].box : acc.Union(bins[b].box);
+      n += bins[b].count;
+      leftArea[b] = n > 0 ? acc.HalfArea() : 0;
+      leftCount[b] = n;
+    }
+    n = 0;
+    for (int b = kBins - 1; b >= 0; --b) {
+      if (bins[b].count > 0) acc = n == 0 ? bins[b].box : acc.Union(bins[b].box);
+      n += bins[b].count;
+      rightArea[b] = n > 0 ? acc.HalfArea() : 0;
+      rightCount[b] = n;
+    }
+    int bestSplit = -1;
+    float bestCost = 0;
+    for (int b = 0; b + 1 < kBins; ++b) {
+      if (leftCount[b] == 0 || rightCount[b + 1] == 0) continue;
+      float cost = leftArea[b] * static_cast<float>(leftCount[b]) + rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
+      if (bestSplit < 0 || cost < bestCost) {
+        bestSplit = b;
+        bestCost = cost;
+      }
+    }
+    if (bestSplit >= 0) {
+      auto split = std::partition(leaves.begin() + begin, leaves.begin() + end,
+                                  [&](int leaf) { return binOf(leaf) <= bestSplit; });
+      mid = static_cast<int>(split - leaves.begin());
+    }
+  }
+  if (mid <= begin || mid >= end) {
+    mid = begin + (end - begin) / 2;
+    std::nth_element(leaves.begin() + begin, leaves.begin() + mid, leaves.begin() + end,
+                     [&](int a, int b) { return centre(a)[axis] < centre(b)[axis]; });
+  }
+  int left = Build(leaves, begin, mid, depth + 1);
+  int right = Build(leaves, mid, end, depth + 1);
+  int node = Allocate();
+  Node& n = nodes_[node];
+  n.child[0] = left;
+  n.child[1] = right;
+  n.box = nodes_[left].box.Union(nodes_[right].box);
+  n.height = 1 + std::max(nodes_[left].height, nodes_[right].height);
+  nodes_[left].parent = node;
+  nodes_[right].parent = node;
+  return node;
 }
 
 bool AabbTree::Valid() const {

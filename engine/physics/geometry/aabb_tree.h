@@ -28,6 +28,12 @@ class AabbTree {
   // Checks every link, height and enclosing box; for tests.
   bool Valid() const;
 
+  // Rebuilds the inner nodes top-down by the surface-area heuristic, which makes a better tree
+  // than one grown leaf by leaf. Leaf ids stay valid.
+  void Rebuild();
+  // Leaves inserted since the last rebuild (moves do not count).
+  int InsertsSinceRebuild() const { return insertsSinceRebuild_; }
+
   // Calls `visit(item)` for every leaf whose fat box overlaps `box`; stops when it returns false.
   template <class Visit>
   void Query(const Aabb& box, Visit&& visit) const;
@@ -47,7 +53,10 @@ class AabbTree {
     std::uint32_t item = 0;
     bool Leaf() const { return child[0] == kNull; }
   };
-  static constexpr int kMaxDepth = 128;  // a balanced tree of any size that fits in memory is far shallower
+  static constexpr int kMaxDepth = 128;
+  // Every leaf box is padded by this much, so that the slab tests, which need not treat a ray
+  // lying exactly in a box's face as inside, never cull a shape that the ray touches.
+  static constexpr float kPad = 1e-4f;  // a balanced tree of any size that fits in memory is far shallower
 
   int Allocate();
   void Free(int node);
@@ -56,11 +65,13 @@ class AabbTree {
   void Refit(int from);
   int Balance(int a);
   void ReplaceChild(int parent, int oldChild, int newChild);
+  int Build(std::vector<int>& leaves, int begin, int end, int depth);
 
   std::vector<Node> nodes_;
   int root_ = kNull;
   int freeList_ = kNull;
   int leaves_ = 0;
+  int insertsSinceRebuild_ = 0;
 };
 
 template <class Visit>
@@ -84,7 +95,7 @@ void AabbTree::Query(const Aabb& box, Visit&& visit) const {
 template <class Visit>
 void AabbTree::CastRay(const Ray& ray, float maxDistance, Visit&& visit) const {
   if (root_ == kNull) return;
-  Vec3 inv(1.0f / ray.direction.x, 1.0f / ray.direction.y, 1.0f / ray.direction.z);
+  const Vec3 inv = SafeInverse(ray.direction);
   struct Entry {
     int node;
     float enter;

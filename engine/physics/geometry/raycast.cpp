@@ -146,19 +146,25 @@ bool RayShape(const Ray& ray, float maxDistance, const Shape& shape, RayHit& hit
 }
 
 bool RayAabb(Vec3 origin, Vec3 inverseDirection, float maxDistance, const Aabb& box, float& enter) {
-  float t0 = 0, t1 = maxDistance;
+  // Branch-free slabs. The inverse direction must be finite (see SafeInverse): a zero direction
+  // component then gives a huge factor, and a product with zero instead of a NaN.
+  Vec3 t0 = (box.min - origin) * inverseDirection;
+  Vec3 t1 = (box.max - origin) * inverseDirection;
+  Vec3 lo = glm::min(t0, t1), hi = glm::max(t0, t1);
+  float in = std::max(std::max(lo.x, lo.y), std::max(lo.z, 0.0f));
+  float out = std::min(std::min(hi.x, hi.y), std::min(hi.z, maxDistance));
+  enter = in;
+  return in <= out;
+}
+
+Vec3 SafeInverse(Vec3 direction) {
+  Vec3 inv;
   for (int i = 0; i < 3; ++i) {
-    float a = (box.min[i] - origin[i]) * inverseDirection[i];
-    float b = (box.max[i] - origin[i]) * inverseDirection[i];
-    // A zero direction component gives infinities of matching sign, or NaN when the origin lies
-    // exactly on the slab's plane; the comparisons below keep the interval in both cases.
-    if (a > b) std::swap(a, b);
-    t0 = a > t0 ? a : t0;
-    t1 = b < t1 ? b : t1;
-    if (t0 > t1) return false;
+    float d = direction[i];
+    if (std::fabs(d) < 1e-20f) d = std::copysign(1e-20f, d);
+    inv[i] = 1.0f / d;
   }
-  enter = t0;
-  return true;
+  return inv;
 }
 
 }  // namespace engine::physics

@@ -17,7 +17,10 @@ bool RayBox(const Ray& ray, float maxDistance, const Shape& box, RayHit& hit);
 bool RayShape(const Ray& ray, float maxDistance, const Shape& shape, RayHit& hit);
 
 // Slab test for the broad phase: the distance at which the ray enters the box (0 when it starts
-// inside), if that is within [0, maxDistance]. `inverseDirection` is 1 / direction per axis.
+// inside), if that is within [0, maxDistance]. `inverseDirection` comes from SafeInverse.
 bool RayAabb(Vec3 origin, Vec3 inverseDirection, float maxDistance, const Aabb& box, float& enter);
+// 1 / direction per axis, with zero components replaced by a tiny value of the same sign so
+// that every factor stays finite.
+Vec3 SafeInverse(Vec3 direction);
 
 }  // namespace engine::physics

@@ -50,9 +50,10 @@ TEST_F(AabbTreeTest, QueriesAndRaysMatchBruteForceThroughChanges) {
       leaves_.erase(item);
     }
     for (std::uint32_t item = 1000 + round * 30; item < 1000 + round * 30 + 30; ++item) Add(item);
+    if (round == 1) tree_.Rebuild();  // later rounds change a rebuilt tree
     ASSERT_TRUE(tree_.Valid());
     ASSERT_EQ(tree_.LeafCount(), static_cast<int>(boxes_.size()));
-    EXPECT_LE(tree_.Height(), 2 * static_cast<int>(std::log2(boxes_.size())) + 2);
+    EXPECT_LE(tree_.Height(), 3 * static_cast<int>(std::log2(boxes_.size())) + 2);
 
     for (int q = 0; q < 50; ++q) {
       Aabb query = RandomBox();
@@ -73,7 +74,7 @@ TEST_F(AabbTreeTest, QueriesAndRaysMatchBruteForceThroughChanges) {
       Vec3 from(Uniform(-60, 60), Uniform(-12, 12), Uniform(-60, 60));
       Vec3 dir = glm::normalize(Vec3(Uniform(-1, 1), Uniform(-0.2f, 0.2f), Uniform(-1, 1)));
       Ray ray{from, dir};
-      Vec3 inv(1 / dir.x, 1 / dir.y, 1 / dir.z);
+      Vec3 inv = SafeInverse(dir);
       float best = 80;
       std::uint32_t bestItem = ~0u;
       tree_.CastRay(ray, 80, [&](std::uint32_t item, float& maxDistance) {

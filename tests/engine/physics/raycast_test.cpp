@@ -106,6 +106,9 @@ TEST_F(RaycastTest, GrazingAnEdgeAndPassingBesideIt) {
   EXPECT_TRUE(physics_.Raycast({0.999f, 0.999f, 0}, {0, 0, 1}, hit));
   EXPECT_FALSE(physics_.Raycast({1.001f, 0, 0}, {0, 0, 1}, hit));
   EXPECT_FALSE(physics_.Raycast({0, 1.001f, 0}, {0, 0, 1}, hit));
+  // Exactly along the top face: touching counts, the broad phase must not cull it.
+  ASSERT_TRUE(physics_.Raycast({-5, 1, 10}, {1, 0, 0}, hit));
+  EXPECT_NEAR(hit.distance, 4, 1e-4f);
 }
 
 TEST_F(RaycastTest, FollowsMovesShapeChangesDeactivationAndDestruction) {
@@ -138,6 +141,23 @@ TEST_F(RaycastTest, FollowsMovesShapeChangesDeactivationAndDestruction) {
   box->SetEnabled(true);
   engine_.DestroyImmediate(parent);
   EXPECT_FALSE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+}
+
+TEST_F(RaycastTest, AMoveOfOneObjectDoesNotHideMovesOfOthers) {
+  // The controller refreshes only its own shape after a move; a box moved just before must
+  // still be seen where it went.
+  auto* box = Box("Box", {0, 0, 10}, {2, 2, 2});
+  auto* walker = Object("Walker", {5, 0, 0})->AddComponent<CharacterController>();
+  RaycastHit hit;
+  ASSERT_TRUE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));  // synced
+  box->GetTransform().SetPosition({0, 0, 20});
+  walker->Move({0, 0, 3});
+  ASSERT_TRUE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, box);
+  EXPECT_NEAR(hit.distance, 19, 1e-4f);
+  ASSERT_TRUE(physics_.Raycast({0, 0, 3}, {1, 0, 0}, hit));
+  EXPECT_EQ(hit.collider, walker);
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
 }
 
 TEST_F(RaycastTest, HitReportsTheBodyAndOverlapSphereFindsNeighbours) {
