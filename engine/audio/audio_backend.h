@@ -28,6 +28,9 @@ struct AudioVoice {
   const AudioClip* clip = nullptr;
   double position = 0;  // position in the clip, in seconds, where this frame's span starts
   float pitch = 1;      // playback rate; negative plays the clip backwards from `position`
+  // Extra pitch factor from the motion of source and listener. The mixer plays at
+  // pitch × doppler; game-time playback (and `position`) follows the pitch alone.
+  float doppler = 1;
   float volume = 1;     // the source's volume, times the one-shot's scale
   // For the listener, with mute applied: overall gain, pan and the two channel gains.
   float gain = 0;

@@ -2,6 +2,7 @@
 // The ears of the scene, usually on the camera. Positional sources are heard from the first
 // active listener; without one, nothing is heard (playback state goes on all the same).
 #include "engine/core/component.h"
+#include "engine/math/types.h"
 
 namespace engine {
 
@@ -18,6 +19,8 @@ class AudioListener : public Behaviour<AudioListener> {
  private:
   friend class AudioSystem;
   bool registered_ = false;
+  Vec3 lastPosition_{0, 0, 0};
+  bool tracked_ = false;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/math/types.h"
 
 namespace engine {
 
@@ -77,6 +78,8 @@ class AudioSource : public Behaviour<AudioSource> {
   bool paused_ = false;
   bool warnedInactive_ = false;
   int systemSlot_ = -1;
+  Vec3 lastPosition_{0, 0, 0};  // where the audio module saw the source last frame
+  bool tracked_ = false;
   std::string pendingClip_;  // a clip named by a template, found in the clip library on Awake
 };
 

@@ -27,6 +27,13 @@ bool AdvanceVoice(double& position, const AudioClip& clip, float pitch, bool loo
   return (pitch > 0 && position >= length - slack) || (pitch < 0 && position <= slack);
 }
 
+// Velocity from the position a frame ago (none for the first frame seen), and remembers `now`.
+Vec3 Velocity(Vec3& last, bool tracked, Vec3 now, float deltaTime) {
+  const Vec3 v = tracked && deltaTime > 0 ? (now - last) / deltaTime : Vec3(0, 0, 0);
+  last = now;
+  return v;
+}
+
 void CollectFilters(const GameObject& object, std::vector<AudioFilterSettings>& out) {
   for (const auto& c : object.Components()) {
     if (!c->IsActiveAndEnabled()) continue;
@@ -117,17 +124,31 @@ void AudioSystem::Update(float deltaTime) {
   filters_.clear();
   filterRanges_.clear();
 
-  const AudioListener* listener = ActiveListener();
+  AudioListener* listener = ActiveListener();
   audio::SpatialInput in;
+  Vec3 listenerVelocity(0, 0, 0);
   if (listener != nullptr) {
     in.listenerPosition = listener->GetTransform().Position();
     in.listenerRight = listener->GetTransform().Right();
+    listenerVelocity = Velocity(listener->lastPosition_, listener->tracked_, in.listenerPosition, dt);
   }
+  for (AudioListener* l : listeners_) l->tracked_ = l == listener;
 
   for (AudioSource* s : sources_) {
-    if (s->paused_ || (!s->playing_ && s->oneShots_.empty())) continue;
+    if (s->paused_ || (!s->playing_ && s->oneShots_.empty())) {
+      s->tracked_ = false;
+      continue;
+    }
     const float pitch = std::isfinite(s->pitch) ? s->pitch : 0.0f;
     in.sourcePosition = s->GetTransform().Position();
+    const Vec3 sourceVelocity = Velocity(s->lastPosition_, s->tracked_, in.sourcePosition, dt);
+    s->tracked_ = true;
+    float doppler = 1;
+    if (listener != nullptr) {
+      const float blend = std::isfinite(s->spatialBlend) ? std::clamp(s->spatialBlend, 0.0f, 1.0f) : 0.0f;
+      const float f = audio::DopplerFactor(in.sourcePosition, sourceVelocity, in.listenerPosition, listenerVelocity, s->dopplerLevel);
+      doppler = 1.0f + (f - 1.0f) * blend;
+    }
     in.volume = s->volume;
     in.spatialBlend = s->spatialBlend;
     in.minDistance = s->minDistance;
@@ -146,6 +167,7 @@ void AudioSystem::Update(float deltaTime) {
       voice.clip = v.clip.get();
       voice.position = v.position;
       voice.pitch = pitch;
+      voice.doppler = doppler;
       voice.volume = s->volume * v.volumeScale;
       voice.gain = gain.gain * v.volumeScale;
       voice.pan = gain.pan;

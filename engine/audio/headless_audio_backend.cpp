@@ -51,6 +51,7 @@ void HeadlessAudioBackend::OnFrame(const AudioFrame& frame) {
     s.position = v.position;
     s.volume = v.volume;
     s.pitch = v.pitch;
+    s.doppler = v.doppler;
     s.gain = v.gain;
     s.pan = v.pan;
     s.left = v.left;
@@ -62,8 +63,14 @@ void HeadlessAudioBackend::OnFrame(const AudioFrame& frame) {
     voices_.push_back(std::move(s));
   }
   if (mixer_ == nullptr) return;
+  // Whole output frames only, the fractions carried on, so that the recording keeps time with
+  // the game exactly.
+  frameCarry_ += std::isfinite(frame.deltaTime) ? std::max(frame.deltaTime, 0.0f) * static_cast<double>(mixer_->OutputRate()) : 0.0;
+  const double whole = std::floor(frameCarry_);
+  frameCarry_ -= whole;
   const std::size_t recorded = recording_.size() / 2;
-  const std::size_t frames = std::min(mixer_->FramesFor(frame.deltaTime), maxRecordedFrames_ - std::min(recorded, maxRecordedFrames_));
+  const std::size_t frames =
+      std::min(static_cast<std::size_t>(whole), maxRecordedFrames_ - std::min(recorded, maxRecordedFrames_));
   if (frames == 0) return;
   scratch_.resize(2 * frames);
   mixer_->Render(frame, scratch_);
@@ -79,6 +86,7 @@ const HeadlessAudioBackend::VoiceState* HeadlessAudioBackend::FindVoice(std::str
 void HeadlessAudioBackend::StartRecording(int outputRate, double maxSeconds) {
   mixer_ = std::make_unique<SoftwareMixer>(outputRate);
   recording_.clear();
+  frameCarry_ = 0;
   const double seconds = std::isfinite(maxSeconds) ? std::clamp(maxSeconds, 0.0, 600.0) : 0.0;
   maxRecordedFrames_ = static_cast<std::size_t>(seconds * mixer_->OutputRate());
 }

@@ -24,7 +24,7 @@ class HeadlessAudioBackend : public AudioBackend {
     std::string object;
     std::string clip;
     double position = 0;
-    float volume = 1, pitch = 1, gain = 0, pan = 0, left = 0, right = 0;
+    float volume = 1, pitch = 1, doppler = 1, gain = 0, pan = 0, left = 0, right = 0;
     bool loop = false;
     bool oneShot = false;
     std::size_t filterCount = 0;
@@ -66,6 +66,7 @@ class HeadlessAudioBackend : public AudioBackend {
   std::vector<float> recording_;
   std::vector<float> scratch_;
   std::size_t maxRecordedFrames_ = 0;
+  double frameCarry_ = 0;  // output frames owed from earlier game frames (fractions)
 };
 
 }  // namespace engine

@@ -74,8 +74,17 @@ void SoftwareMixer::Render(const AudioFrame& frame, std::span<float> out) {
     const std::vector<float>& samples = clip->Samples();
     const std::size_t count = samples.size();
     const auto length = static_cast<double>(count);
-    const double step = static_cast<double>(voice.pitch) * clip->SampleRate() / rate_;  // signed
-    double pos = voice.position * clip->SampleRate();
+    const double seconds = static_cast<double>(count) / clip->SampleRate();
+    double start = voice.position;
+    if (!fresh) {
+      double drift = std::abs(memory.read - voice.position);
+      if (voice.loop) drift = std::min(drift, seconds - drift);  // across the loop point
+      if (drift <= kResyncSeconds) start = memory.read;
+    }
+    const float pitch = std::isfinite(voice.pitch) ? voice.pitch : 0.0f;
+    const float doppler = std::isfinite(voice.doppler) && voice.doppler > 0 ? voice.doppler : 1.0f;
+    const double step = static_cast<double>(pitch) * doppler * clip->SampleRate() / rate_;  // signed
+    double pos = start * clip->SampleRate();
     if (!std::isfinite(pos)) pos = 0;
     // A voice playing backwards from the very end starts on the last sample.
     if (step < 0 && pos >= length) pos = length - 1;
@@ -96,6 +105,7 @@ void SoftwareMixer::Render(const AudioFrame& frame, std::span<float> out) {
       out[2 * f + 1] += x * (startRight + (targetRight - startRight) * ramp);
       pos += step;
     }
+    memory.read = pos / clip->SampleRate();
   }
   std::erase_if(voices_, [this](const auto& entry) { return entry.second.seen != renderCount_; });
 }

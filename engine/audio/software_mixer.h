@@ -27,9 +27,12 @@ class SoftwareMixer {
   void SetGroupVolume(std::string_view group, float volume);
   float GroupVolume(std::string_view group) const;
 
-  // Writes `out.size() / 2` stereo frames of the frame's voices, starting at each voice's
-  // position. Filter memory and gains carry over to the next call for voices that continue.
+  // Writes `out.size() / 2` stereo frames of the frame's voices. A new voice starts at its
+  // position; a continuing one goes on where the last call left it (so that a Doppler shift
+  // plays smoothly), unless it has drifted more than kResyncSeconds from its position. Filter
+  // memory and gains carry over too.
   void Render(const AudioFrame& frame, std::span<float> out);
+  static constexpr double kResyncSeconds = 0.1;
 
  private:
   struct FilterMemory {
@@ -40,6 +43,7 @@ class SoftwareMixer {
   struct VoiceMemory {
     std::vector<FilterMemory> filters;
     float left = 0, right = 0;
+    double read = 0;  // clip seconds where the next frame goes on
     std::uint64_t seen = 0;
   };
 

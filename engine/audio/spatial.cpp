@@ -37,4 +37,19 @@ SpatialGain ComputeSpatialGain(const SpatialInput& in) {
   return g;
 }
 
+float DopplerFactor(Vec3 sourcePosition, Vec3 sourceVelocity, Vec3 listenerPosition, Vec3 listenerVelocity,
+                    float level) {
+  const float k = std::isfinite(level) ? std::max(level, 0.0f) : 0.0f;
+  const Vec3 toListener = listenerPosition - sourcePosition;
+  const float distance = std::sqrt(toListener.x * toListener.x + toListener.y * toListener.y + toListener.z * toListener.z);
+  if (k == 0 || !(distance > 1e-4f)) return 1.0f;
+  const Vec3 u = toListener / distance;
+  const float sourceToward = k * (sourceVelocity.x * u.x + sourceVelocity.y * u.y + sourceVelocity.z * u.z);
+  const float listenerToward = -k * (listenerVelocity.x * u.x + listenerVelocity.y * u.y + listenerVelocity.z * u.z);
+  const float below = kSpeedOfSound - sourceToward;
+  if (!(below > kSpeedOfSound * 0.25f)) return 2.0f;  // at or beyond the speed of sound
+  const float f = (kSpeedOfSound + listenerToward) / below;
+  return std::isfinite(f) ? std::clamp(f, 0.5f, 2.0f) : 1.0f;
+}
+
 }  // namespace engine::audio

@@ -29,4 +29,11 @@ struct SpatialGain {
 
 SpatialGain ComputeSpatialGain(const SpatialInput& in);
 
+inline constexpr float kSpeedOfSound = 343.0f;  // world units (metres) per second
+
+// Pitch factor of a moving source for a moving listener: above 1 while they approach each
+// other. `level` scales the effect (0 none, 1 natural); the result is kept within [0.5, 2] so
+// that a teleport does not become a shriek.
+float DopplerFactor(Vec3 sourcePosition, Vec3 sourceVelocity, Vec3 listenerPosition, Vec3 listenerVelocity, float level);
+
 }  // namespace engine::audio

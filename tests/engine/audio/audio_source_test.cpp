@@ -140,6 +140,19 @@ TEST_F(AudioTest, ListenerHearsDistanceSpatialBlendPanAndMute) {
   EXPECT_NEAR(Headless().FindVoice("Far")->gain, 0.5f, 1e-5f);
   EXPECT_NEAR(Headless().FindVoice("Far")->pan, -1.0f, 1e-5f);
 
+  // A positional source running at the listener sounds higher; a plain one does not.
+  far->GetTransform().SetPosition(Vec3(0, 0, 40));
+  plain->GetTransform().SetPosition(Vec3(0, 0, 40));
+  Frames(1);
+  far->GetTransform().SetPosition(Vec3(0, 0, 36.57f));  // 34.3 units per second closer
+  plain->GetTransform().SetPosition(Vec3(0, 0, 36.57f));
+  Frames(1);
+  EXPECT_NEAR(Headless().FindVoice("Far")->doppler, 343.0f / (343.0f - 34.3f), 2e-3f);
+  EXPECT_EQ(Headless().FindVoice("Plain")->doppler, 1.0f);
+  far->dopplerLevel = 0;
+  Frames(1);
+  EXPECT_EQ(Headless().FindVoice("Far")->doppler, 1.0f);
+
   // Without a listener nothing is heard, but playback goes on.
   listener_->SetEnabled(false);
   Frames(1);

@@ -107,5 +107,28 @@ TEST(SoftwareMixer, LoopsWrapAndContinuingVoicesKeepTheirPlace) {
   }
 }
 
+TEST(SoftwareMixer, DopplerShiftsPitchWithoutBreakingTheWave) {
+  const AudioClip tone = synth::Tone("tone", 530, 2.0f, synth::Waveform::Sine, 0.5f, kRate);
+  SoftwareMixer mixer(kRate);
+  AudioVoice v = PlainVoice(tone, 3);
+  v.doppler = 1.5f;
+  std::vector<float> joined;
+  for (int frame = 0; frame < 5; ++frame) {
+    const auto out = Render(mixer, std::span(&v, 1), 0.02);
+    joined.insert(joined.end(), out.begin(), out.end());
+    v.position += 0.02;  // game time follows the pitch alone
+  }
+  int crossings = 0;
+  float largestStep = 0;
+  for (std::size_t f = 1; f < joined.size() / 2; ++f) {
+    if ((joined[2 * f - 2] < 0) != (joined[2 * f] < 0)) ++crossings;
+    largestStep = std::max(largestStep, std::abs(joined[2 * f] - joined[2 * f - 2]));
+  }
+  EXPECT_NEAR(crossings / 2.0 / 0.1, 795.0, 15.0);
+  // A 795 Hz sine of amplitude 0.5 moves at most 0.052 per sample at 48 kHz: no jumps at the
+  // frame joins, where a mixer restarting from the game-time position would jump.
+  EXPECT_LT(largestStep, 0.057f);
+}
+
 }  // namespace
 }  // namespace engine

@@ -51,5 +51,26 @@ TEST(Spatial, BlendMixesPlainAndPositionalAndPansToTheSide) {
   EXPECT_NEAR(ComputeSpatialGain(in).pan, 0.0f, 1e-6f);
 }
 
+TEST(Spatial, DopplerRaisesApproachingAndLowersRecedingSounds) {
+  const Vec3 source(0, 0, 0);
+  const Vec3 listener(0, 0, 50);
+  const Vec3 still(0, 0, 0);
+  const float c = kSpeedOfSound;
+  struct Case { const char* what; Vec3 sourceVelocity; Vec3 listenerVelocity; float level; float expected; };
+  const Case cases[] = {
+      {"source approaching", Vec3(0, 0, 34.3f), still, 1, c / (c - 34.3f)},
+      {"source receding", Vec3(0, 0, -34.3f), still, 1, c / (c + 34.3f)},
+      {"listener approaching", still, Vec3(0, 0, -34.3f), 1, (c + 34.3f) / c},
+      {"half the level", Vec3(0, 0, 34.3f), still, 0.5f, c / (c - 17.15f)},
+      {"no level", Vec3(0, 0, 34.3f), still, 0, 1},
+      {"passing sideways", Vec3(20, 0, 0), still, 1, 1},
+      {"faster than sound", Vec3(0, 0, 400), still, 1, 2},
+      {"a teleport away", Vec3(0, 0, -50000), still, 1, 0.5f},
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(DopplerFactor(source, k.sourceVelocity, listener, k.listenerVelocity, k.level), k.expected, 1e-4f) << k.what;
+  EXPECT_EQ(DopplerFactor(source, Vec3(0, 0, 30), source, still, 1), 1.0f);  // no direction at distance 0
+}
+
 }  // namespace
 }  // namespace engine::audio
