@@ -2,6 +2,8 @@
 // filters, rays from inside, maximum distance, and the cache following changes.
 #include <gtest/gtest.h>
 
+#include "engine/core/data.h"
+#include "engine/core/object_template.h"
 #include "physics_fixture.h"
 
 namespace engine {
@@ -179,6 +181,42 @@ TEST_F(RaycastTest, HitReportsTheBodyAndOverlapSphereFindsNeighbours) {
   EXPECT_EQ(physics_.OverlapSphere({1.5f, 0, 5}, 1.2f).size(), 2u);
   EXPECT_TRUE(physics_.OverlapSphere({1.5f, 0, 5}, 0.2f).empty());
   (void)post;
+}
+
+TEST_F(RaycastTest, TemplatesAndCopiesMakeWorkingColliders) {
+  RegisterPhysicsTypes(engine_.Types());
+  ObjectTemplate crate;
+  crate.name = "Crate";
+  crate.root.name = "Crate";
+  ComponentSpec box;
+  box.type = "BoxCollider";
+  box.fields = *Data::Parse(R"({"size": [2, 4, 2], "center": [0, 2, 0], "isTrigger": true})");
+  ComponentSpec body;
+  body.type = "Rigidbody";
+  body.fields = *Data::Parse(R"({"mass": 3, "useGravity": false})");
+  crate.root.components = {box, body};
+  engine_.Templates().Add(crate);
+
+  GameObject* made = engine_.Instantiate("Crate", {0, 0, 10}, Quat(1, 0, 0, 0));
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->GetComponent<BoxCollider>(), nullptr);
+  EXPECT_EQ(made->GetComponent<BoxCollider>()->Size(), Vec3(2, 4, 2));
+  EXPECT_FLOAT_EQ(made->GetComponent<Rigidbody>()->Mass(), 3);
+  EXPECT_FALSE(made->GetComponent<Rigidbody>()->UseGravity());
+  RaycastHit hit;
+  ASSERT_TRUE(physics_.Raycast({0, 3.5f, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, made->GetComponent<BoxCollider>());
+  EXPECT_NEAR(hit.distance, 9, 1e-4f);
+  EXPECT_FALSE(physics_.Raycast({0, 3.5f, 0}, {0, 0, 1}, hit, kInfinity, kDefaultRaycastLayers, QueryTriggers::Ignore));
+
+  // A copy is a collider of its own, registered where the copy stands.
+  GameObject* copy = engine_.Instantiate(*made, {0, 0, 5}, Quat(1, 0, 0, 0));
+  ASSERT_TRUE(physics_.Raycast({0, 3.5f, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, copy->GetComponent<BoxCollider>());
+  EXPECT_NEAR(hit.distance, 4, 1e-4f);
+  engine_.DestroyImmediate(copy);
+  ASSERT_TRUE(physics_.Raycast({0, 3.5f, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, made->GetComponent<BoxCollider>());
 }
 
 }  // namespace
