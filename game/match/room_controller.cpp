@@ -217,7 +217,7 @@ void RoomController::Update() {
   GameSettings& settings = Settings();
 
   if (input.GetKeyDown(engine::Key::Tab) || input.GetKeyDown(engine::Key::Escape)) ShowScoreboard();
-  EnableCompanion("OptionsWindow", showOptions);
+  EnableCompanion("OptionsSettings", showOptions);
   EnableCompanion("Scoreboard", showScoreBoard);
   EnableCompanion("BuyMenu", showBuyMenu);
   if (input.GetKeyDown(settings.playerKeys[GameSettings::kBuyMenuKeyIndex])) OpenBuyMenu();
