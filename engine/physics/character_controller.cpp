@@ -9,6 +9,7 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/geometry/distance.h"
 #include "engine/physics/geometry/sweep.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/physics/world.h"
 
 namespace engine {
@@ -177,6 +178,8 @@ std::uint8_t CharacterController::Move(Vec3 displacement) {
   for (int index : candidates) {
     const physics::ColliderSlot& s = world.Slot(index);
     if (s.collider == this || s.collider->IsTrigger()) continue;
+    // Loose bodies (dropped weapons, shell cases) never block a walk; kinematic ones do.
+    if (s.body != nullptr && !s.body->IsKinematic()) continue;
     const Transform& other = s.collider->GetTransform();
     if (&other == &transform || other.IsChildOf(transform)) continue;
     obstacles.push_back(s.shape);

@@ -4,6 +4,8 @@
 // than the step offset, does not climb slopes steeper than the slope limit, and reports which
 // sides touched something. Gravity is the mover's business: the controller only goes where it
 // is told. It is a collider too (solid, on its object's layer), so rays and triggers see it.
+// Loose rigid bodies do not block it (it walks through dropped weapons and shell cases);
+// static colliders, kinematic bodies and other controllers do.
 #include <cstdint>
 
 #include "engine/physics/collider.h"

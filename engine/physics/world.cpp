@@ -70,6 +70,9 @@ void World::Remove(Collider& collider) {
   const int index = collider.slot_;
   if (index < 0) return;
   tree_.Remove(slots_[index].leaf);
+  // Whatever rested on it may fall now.
+  if (slots_[index].body == nullptr && !collider.IsTrigger())
+    for (Rigidbody* b : bodies_) b->WakeUp();
   slots_[index] = ColliderSlot{};
   freeSlots_.push_back(index);
   collider.slot_ = -1;

@@ -162,5 +162,18 @@ TEST_F(ControllerTest, AnotherControllerIsSolidAndTheOwnColliderIsNot) {
   EXPECT_NEAR(Feet().x, 3 - 1 - Skin(), 0.01f);
 }
 
+TEST_F(ControllerTest, LooseBodiesDoNotBlockKinematicOnesDo) {
+  GameObject* crate = Object("Crate", {2, 1, 0});
+  crate->AddComponent<BoxCollider>()->SetSize({1, 2, 4});
+  Rigidbody* body = crate->AddComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  Walk({0.1f, 0, 0}, 40);
+  EXPECT_NEAR(Feet().x, 4, 1e-3f);
+  body->SetKinematic(true);
+  controller_->GetTransform().SetPosition({0, Feet().y, 0});
+  Walk({0.1f, 0, 0}, 40);
+  EXPECT_NEAR(Feet().x, 1.5f - 0.5f - Skin(), 2e-3f);
+}
+
 }  // namespace
 }  // namespace engine

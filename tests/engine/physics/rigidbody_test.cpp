@@ -120,5 +120,20 @@ TEST_F(RigidbodyTest, KinematicBodiesAreNotMovedButAreSolid) {
   EXPECT_NEAR(ball->GetTransform().Position().y, 0.75f, 0.02f);
 }
 
+TEST_F(RigidbodyTest, ASleepingBodyFallsWhenItsSupportGoes) {
+  BoxCollider* shelf = Box("Shelf", {0, 1, 0}, {2, 0.2f, 2});
+  Floor();
+  GameObject* ball = Object("Ball", {0, 1.6f, 0});
+  ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+  Rigidbody* body = ball->AddComponent<Rigidbody>();
+  Seconds(2);
+  ASSERT_TRUE(body->IsSleeping());
+  EXPECT_NEAR(ball->GetTransform().Position().y, 1.6f, 0.02f);
+  engine_.DestroyImmediate(&shelf->Object());
+  EXPECT_FALSE(body->IsSleeping());
+  Seconds(2);
+  EXPECT_NEAR(ball->GetTransform().Position().y, 0.5f, 0.02f);
+}
+
 }  // namespace
 }  // namespace engine
