@@ -6,6 +6,8 @@
 
 namespace engine {
 
+void RegisterAnimationComponents(ComponentTypes& types) { types.Register<Animation>("Animation"); }
+
 void AnimationClipLibrary::Add(std::shared_ptr<const AnimationClip> clip) {
   if (clip == nullptr) return;
   const std::string name = clip->Name();

@@ -14,7 +14,11 @@ namespace engine {
 
 class Animation;
 class AnimationClip;
+class ComponentTypes;
 class Engine;
+
+// Makes the animation component known to templates by its type name, "Animation".
+void RegisterAnimationComponents(ComponentTypes& types);
 
 class AnimationClipLibrary {
  public:

@@ -47,6 +47,13 @@ void CollectFilters(const GameObject& object, std::vector<AudioFilterSettings>& 
 
 }  // namespace
 
+void RegisterAudioComponents(ComponentTypes& types) {
+  types.Register<AudioSource>("AudioSource");
+  types.Register<AudioListener>("AudioListener");
+  types.Register<AudioLowPassFilter>("AudioLowPassFilter");
+  types.Register<AudioHighPassFilter>("AudioHighPassFilter");
+}
+
 void AudioClipLibrary::Add(std::shared_ptr<const AudioClip> clip) {
   if (clip == nullptr) return;
   const std::string name = clip->Name();

@@ -19,8 +19,13 @@ namespace engine {
 class AudioClip;
 class AudioListener;
 class AudioSource;
+class ComponentTypes;
 class Engine;
 class HeadlessAudioBackend;
+
+// Makes the audio components known to templates by their type names: "AudioSource",
+// "AudioListener", "AudioLowPassFilter" and "AudioHighPassFilter".
+void RegisterAudioComponents(ComponentTypes& types);
 
 class AudioClipLibrary {
  public:

@@ -231,7 +231,7 @@ TEST_F(AnimationTest, PlaysAutomaticallyOnActivationAndOnlyWhileActive) {
   spec.fields.Set("clip", "idle");
   spec.fields.Set("clips", Data(Data::List{Data("idle"), Data("missing")}));
   tmpl.root.components.push_back(spec);
-  engine_.Types().Register<Animation>("Animation");
+  RegisterAnimationComponents(engine_.Types());
   GameObject* dummy = engine_.Instantiate(tmpl, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
   ASSERT_NE(dummy, nullptr);
   auto* a = dummy->GetComponent<Animation>();

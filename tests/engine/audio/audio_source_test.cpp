@@ -219,7 +219,7 @@ TEST_F(AudioTest, InactiveSourcesAreSilentAndDeactivationStopsThem) {
 
 TEST_F(AudioTest, TemplatesNameClipsFromTheLibrary) {
   engine_.Get<AudioSystem>().Clips().Add(Silence("ambience", 3));
-  engine_.Types().Register<AudioSource>("AudioSource");
+  RegisterAudioComponents(engine_.Types());
   ObjectTemplate tmpl;
   tmpl.name = "Speaker";
   tmpl.root.name = "Speaker";
@@ -232,6 +232,11 @@ TEST_F(AudioTest, TemplatesNameClipsFromTheLibrary) {
   ComponentSpec broken = spec;
   broken.fields.Set("clip", "nowhere");
   tmpl.root.components.push_back(broken);
+  ComponentSpec filter;
+  filter.type = "AudioHighPassFilter";
+  filter.fields.Set("cutoffFrequency", 1200);
+  filter.fields.Set("highpassResonanceQ", 2);
+  tmpl.root.components.push_back(filter);
   GameObject* speaker = engine_.Instantiate(tmpl, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
   ASSERT_NE(speaker, nullptr);
   auto sources = speaker->GetComponents<AudioSource>();
@@ -241,6 +246,10 @@ TEST_F(AudioTest, TemplatesNameClipsFromTheLibrary) {
   EXPECT_FLOAT_EQ(sources[0]->volume, 0.25f);
   EXPECT_EQ(sources[1]->clip, nullptr);
   EXPECT_TRUE(engine_.GetLog().Contains("no clip named \"nowhere\""));
+  auto* highPass = speaker->GetComponent<AudioHighPassFilter>();
+  ASSERT_NE(highPass, nullptr);
+  EXPECT_FLOAT_EQ(highPass->cutoffFrequency, 1200);
+  EXPECT_FLOAT_EQ(highPass->highpassResonanceQ, 2);
 
   // A copy keeps the settings and plays for itself.
   GameObject* copy = engine_.Instantiate(*speaker, Vec3(1, 0, 0), Quat(1, 0, 0, 0));
