@@ -95,7 +95,13 @@ void World::StepBodies(float dt, Vec3 gravity) {
     const float invMass = 1 / mass;
     Vec3 center, half;
     b.MassProperties(center, half);
-    auto invInertia = [&](Vec3 v) { return b.InverseInertiaTimes(v, half); };
+    // The inverse inertia of a solid box with the bounds' half extents, in world axes.
+    const Quat orientation = b.GetTransform().Rotation();
+    const Quat toLocal = glm::inverse(orientation);
+    const Vec3 inertia(mass / 3 * (half.y * half.y + half.z * half.z), mass / 3 * (half.x * half.x + half.z * half.z),
+                       mass / 3 * (half.x * half.x + half.y * half.y));
+    const Vec3 inverseInertia = b.freezeRotation_ ? Vec3(0) : 1.0f / inertia;
+    auto invInertia = [&](Vec3 v) { return orientation * ((toLocal * v) * inverseInertia); };
 
     Vec3 v = b.velocity_;
     Vec3 w = b.angularVelocity_;

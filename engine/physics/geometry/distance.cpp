@@ -20,6 +20,22 @@ struct Core {
   D3 axis[3];
   D3 half;
 
+  // The point of the core nearest to p.
+  D3 Nearest(const D3& p) const {
+    switch (kind) {
+      case ShapeKind::Sphere:
+        return center;
+      case ShapeKind::Capsule:
+        return center + axis[0] * glm::clamp(glm::dot(p - center, axis[0]), -half.x, half.x);
+      case ShapeKind::Box: {
+        D3 q = center;
+        for (int i = 0; i < 3; ++i) q += axis[i] * glm::clamp(glm::dot(p - center, axis[i]), -half[i], half[i]);
+        return q;
+      }
+    }
+    return center;
+  }
+
   D3 Support(const D3& d) const {
     switch (kind) {
       case ShapeKind::Sphere:
@@ -191,7 +207,10 @@ bool Solve(Simplex& s) {
 CoreDistance Gjk(const Core& A, const Core& B) {
   CoreDistance out;
   Simplex s;
-  D3 v = A.center - B.center;
+  // Start from B's nearest point to A's centre: for a large box next to a small shape that is
+  // nearly the answer, and the search converges in a step or two.
+  D3 v = A.center - B.Nearest(A.center);
+  if (Length2(v) == 0) v = A.center - B.center;
   if (Length2(v) == 0) v = D3(1, 0, 0);
   double prev = std::numeric_limits<double>::infinity();
   constexpr double kRelative = 1e-12;   // squared relative progress that ends the search
