@@ -253,7 +253,9 @@ TEST_F(AudioTest, TemplatesNameClipsFromTheLibrary) {
 
   // A copy keeps the settings and plays for itself.
   GameObject* copy = engine_.Instantiate(*speaker, Vec3(1, 0, 0), Quat(1, 0, 0, 0));
-  EXPECT_TRUE(copy->GetComponent<AudioSource>()->IsPlaying());
+  const AudioSource* copied = copy->GetComponent<AudioSource>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->IsPlaying());
   EXPECT_EQ(Headless().Count(Kind::Play, "ambience"), 2u);
 }
 
