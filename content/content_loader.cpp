@@ -7,6 +7,7 @@
 #include "content/data_reader.h"
 #include "content/map_reader.h"
 #include "content/object_reader.h"
+#include "content/skin_reader.h"
 #include "engine/core/data.h"
 
 #ifndef SKARNHOLD_CONTENT_DIR
@@ -48,7 +49,44 @@ bool ReadObjectScene(const engine::Data& d, const std::string& what, const engin
   return true;
 }
 
+constexpr int kPreviewWidth = 300;
+constexpr int kPreviewHeight = 150;
+
+// The connect menu's map list must offer maps of this build, with previews that exist.
+bool CheckMenuMaps(const GameContent& content, const std::string& menuFile, std::string* error) {
+  for (std::size_t o = 0; o < content.menu.objects.size(); ++o)
+    for (const engine::ComponentSpec& c : content.menu.objects[o].components) {
+      if (c.type != "ConnectMenu") continue;
+      const engine::Data* maps = c.fields.Find("availableMaps");
+      if (maps == nullptr || !maps->IsList()) continue;
+      for (std::size_t i = 0; i < maps->AsList().size(); ++i) {
+        const engine::Data& entry = maps->AsList()[i];
+        const std::string where = menuFile + ": availableMaps[" + std::to_string(i) + "]";
+        const engine::Data* name = entry.Find("mapName");
+        const engine::Data* preview = entry.Find("mapPreview");
+        if (name == nullptr || !name->IsString() || content.FindMap(name->AsString()) == nullptr)
+          return Fail(error, where + ".mapName: not a map of this build");
+        if (preview != nullptr && preview->IsString() && !preview->AsString().empty() &&
+            content.FindSprite(preview->AsString()) == nullptr)
+          return Fail(error, where + ".mapPreview: no sprite \"" + preview->AsString() + "\"");
+      }
+    }
+  return true;
+}
+
 }  // namespace
+
+const Sprite* GameContent::FindSprite(std::string_view name) const {
+  for (const Sprite& s : sprites)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+const MapData* GameContent::FindMap(std::string_view name) const {
+  for (const MapData& m : maps)
+    if (m.name == name) return &m;
+  return nullptr;
+}
 
 std::string DefaultContentDirectory() { return SKARNHOLD_CONTENT_DIR; }
 
@@ -79,7 +117,8 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   if (!manifest) return nullptr;
 
   DataReader r{manifestName};
-  if (!r.ExpectTable(*manifest, {}, {"menu", "maps", "templates", "qualityLevels"})) return fail(r.Error());
+  if (!r.ExpectTable(*manifest, {}, {"menu", "maps", "templates", "qualityLevels", "skin"})) return fail(r.Error());
+  const std::string skinFile = r.String(*manifest, {}, "skin", true);
   const std::string menuFile = r.String(*manifest, {}, "menu", true);
   const std::vector<std::string> mapFiles = r.Strings(*manifest, {}, "maps", true);
   const std::vector<std::string> templateFiles = r.Strings(*manifest, {}, "templates", true);
@@ -112,6 +151,17 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
       return fail(file + ": name: another template is already called \"" + spec->name + "\"");
     content->templates.push_back(engine::ObjectTemplate{spec->name, std::move(*spec)});
   }
+  auto skinData = ParseFile(directory, skinFile, error);
+  if (!skinData) return nullptr;
+  auto skin = ReadSkin(*skinData, skinFile, error);
+  if (!skin) return nullptr;
+  content->skin = std::move(skin->skin);
+  content->sprites = std::move(skin->sprites);
+  for (const MapData& map : content->maps)
+    if (!map.preview.empty()) content->sprites.push_back(MakeMapPreview(map.preview, map, kPreviewWidth, kPreviewHeight));
+  content->sprites.push_back(
+      MakePanel("preview/default", kPreviewWidth, kPreviewHeight, {0.05f, 0.07f, 0.09f, 1}, {0.3f, 0.35f, 0.4f, 1}, 6));
+  if (!CheckMenuMaps(*content, menuFile, error)) return nullptr;
   return content;
 }
 

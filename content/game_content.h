@@ -3,10 +3,13 @@
 // engine instance that runs the game.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/map_data.h"
+#include "content/sprite.h"
 #include "engine/core/object_template.h"
+#include "engine/gui/gui_style.h"
 
 namespace content {
 
@@ -22,6 +25,12 @@ struct GameContent {
   std::vector<MapData> maps;     // build indices from 1, in this order
   std::vector<engine::ObjectTemplate> templates;
   std::vector<std::string> qualityLevels;
+  std::shared_ptr<const engine::GuiSkin> skin;
+  // The skin's sprites, a preview of every map and the default preview.
+  std::vector<Sprite> sprites;
+
+  const Sprite* FindSprite(std::string_view name) const;
+  const MapData* FindMap(std::string_view name) const;
 };
 
 }  // namespace content

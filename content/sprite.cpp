@@ -1,0 +1,162 @@
+#include "content/sprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/math/mathf.h"
+
+namespace content {
+namespace {
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+engine::Color Shade(const engine::Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// Where a vertical ray down through (x, z) first meets the box, if it does.
+bool TopOfBox(const MapBox& box, float x, float z, float& top) {
+  const engine::Quat q = engine::math::Euler(box.eulerAngles);
+  const engine::Quat inv = glm::conjugate(q);
+  constexpr float kHigh = 10000;
+  const engine::Vec3 o = inv * (engine::Vec3(x, kHigh, z) - box.position);
+  const engine::Vec3 d = inv * engine::Vec3(0, -1, 0);
+  const engine::Vec3 half = box.size * 0.5f;
+  float tMin = 0, tMax = std::numeric_limits<float>::max();
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::fabs(d[axis]) < 1e-8f) {
+      if (o[axis] < -half[axis] || o[axis] > half[axis]) return false;
+      continue;
+    }
+    float t0 = (-half[axis] - o[axis]) / d[axis];
+    float t1 = (half[axis] - o[axis]) / d[axis];
+    if (t0 > t1) std::swap(t0, t1);
+    tMin = std::max(tMin, t0);
+    tMax = std::min(tMax, t1);
+    if (tMin > tMax) return false;
+  }
+  top = kHigh - tMin;
+  return true;
+}
+
+void Dot(Sprite& s, int cx, int cy, int radius, const engine::Color& c) {
+  for (int y = cy - radius; y <= cy + radius; ++y)
+    for (int x = cx - radius; x <= cx + radius; ++x)
+      if (x >= 0 && y >= 0 && x < s.width && y < s.height && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+        s.SetPixel(x, y, c);
+}
+
+}  // namespace
+
+Sprite::Sprite(std::string spriteName, int w, int h)
+    : name(std::move(spriteName)), width(w), height(h), rgba(static_cast<std::size_t>(w * h * 4), 0) {}
+
+engine::Color Sprite::Pixel(int x, int y) const {
+  const std::size_t i = static_cast<std::size_t>((y * width + x) * 4);
+  return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
+}
+
+void Sprite::SetPixel(int x, int y, const engine::Color& c) {
+  const std::size_t i = static_cast<std::size_t>((y * width + x) * 4);
+  rgba[i] = Byte(c.r);
+  rgba[i + 1] = Byte(c.g);
+  rgba[i + 2] = Byte(c.b);
+  rgba[i + 3] = Byte(c.a);
+}
+
+Sprite MakeCloseIcon(std::string name, int size, const engine::Color& face, const engine::Color& cross) {
+  Sprite s(std::move(name), size, size);
+  const float r = size * 0.5f;
+  const float stroke = std::max(1.0f, size * 0.09f);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float px = x + 0.5f - r, py = y + 0.5f - r;
+      if (px * px + py * py > r * r) continue;  // outside the face: transparent
+      // Distance to the two diagonals, inside the inner 60 % of the face.
+      const float onDiagonal = std::min(std::fabs(px - py), std::fabs(px + py)) / std::sqrt(2.0f);
+      const bool inCross = onDiagonal <= stroke * 0.5f && std::fabs(px) < r * 0.45f && std::fabs(py) < r * 0.45f;
+      s.SetPixel(x, y, inCross ? cross : face);
+    }
+  return s;
+}
+
+Sprite MakePanel(std::string name, int width, int height, const engine::Color& fill, const engine::Color& border,
+                 int cornerRadius) {
+  Sprite s(std::move(name), width, height);
+  const int r = std::clamp(cornerRadius, 0, std::min(width, height) / 2);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      // Distance into the rounded corner, if the pixel lies in one.
+      const int cx = x < r ? r : (x >= width - r ? width - r - 1 : x);
+      const int cy = y < r ? r : (y >= height - r ? height - r - 1 : y);
+      const float d = std::hypot(static_cast<float>(x - cx), static_cast<float>(y - cy));
+      if (d > r) continue;
+      const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1 || d > r - 1;
+      s.SetPixel(x, y, edge ? border : fill);
+    }
+  return s;
+}
+
+Sprite MakeMapPreview(std::string name, const MapData& map, int width, int height) {
+  Sprite s(std::move(name), width, height);
+  // The ground plan's extent: the boxes' horizontal bounds, kept in the image's aspect ratio.
+  float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, minY = 1e9f, maxY = -1e9f;
+  for (const MapBox& b : map.boxes) {
+    const float reach = 0.5f * glm::length(b.size);
+    minX = std::min(minX, b.position.x - reach);
+    maxX = std::max(maxX, b.position.x + reach);
+    minZ = std::min(minZ, b.position.z - reach);
+    maxZ = std::max(maxZ, b.position.z + reach);
+    minY = std::min(minY, b.position.y - reach);
+    maxY = std::max(maxY, b.position.y + reach);
+  }
+  if (map.boxes.empty()) minX = minZ = minY = -1, maxX = maxZ = maxY = 1;
+  const float cx = (minX + maxX) * 0.5f, cz = (minZ + maxZ) * 0.5f;
+  const float scale = std::max((maxX - minX) / width, (maxZ - minZ) / height);
+  const auto toWorld = [&](int px, int py, float& x, float& z) {
+    x = cx + (px + 0.5f - width * 0.5f) * scale;
+    z = cz - (py + 0.5f - height * 0.5f) * scale;  // north (+z) at the top
+  };
+  const auto toPixel = [&](engine::Vec3 p, int& px, int& py) {
+    px = static_cast<int>(std::floor((p.x - cx) / scale + width * 0.5f));
+    py = static_cast<int>(std::floor(-(p.z - cz) / scale + height * 0.5f));
+  };
+
+  const engine::Color background{0.05f, 0.07f, 0.09f, 1};
+  const engine::Color concrete{0.55f, 0.56f, 0.58f, 1}, metal{0.38f, 0.5f, 0.62f, 1}, wood{0.6f, 0.42f, 0.22f, 1};
+  const float span = std::max(maxY - minY, 1.0f);
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px) {
+      float x, z;
+      toWorld(px, py, x, z);
+      float best = -1e9f;
+      const MapBox* hit = nullptr;
+      for (const MapBox& b : map.boxes) {
+        float top;
+        if (TopOfBox(b, x, z, top) && top > best) best = top, hit = &b;
+      }
+      if (hit == nullptr) {
+        s.SetPixel(px, py, background);
+        continue;
+      }
+      const engine::Color base = hit->tag == "Metal" ? metal : hit->tag == "Wood" ? wood : concrete;
+      s.SetPixel(px, py, Shade(base, 0.55f + 0.45f * std::clamp((best - minY) / span, 0.0f, 1.0f)));
+    }
+
+  int px, py;
+  for (const MapBox& l : map.ladders) {
+    toPixel(l.position, px, py);
+    Dot(s, px, py, 2, {1, 0.85f, 0.2f, 1});
+  }
+  for (const MapPoint& b : map.buySpots) {
+    toPixel(b.position, px, py);
+    Dot(s, px, py, 3, {1, 1, 1, 1});
+  }
+  for (const MapPoint& p : map.spawnPoints) {
+    toPixel(p.position, px, py);
+    if (p.name.rfind("TeamASpawn", 0) == 0) Dot(s, px, py, 2, {0.25f, 0.51f, 0.73f, 1});
+    else if (p.name.rfind("TeamBSpawn", 0) == 0) Dot(s, px, py, 2, {0.33f, 0.75f, 0.29f, 1});
+  }
+  return s;
+}
+
+}  // namespace content
