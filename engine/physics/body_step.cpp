@@ -91,7 +91,10 @@ void World::StepBodies(float dt, Vec3 gravity) {
     }
     if (b.sleeping_) continue;
 
-    const float mass = std::max(b.mass_, 1e-6f);
+    // Template data may carry any numbers: the step works with sane ones.
+    const float mass = b.SafeMass();
+    const float drag = std::isfinite(b.drag_) ? std::max(b.drag_, 0.0f) : 0.0f;
+    const float angularDrag = std::isfinite(b.angularDrag_) ? std::max(b.angularDrag_, 0.0f) : 0.0f;
     const float invMass = 1 / mass;
     Vec3 center, half;
     b.MassProperties(center, half);
@@ -109,8 +112,8 @@ void World::StepBodies(float dt, Vec3 gravity) {
     v += b.force_ * (invMass * dt);
     w += (invInertia(b.torque_) + b.angularAcceleration_) * dt;
     b.force_ = b.torque_ = b.angularAcceleration_ = Vec3(0);
-    v *= 1 / (1 + b.drag_ * dt);
-    w *= 1 / (1 + b.angularDrag_ * dt);
+    v *= 1 / (1 + drag * dt);
+    w *= 1 / (1 + angularDrag * dt);
     if (b.freezeRotation_) w = Vec3(0);
 
     // The body's shapes, and the obstacles it can reach this step.
@@ -119,7 +122,7 @@ void World::StepBodies(float dt, Vec3 gravity) {
     bool haveShape = false;
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
       const ColliderSlot& s = slots_[i];
-      if (s.body != &b || s.collider->IsTrigger()) continue;
+      if (s.body != &b || !s.valid || s.collider->IsTrigger()) continue;
       shapes.push_back(s.shape);
       reach = haveShape ? reach.Union(s.bounds) : s.bounds;
       haveShape = true;

@@ -16,6 +16,7 @@ bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 }  // namespace
 
 void Rigidbody::SetMass(float mass) { mass_ = std::isfinite(mass) && mass > 1e-6f ? mass : 1e-6f; }
+
 void Rigidbody::SetDrag(float drag) { drag_ = std::max(0.0f, drag); }
 void Rigidbody::SetAngularDrag(float drag) { angularDrag_ = std::max(0.0f, drag); }
 
@@ -45,8 +46,8 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
   if (!Finite(force)) return;
   switch (mode) {
     case ForceMode::Force: force_ += force; break;
-    case ForceMode::Acceleration: force_ += force * mass_; break;
-    case ForceMode::Impulse: velocity_ += force / mass_; break;
+    case ForceMode::Acceleration: force_ += force * SafeMass(); break;
+    case ForceMode::Impulse: velocity_ += force / SafeMass(); break;
     case ForceMode::VelocityChange: velocity_ += force; break;
   }
   WakeUp();
@@ -74,9 +75,9 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
   // A change of velocity at a point is the impulse that a unit mass would need.
   switch (mode) {
     case ForceMode::Force: AddTorque(glm::cross(arm, force), ForceMode::Force); break;
-    case ForceMode::Acceleration: AddTorque(glm::cross(arm, force * mass_), ForceMode::Force); break;
+    case ForceMode::Acceleration: AddTorque(glm::cross(arm, force * SafeMass()), ForceMode::Force); break;
     case ForceMode::Impulse: AddTorque(glm::cross(arm, force), ForceMode::Impulse); break;
-    case ForceMode::VelocityChange: AddTorque(glm::cross(arm, force * mass_), ForceMode::Impulse); break;
+    case ForceMode::VelocityChange: AddTorque(glm::cross(arm, force * SafeMass()), ForceMode::Impulse); break;
   }
 }
 
@@ -119,8 +120,8 @@ Vec3 Rigidbody::WorldCenterOfMass() const {
 Vec3 Rigidbody::InverseInertiaTimes(Vec3 v, Vec3 h) const {
   if (freezeRotation_) return Vec3(0);
   // Solid box: I = m / 3 * (hy^2 + hz^2) about x, and so on.
-  Vec3 inertia(mass_ / 3 * (h.y * h.y + h.z * h.z), mass_ / 3 * (h.x * h.x + h.z * h.z),
-               mass_ / 3 * (h.x * h.x + h.y * h.y));
+  const float m = SafeMass();
+  Vec3 inertia(m / 3 * (h.y * h.y + h.z * h.z), m / 3 * (h.x * h.x + h.z * h.z), m / 3 * (h.x * h.x + h.y * h.y));
   Quat q = GetTransform().Rotation();
   Vec3 local = glm::inverse(q) * v;
   return q * (local / inertia);

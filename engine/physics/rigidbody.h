@@ -17,6 +17,8 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 class Rigidbody final : public Behaviour<Rigidbody> {
  public:
   float Mass() const { return mass_; }
+  // The mass the simulation uses: 1 when the set one is not a positive number.
+  float SafeMass() const { return mass_ > 0 && mass_ < 1e30f ? mass_ : 1.0f; }
   void SetMass(float mass);
   Vec3 Velocity() const { return velocity_; }
   void SetVelocity(Vec3 v);

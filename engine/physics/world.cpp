@@ -1,6 +1,8 @@
 #include "engine/physics/world.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <tuple>
 
 #include "engine/core/engine.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr float kMovingMargin = 0.2f;
 
 bool InMask(std::uint32_t mask, int layer) { return ((mask >> layer) & 1u) != 0; }
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+constexpr float kFarAway = 1e30f;
 
 Rigidbody* BodyFor(Collider& collider) {
   if (dynamic_cast<CharacterController*>(&collider) != nullptr) return nullptr;
@@ -58,8 +62,7 @@ void World::Add(Collider& collider) {
   s.id = collider.Id();
   s.controller = dynamic_cast<CharacterController*>(&collider) != nullptr;
   s.body = BodyFor(collider);
-  s.shape = collider.WorldShape();
-  s.bounds = s.shape.Bounds();
+  Measure(s);
   s.transformVersion = collider.GetTransform().Version();
   s.shapeVersion = collider.shapeVersion_;
   s.leaf = tree_.Insert(s.bounds, static_cast<std::uint32_t>(index), 0);
@@ -100,9 +103,21 @@ const ColliderSlot* World::SlotOf(const Collider& collider) const {
   return collider.slot_ >= 0 ? &slots_[collider.slot_] : nullptr;
 }
 
-void World::Refresh(ColliderSlot& s, unsigned transformVersion) {
+void World::Measure(ColliderSlot& s) {
   s.shape = s.collider->WorldShape();
   s.bounds = s.shape.Bounds();
+  const bool valid = Finite(s.bounds.min) && Finite(s.bounds.max) && Finite(s.shape.center);
+  if (!valid && s.valid) {
+    engine_.GetLog().Warning("Collider on \"" + s.collider->Object().Name() +
+                             "\" has a shape that is not a number (size, radius or scale); it collides with nothing");
+  }
+  s.valid = valid;
+  // An unusable shape sits far away with no extent, so that no query reaches it.
+  if (!valid) s.bounds = {Vec3(kFarAway), Vec3(kFarAway)};
+}
+
+void World::Refresh(ColliderSlot& s, unsigned transformVersion) {
+  Measure(s);
   // A collider that moves gets room to move in; one that only changed its size stays tight.
   tree_.Update(s.leaf, s.bounds, transformVersion != s.transformVersion ? kMovingMargin : 0.0f);
   s.transformVersion = transformVersion;
@@ -142,6 +157,7 @@ bool World::Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, 
   bool found = false;
   tree_.CastRay(ray, maxDistance, [&](std::uint32_t index, float& reach) {
     const ColliderSlot& s = slots_[index];
+    if (!s.valid) return true;
     const Collider& c = *s.collider;
     if (!InMask(layerMask, c.Object().Layer())) return true;
     if (triggers == QueryTriggers::Ignore && c.IsTrigger()) return true;
@@ -164,6 +180,7 @@ void World::RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMas
   std::vector<std::pair<RaycastHit, int>> found;
   tree_.CastRay(ray, maxDistance, [&](std::uint32_t index, float&) {
     const ColliderSlot& s = slots_[index];
+    if (!s.valid) return true;
     const Collider& c = *s.collider;
     if (!InMask(layerMask, c.Object().Layer())) return true;
     if (triggers == QueryTriggers::Ignore && c.IsTrigger()) return true;
@@ -183,7 +200,7 @@ void World::RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMas
 void World::Candidates(const Aabb& box, std::vector<int>& out) const {
   out.clear();
   tree_.Query(box, [&](std::uint32_t index) {
-    if (slots_[index].bounds.Overlaps(box)) out.push_back(static_cast<int>(index));
+    if (slots_[index].valid && slots_[index].bounds.Overlaps(box)) out.push_back(static_cast<int>(index));
     return true;
   });
   std::sort(out.begin(), out.end());
@@ -205,10 +222,10 @@ void World::UpdateTriggers() {
   scratchPairs_.clear();
   for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
     const ColliderSlot& s = slots_[i];
-    if (s.collider == nullptr || !(s.controller || s.body != nullptr)) continue;
+    if (s.collider == nullptr || !s.valid || !(s.controller || s.body != nullptr)) continue;
     tree_.Query(s.bounds, [&](std::uint32_t j) {
       const ColliderSlot& o = slots_[j];
-      if (static_cast<int>(j) == i) return true;
+      if (static_cast<int>(j) == i || !o.valid) return true;
       const bool sTrigger = s.collider->IsTrigger(), oTrigger = o.collider->IsTrigger();
       if (!sTrigger && !oTrigger) return true;
       if (&s.collider->Object() == &o.collider->Object()) return true;

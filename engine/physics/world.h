@@ -29,6 +29,7 @@ struct ColliderSlot {
   unsigned shapeVersion = 0;
   Rigidbody* body = nullptr;  // the body it belongs to, if any
   bool controller = false;    // the capsule of a character controller
+  bool valid = true;          // the shape is made of numbers (no NaN or infinity)
 };
 
 class World {
@@ -77,6 +78,7 @@ class World {
     bool operator==(const Pair&) const = default;
     bool operator<(const Pair& o) const;
   };
+  void Measure(ColliderSlot& s);
   void Refresh(ColliderSlot& s, unsigned transformVersion);
   bool Current(const Pair& p) const;
   void DispatchEnter(const Pair& p);

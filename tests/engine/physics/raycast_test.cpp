@@ -1,5 +1,7 @@
 // Ray casts through the physics world: shapes that follow their transforms, trigger and layer
 // filters, rays from inside, maximum distance, and the cache following changes.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/data.h"
@@ -181,6 +183,35 @@ TEST_F(RaycastTest, HitReportsTheBodyAndOverlapSphereFindsNeighbours) {
   EXPECT_EQ(physics_.OverlapSphere({1.5f, 0, 5}, 1.2f).size(), 2u);
   EXPECT_TRUE(physics_.OverlapSphere({1.5f, 0, 5}, 0.2f).empty());
   (void)post;
+}
+
+TEST_F(RaycastTest, ShapesThatAreNotNumbersCollideWithNothingAndSayWhy) {
+  RegisterPhysicsTypes(engine_.Types());
+  ObjectTemplate bad;
+  bad.name = "Bad";
+  bad.root.name = "Bad";
+  bad.root.scale = Vec3(std::numeric_limits<float>::infinity(), 1, 1);
+  ComponentSpec box;
+  box.type = "BoxCollider";
+  ComponentSpec body;
+  body.type = "Rigidbody";
+  body.fields = *Data::Parse(R"({"mass": -4, "drag": -100})");
+  bad.root.components = {box, body};
+  engine_.Templates().Add(bad);
+  GameObject* made = engine_.Instantiate("Bad", {0, 0, 10}, Quat(1, 0, 0, 0));
+  ASSERT_NE(made, nullptr);
+  auto* good = Box("Good", {0, 0, 20}, {2, 2, 2});
+  RaycastHit hit;
+  ASSERT_TRUE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, good);
+  EXPECT_TRUE(engine_.GetLog().Contains("Bad"));
+  EXPECT_TRUE(physics_.OverlapSphere({0, 0, 10}, 3).empty());
+  // The body with a broken mass and drag still falls like a body of mass 1.
+  for (int i = 0; i < 10; ++i) FixedStep();
+  Rigidbody* rb = made->GetComponent<Rigidbody>();
+  EXPECT_NEAR(rb->Velocity().y, -9.81f * 0.2f, 1e-3f);
+  rb->AddForce({0, 5, 0}, ForceMode::Impulse);
+  EXPECT_NEAR(rb->Velocity().y, -9.81f * 0.2f + 5, 1e-3f);
 }
 
 TEST_F(RaycastTest, TemplatesAndCopiesMakeWorkingColliders) {
