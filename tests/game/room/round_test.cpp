@@ -1,0 +1,204 @@
+// The round cycle with several peers in one room: the clock, the end of a round on the master,
+// the pause and the restart with zeroed scores, and the hand-over of the round to a new master.
+#include <cmath>
+
+#include "game/settings/game_settings.h"
+#include "game/settings/properties.h"
+#include "game/settings/property_readers.h"
+#include "room_fixture.h"
+
+namespace game::testing {
+namespace {
+
+using RoundTest = RoomFixture;
+
+TEST_F(RoundTest, ClockShowsTenMinutesAtStartAndRoundsSecondsUp) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  engine::Engine& c = Join("Cid");
+  // Ann created the room, so her clock started first; the others read her reference time.
+  EXPECT_EQ(Rc(a).roundTimeString, "10:00");
+  for (engine::Engine* p : {&b, &c}) EXPECT_FLOAT_EQ(Rc(*p).referenceTime, Rc(a).referenceTime);
+
+  // Shift the round's start so that 541.5 s have passed: 58.5 s are left.
+  Net(a).SetRoomProperties(net::Table{
+      {std::string(props::kReferenceTime), net::Value(static_cast<float>(ServerTime(a) - 541.5))}});
+  Run(0.2);
+  for (engine::Engine* p : {&a, &b, &c}) {
+    const float left = Rc(*p).currentRoundTime;
+    EXPECT_GT(left, 58);
+    EXPECT_LE(left, 59);
+    EXPECT_EQ(Rc(*p).roundTimeString, "00:59");
+  }
+}
+
+TEST_F(RoundTest, ElapsedTimeIsCountedInTenthsHalvesToEven) {
+  engine::Engine& a = Join("Ann");
+  Join("Ben");
+  Join("Cid");
+  RoomController& rc = Rc(a);
+  // Each fixed step reads the synchronised clock; set the reference so the next step sees
+  // exactly 2.25 s and then exactly 2.75 s, whatever fraction the clock is at.
+  for (const auto& [past, shown] : {std::pair{2.25f, 600 - 2.2f}, std::pair{2.75f, 600 - 2.8f}}) {
+    const float now = static_cast<float>(ServerTime(a));
+    rc.referenceTime = now - past;
+    // Both are multiples of the clock's last bit, so the difference is exact.
+    ASSERT_EQ(now - rc.referenceTime, past);
+    rc.FixedUpdate();
+    EXPECT_FLOAT_EQ(rc.currentRoundTime, shown) << past;
+  }
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// Moves the round's (or the pause's) start back so that `left` seconds remain of `length`.
+void LeaveSeconds(RoomFixture& f, engine::Engine& master, float length, float left) {
+  (void)f;
+  const float start = static_cast<float>(master.Get<net::NetworkClient>().ServerTime()) - (length - left);
+  master.Get<net::NetworkClient>().SetRoomProperties(
+      net::Table{{std::string(props::kReferenceTime), net::Value(start)}});
+}
+
+class RoundEndTest : public RoomFixture {
+ protected:
+  // Three players in one room; the first is the master.
+  void JoinThree(const RoomSpec& spec) {
+    peers = {&Join("Ann", spec), &Join("Ben", spec), &Join("Cid", spec)};
+  }
+  engine::Engine& Master() { return *peers[0]; }
+  void EndRoundNow() {
+    LeaveSeconds(*this, Master(), Rc(Master()).roundDuration, 1.5f);
+    ASSERT_TRUE(RunUntil([&] { return RoomInt(Master(), props::kGameStatus) != 0; }, 3));
+    Run(0.2);
+  }
+  std::vector<engine::Engine*> peers;
+};
+
+TEST_F(RoundEndTest, TdmEqualScoresEndWithoutAWinner) {
+  JoinThree({});
+  Net(Master()).SetRoomProperties(net::Table{{std::string(props::kTeamAScore), net::Value(4)},
+                                             {std::string(props::kTeamBScore), net::Value(4)}});
+  EndRoundNow();
+  for (engine::Engine* p : peers) {
+    EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kNoTeamWinner);
+    EXPECT_EQ(Rc(*p).winningPlayer, 0);
+    EXPECT_EQ(Rc(*p).roundTimeString, "00:00");
+  }
+}
+
+TEST_F(RoundEndTest, TdmTeamBAheadWins) {
+  JoinThree({});
+  Net(Master()).SetRoomProperties(net::Table{{std::string(props::kTeamAScore), net::Value(2)},
+                                             {std::string(props::kTeamBScore), net::Value(5)}});
+  EndRoundNow();
+  for (engine::Engine* p : peers) EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kTeamBWon);
+}
+
+TEST_F(RoundEndTest, FfaTopPlayerWinsWhenTimeRunsOut) {
+  JoinThree({"FFA", 900, 50});
+  for (engine::Engine* p : peers) Rc(*p).PrepareRespawn(props::team::kA, true);
+  Run(0.3);
+  SetPlayerInt(Master(), Net(*peers[1]).LocalActor(), props::kKills, 7);
+  SetPlayerInt(Master(), Net(*peers[2]).LocalActor(), props::kKills, 3);
+  Run(0.3);
+  EndRoundNow();
+  for (engine::Engine* p : peers) {
+    EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kNoTeamWinner);
+    EXPECT_EQ(Rc(*p).winningPlayer, Net(*peers[1]).LocalActor());
+    EXPECT_EQ(Rc(*p).winningPlayerName, "Ben");
+  }
+}
+
+TEST_F(RoundEndTest, FfaWithNobodyPlayingEndsWithoutAWinner) {
+  JoinThree({"FFA", 900, 50});
+  EndRoundNow();
+  for (engine::Engine* p : peers) {
+    EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kNoTeamWinner);
+    EXPECT_EQ(Rc(*p).winningPlayer, 0);
+    EXPECT_EQ(props::ReadWinningPlayer(Net(*p).CurrentRoom()->properties), std::nullopt);
+  }
+}
+
+TEST_F(RoundEndTest, FfaKillLimitEndsTheRoundOnlyAfterFifteenSeconds) {
+  JoinThree({"FFA", 900, 25});
+  for (engine::Engine* p : peers) Rc(*p).PrepareRespawn(props::team::kA, true);
+  // A fresh round: 2 seconds in.
+  LeaveSeconds(*this, Master(), 900, 898);
+  Run(0.3);
+  const std::int32_t cid = Net(*peers[2]).LocalActor();
+  SetPlayerInt(Master(), cid, props::kKills, 25);
+  Run(0.3);
+  EXPECT_EQ(RoomInt(Master(), props::kGameStatus), props::status::kRunning);
+  // Past 15 seconds nothing ends the round until a player's properties change again.
+  LeaveSeconds(*this, Master(), 900, 884);
+  Run(0.3);
+  EXPECT_EQ(RoomInt(Master(), props::kGameStatus), props::status::kRunning);
+  SetPlayerInt(Master(), cid, props::kDeaths, 1);
+  ASSERT_TRUE(RunUntil([&] { return RoomInt(*peers[1], props::kGameStatus) == props::status::kNoTeamWinner; }, 2));
+  for (engine::Engine* p : peers) EXPECT_EQ(Rc(*p).winningPlayer, cid);
+}
+
+TEST_F(RoundEndTest, PauseEndsInANewRoundWithEverythingZeroed) {
+  JoinThree({});
+  Rc(*peers[0]).PrepareRespawn(props::team::kA, true);
+  Rc(*peers[1]).PrepareRespawn(props::team::kB, true);  // Cid stays a spectator
+  Run(5);
+  ASSERT_EQ(Soldiers(*peers[2]), 2);
+  for (engine::Engine* p : peers) {
+    SetPlayerInt(Master(), Net(*p).LocalActor(), props::kKills, 3);
+    SetPlayerInt(Master(), Net(*p).LocalActor(), props::kDeaths, 2);
+  }
+  Net(Master()).SetRoomProperties(net::Table{{std::string(props::kTeamAScore), net::Value(6)}});
+  EndRoundNow();
+  // The round's end removes the soldiers everywhere and shows the welcome camera.
+  for (engine::Engine* p : peers) {
+    EXPECT_EQ(Soldiers(*p), 0);
+    EXPECT_FALSE(Rc(*p).showScoreBoard);
+    EXPECT_TRUE(Rc(*p).welcomeCamera->ActiveSelf());
+  }
+  EXPECT_EQ(Rc(Master()).currentGameStatus, props::status::kTeamAWon);
+  // Someone joins during the pause, then the pause runs out.
+  engine::Engine& dee = Join("Dee");
+  peers.push_back(&dee);
+  SetPlayerInt(Master(), Net(dee).LocalActor(), props::kKills, 1);
+  EXPECT_LT(Rc(Master()).currentRoundTime, 15);
+  ASSERT_TRUE(RunUntil([&] { return RoomInt(Master(), props::kGameStatus) == 0; }, 16));
+  Run(0.5);
+  for (engine::Engine* p : peers) {
+    EXPECT_EQ(RoomInt(*p, props::kTeamAScore), 0);
+    EXPECT_EQ(RoomInt(*p, props::kTeamBScore), 0);
+    for (engine::Engine* q : peers) {
+      EXPECT_EQ(PlayerInt(*p, Net(*q).LocalActor(), props::kKills), 0);
+      EXPECT_EQ(PlayerInt(*p, Net(*q).LocalActor(), props::kDeaths), 0);
+    }
+    EXPECT_EQ(Rc(*p).roundTimeString, "10:00");
+  }
+  // Players with a team are back at once, without a countdown; the others wait.
+  for (engine::Engine* p : peers) EXPECT_EQ(Soldiers(*p), 2);
+  EXPECT_TRUE(Rc(*peers[0]).ourPlayer);
+  EXPECT_TRUE(Rc(*peers[1]).ourPlayer);
+  EXPECT_FALSE(Rc(*peers[2]).ourPlayer);
+  EXPECT_FALSE(Rc(dee).ourPlayer);
+}
+
+TEST_F(RoundEndTest, NewMasterTakesTheClockOverWithoutAJump) {
+  JoinThree({});
+  LeaveSeconds(*this, Master(), 600, 300.5f);
+  Run(0.5);
+  const float before = Rc(*peers[1]).currentRoundTime;
+  Leave(Master());
+  Run(0.5);
+  EXPECT_TRUE(Net(*peers[1]).IsMasterClient());
+  EXPECT_NEAR(Rc(*peers[1]).currentRoundTime, before - 0.5f, 0.15f);
+  // The new master ends the round when it runs out.
+  LeaveSeconds(*this, *peers[1], 600, 1.5f);
+  ASSERT_TRUE(RunUntil([&] { return RoomInt(*peers[2], props::kGameStatus) != 0; }, 3));
+  EXPECT_EQ(Rc(*peers[2]).currentGameStatus, props::status::kNoTeamWinner);
+}
+
+}  // namespace
+}  // namespace game::testing

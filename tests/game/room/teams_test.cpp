@@ -1,0 +1,223 @@
+// Team choice and spawning, the scoreboard's buttons and keys, and the activity feed, with
+// several peers in one room.
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/properties.h"
+#include "net/package/network_identity.h"
+#include "room_fixture.h"
+
+namespace game::testing {
+namespace {
+
+using TeamsTest = RoomFixture;
+
+TEST_F(TeamsTest, TabTogglesTheScoreboardAndClosesTheBuyWindow) {
+  engine::Engine& a = Join("Ann");
+  RoomController& rc = Rc(a);
+  EXPECT_TRUE(rc.showScoreBoard);  // the round begins on the scoreboard
+  Run(0.1);
+  EXPECT_TRUE(Shows(a, "Leave Room"));
+  EXPECT_TRUE(Settings(a).menuOpened);
+  TapKey(a, engine::Key::Tab);
+  EXPECT_FALSE(rc.showScoreBoard);
+  Run(0.1);
+  EXPECT_FALSE(Shows(a, "Leave Room"));
+  EXPECT_FALSE(Settings(a).menuOpened);
+  // Without a soldier the buy window opens at any time; Tab closes it and opens the scoreboard.
+  TapKey(a, engine::Key::B);
+  EXPECT_TRUE(rc.showBuyMenu);
+  TapKey(a, engine::Key::Tab);
+  EXPECT_FALSE(rc.showBuyMenu);
+  EXPECT_TRUE(rc.showScoreBoard);
+  TapKey(a, engine::Key::Escape);
+  EXPECT_FALSE(rc.showScoreBoard);
+}
+
+TEST_F(TeamsTest, TeamButtonsFollowTheBalanceAndWaitForTheCountdown) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  engine::Engine& c = Join("Cid");
+  Run(0.1);
+  // Spectators, teams 0 against 0: both teams can be joined, spectating cannot.
+  EXPECT_TRUE(Enabled(a, "Swat"));
+  EXPECT_TRUE(Enabled(a, "Militia"));
+  EXPECT_FALSE(Enabled(a, "Spectator"));
+  Press(a, "Swat");
+  EXPECT_EQ(Rc(a).currentRespawnTime, 4);
+  EXPECT_FALSE(Rc(a).showScoreBoard);  // a choice closes the scoreboard
+  TapKey(a, engine::Key::Tab);
+  Run(0.2);
+  ASSERT_TRUE(Shows(a, "Militia"));
+  // Ann counts down: every team button is off for her. Ben sees team A larger: only Militia.
+  EXPECT_FALSE(Enabled(a, "Militia"));
+  EXPECT_FALSE(Enabled(a, "Spectator"));
+  EXPECT_FALSE(Enabled(b, "Swat"));
+  EXPECT_TRUE(Enabled(b, "Militia"));
+  Press(b, "Militia");
+  Run(5);
+  TapKey(b, engine::Key::Tab);
+  Run(0.1);
+  ASSERT_TRUE(Shows(a, "Militia"));
+  ASSERT_TRUE(Shows(b, "Swat"));
+  EXPECT_EQ(Rc(a).currentRespawnTime, RoomController::kNoCountdown);
+  // 1 against 1 now: Ann cannot switch to an equal team, but can spectate; Cid can join either.
+  EXPECT_FALSE(Enabled(a, "Militia"));
+  EXPECT_FALSE(Enabled(a, "Swat"));
+  EXPECT_TRUE(Enabled(a, "Spectator"));
+  EXPECT_TRUE(Enabled(c, "Swat"));
+  EXPECT_TRUE(Enabled(c, "Militia"));
+  Press(c, "Militia");
+  Run(5);
+  // 1 against 2: Ben, of the larger team, may switch to Swat.
+  EXPECT_TRUE(Enabled(b, "Swat"));
+  EXPECT_FALSE(Enabled(a, "Militia"));
+}
+
+TEST_F(TeamsTest, ChoosingATeamWhileAliveRespawnsFourSecondsLater) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  Join("Cid");
+  Rc(a).PrepareRespawn(props::team::kA, true);
+  Run(3.9);
+  EXPECT_FALSE(Rc(a).ourPlayer);
+  Run(0.2);
+  ASSERT_TRUE(Rc(a).ourPlayer);
+  EXPECT_FALSE(Rc(a).welcomeCamera->ActiveSelf());
+  EXPECT_EQ(Rc(a).timeToPurchase, 29);  // counts down from 30 at once
+  EXPECT_EQ(PlayerInt(b, Net(a).LocalActor(), props::kTeam), props::team::kA);
+  Run(0.2);
+  EXPECT_EQ(Soldiers(b), 1);
+
+  Rc(a).PrepareRespawn(props::team::kB, true);
+  Run(0.1);
+  EXPECT_FALSE(Rc(a).ourPlayer);  // gone at once, here and on the other peers
+  EXPECT_EQ(Soldiers(a), 0);
+  EXPECT_EQ(Soldiers(b), 0);
+  EXPECT_TRUE(Rc(a).welcomeCamera->ActiveSelf());
+  EXPECT_EQ(PlayerInt(b, Net(a).LocalActor(), props::kPlayerHP), props::kNoSoldier);
+  Run(3.8);
+  EXPECT_FALSE(Rc(a).ourPlayer);
+  Run(0.2);
+  ASSERT_TRUE(Rc(a).ourPlayer);
+  // Team B's spawn points are at z = -29.
+  EXPECT_NEAR(Rc(a).ourPlayer->GetTransform().Position().z, -29, 1e-4);
+  Run(0.2);
+  EXPECT_EQ(Soldiers(b), 1);
+}
+
+TEST_F(TeamsTest, SpectatingGivesNoSoldierAndCountsAsSpectator) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  Rc(a).PrepareRespawn(props::team::kA, true);
+  Run(4.5);
+  ASSERT_TRUE(Rc(a).ourPlayer);
+  Rc(a).PrepareRespawn(props::team::kNone, true);
+  Run(4.5);
+  EXPECT_FALSE(Rc(a).ourPlayer);
+  EXPECT_EQ(Soldiers(b), 0);
+  EXPECT_EQ(PlayerInt(b, Net(a).LocalActor(), props::kTeam), 0);
+  EXPECT_EQ(Rc(b).spectatorNames, "Ann, Ben");
+}
+
+TEST_F(TeamsTest, DeathCameraFollowsTheKillerOrStaysOnTheOwnSoldier) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  Rc(a).PrepareRespawn(props::team::kA, true);
+  Rc(b).PrepareRespawn(props::team::kB, true);
+  Run(4.5);
+  ASSERT_TRUE(Rc(a).ourPlayer);
+  // Ben's soldier as Ann's peer sees it; remote soldiers register themselves when they start.
+  engine::GameObject* bensCopy = nullptr;
+  for (auto* id : a.FindObjectsOfType<net::NetworkIdentity>())
+    if (id->TemplateName() == "Soldier" && id->OwnerActor() == Net(b).LocalActor()) bensCopy = &id->Object();
+  ASSERT_NE(bensCopy, nullptr);
+  Rc(a).AddOtherPlayer(*bensCopy);
+
+  const engine::Vec3 where = Rc(a).ourPlayer->GetTransform().Position();
+  Rc(a).PrepareRespawn(-Net(b).LocalActor(), false);
+  EXPECT_EQ(Rc(a).cameraTarget.Get(), bensCopy->GetTransform().Find("PlayerAudio") ? &bensCopy->GetTransform().Find("PlayerAudio")->Object() : nullptr);
+  EXPECT_TRUE(Rc(a).welcomeCamera->ActiveSelf());
+  const engine::Vec3 camera = Rc(a).welcomeCamera->GetTransform().Position();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(camera[i], where[i], 1e-4);
+  EXPECT_EQ(Rc(a).currentRespawnTime, 4);
+
+  // A killer whose soldier is gone: the camera stays on the own soldier.
+  Rc(a).PrepareRespawn(-77, false);
+  ASSERT_TRUE(Rc(a).cameraTarget);
+  EXPECT_TRUE(Rc(a).cameraTarget->GetTransform().IsChildOf(Rc(a).ourPlayer->GetTransform()));
+}
+
+TEST_F(TeamsTest, FeedAnnouncesTeamsAndArrivalsOnEveryPeer) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  engine::Engine& c = Join("Cid");
+  EXPECT_EQ(Rc(a).actionReports.back().middleText, "Cid joined room");
+  EXPECT_EQ(Rc(c).actionReports.back().middleText, "Cid joined room");
+  Rc(a).PrepareRespawn(props::team::kA, true);
+  Rc(b).PrepareRespawn(props::team::kB, true);
+  Run(0.2);
+  Rc(c).PrepareRespawn(props::team::kNone, true);
+  Run(0.2);
+  const GameSettings& s = Settings(b);
+  struct Expected {
+    const char* middle;
+    const char* right;
+    engine::Color color;
+  };
+  const Expected expected[] = {{"Ann joined", "Swat", s.teamAColor},
+                               {"Ben joined", "Militia", s.teamBColor},
+                               {"Cid joined", "Spectators", s.HUDColor}};
+  for (engine::Engine* p : {&a, &b, &c}) {
+    const auto& feed = Rc(*p).actionReports;
+    for (const Expected& e : expected) {
+      // Each peer sees its own announcement first: look the entry up by its text.
+      const auto it = std::find_if(feed.begin(), feed.end(), [&](const ActionReport& r) { return r.middleText == e.middle; });
+      ASSERT_NE(it, feed.end()) << e.middle;
+      const ActionReport& r = *it;
+      EXPECT_EQ(r.leftText, "");
+      EXPECT_EQ(r.rightText, e.right);
+      EXPECT_EQ(r.rightTextColor, e.color);
+      EXPECT_EQ(r.leftTextColor, s.HUDColor);
+    }
+  }
+  Leave(c);
+  Run(0.2);
+  EXPECT_EQ(Rc(a).actionReports.back().middleText, "Cid left room");
+}
+
+TEST_F(TeamsTest, SixthFeedEntryDropsTheOldestAndEntriesExpire) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  Join("Cid");
+  RoomController& rc = Rc(b);
+  rc.actionReports.clear();
+  for (int i = 1; i <= 6; ++i) {
+    rc.ReportKill("Victim" + std::to_string(i), "[Rifle]", 2);
+    Run(0.05);
+  }
+  for (engine::Engine* p : {&a, &b}) {
+    const auto& feed = Rc(*p).actionReports;
+    ASSERT_EQ(feed.size(), 5u);
+    EXPECT_EQ(feed.back().rightText, "Victim6");
+    EXPECT_EQ(feed.back().leftText, "Ben");
+    EXPECT_EQ(feed.back().middleText, "[Rifle]");
+  }
+  EXPECT_EQ(Rc(a).actionReports.front().rightText, "Victim2");
+  Run(15.5);
+  EXPECT_TRUE(Rc(a).actionReports.empty());
+}
+
+TEST_F(TeamsTest, MarkupInNamesDoesNotReachTheFeedAsMarkup) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("<b>Bo</b>");
+  Rc(b).PrepareRespawn(props::team::kB, true);
+  Run(0.2);
+  const ActionReport& r = Rc(a).actionReports.back();
+  EXPECT_EQ(r.middleText.find("<b>"), std::string::npos);
+  EXPECT_NE(r.middleText.find("Bo"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace game::testing
