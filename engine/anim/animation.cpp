@@ -221,8 +221,16 @@ void Animation::BindIfNeeded() {
     for (const BoneTrack& t : s->clip_->Tracks()) BoneIndex(t.bone);
     for (const AnimationState::MixingBone& m : s->mixing_) BoneIndex(m.name);
   }
-  for (const auto& s : states_) BindState(*s);
+  for (auto& r : rest_) r.writeRotation = r.writePosition = false;
+  for (const auto& s : states_) {
+    BindState(*s);
+    for (std::size_t b = 0; b < bones_.size(); ++b) {
+      rest_[b].writeRotation = rest_[b].writeRotation || s->bindings_[b].rotation;
+      rest_[b].writePosition = rest_[b].writePosition || s->bindings_[b].position;
+    }
+  }
   pose_.resize(bones_.size());
+  written_.assign(bones_.size(), Written{});
   bonesDirty_ = false;
 }
 
@@ -274,8 +282,20 @@ void Animation::Pose() {
     if (!p.writeRotation && !p.writePosition) continue;
     Transform* t = BoneTransform(b);
     if (t == nullptr) continue;
-    if (p.writeRotation) t->SetLocalRotation(p.rotation);
-    if (p.writePosition) t->SetLocalPosition(p.position);
+    Written& w = written_[b];
+    // The transform is looked at only when the pose has not changed (rare while playing): it
+    // holds the normalised rotation, unless someone else has turned the bone since.
+    if (p.writeRotation &&
+        !(w.hasRotation && p.rotation == w.rotation && t->LocalRotation() == glm::normalize(p.rotation))) {
+      t->SetLocalRotation(p.rotation);
+      w.rotation = p.rotation;
+      w.hasRotation = true;
+    }
+    if (p.writePosition && !(w.hasPosition && p.position == w.position && t->LocalPosition() == p.position)) {
+      t->SetLocalPosition(p.position);
+      w.position = p.position;
+      w.hasPosition = true;
+    }
   }
 }
 

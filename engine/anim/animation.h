@@ -106,6 +106,14 @@ class Animation : public Behaviour<Animation> {
   // Per-frame scratch, kept to avoid allocating every frame.
   std::vector<anim::StateSample> samples_;
   std::vector<anim::BonePose> pose_;
+  // What the last pose wrote to each bone: a bone whose pose and transform are unchanged is
+  // not written again, so a still skeleton (a paused game) does not move transform versions.
+  struct Written {
+    Quat rotation{1, 0, 0, 0};
+    Vec3 position{0, 0, 0};
+    bool hasRotation = false, hasPosition = false;
+  };
+  std::vector<Written> written_;
 };
 
 }  // namespace engine

@@ -25,8 +25,10 @@ void EvaluatePose(std::span<const StateSample> states, std::span<const BonePose>
   for (std::size_t bone = 0; bone < out.size(); ++bone) {
     Channel<Quat> rotation;
     rotation.sum = Quat(0, 0, 0, 0);
+    rotation.left = rest[bone].writeRotation ? 1.0f : 0.0f;
     Channel<Vec3> position;
     position.sum = Vec3(0, 0, 0);
+    position.left = rest[bone].writePosition ? 1.0f : 0.0f;
 
     for (std::size_t first = 0; first < count && (rotation.left > kWeightEpsilon || position.left > kWeightEpsilon);) {
       const int layer = states[first].layer;

@@ -42,6 +42,9 @@ struct BonePose {
 // over, and the last remainder goes to the bone's rest pose. A channel that no state drives is
 // left unwritten, so the bone keeps whatever pose it has. States of lower layers are not
 // sampled for a bone once the higher ones have used up its weight.
+//
+// `rest` marks in writeRotation and writePosition the channels that any state at all can drive
+// for the bone, so that the walk down the layers stops as soon as those are served.
 void EvaluatePose(std::span<const StateSample> states, std::span<const BonePose> rest, std::span<BonePose> out);
 
 }  // namespace engine::anim

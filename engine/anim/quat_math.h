@@ -8,8 +8,8 @@
 namespace engine::anim {
 
 // Keys whose dot product is above this (closer than about 3.6 degrees) are interpolated
-// linearly and renormalised: the difference from the true arc is below float precision there,
-// and it spares the trigonometry in the common case of densely keyed clips.
+// linearly and renormalised: that strays from the true arc by less than 0.0001 degrees, and it
+// spares the trigonometry in the common case of densely keyed clips.
 inline constexpr float kLinearBlendDot = 0.9995f;
 
 // Spherical interpolation from key a to key b (prepared: b in a's hemisphere, a's arc known).

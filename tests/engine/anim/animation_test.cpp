@@ -205,17 +205,30 @@ TEST_F(AnimationTest, RewindRestartsAPlayingStateAndTimeScaleZeroPauses) {
 }
 
 TEST_F(AnimationTest, AfterUpdateCallbacksAdjustTheAnimatedPose) {
-  // A look component bends the spine after the animation has posed it.
-  struct Bender : Behaviour<Bender> {
-    void LateUpdate() override { GetTransform().FindDeep("Spine2")->SetLocalRotation(AboutY(-30)); }
+  // A flinch turns the spine a little further after the animation has posed it; the next
+  // frame's pose starts from the clip again, so the flinch never piles up.
+  struct Flinch : Behaviour<Flinch> {
+    void LateUpdate() override {
+      Transform& spine2 = *GetTransform().FindDeep("Spine2");
+      spine2.SetLocalRotation(spine2.LocalRotation() * AboutY(-5));
+    }
   };
   animation_->AddClip(Turn("legs", 1, 10, 10, kAll))->wrapMode = WrapMode::Loop;
   animation_->Play("legs");
-  soldier_->AddComponent<Bender>();
-  Frame(0.1);
-  Frame(0.1);
-  EXPECT_NEAR(Yaw("Spine2"), -30, 1e-3f);
+  soldier_->AddComponent<Flinch>();
+  for (int i = 0; i < 3; ++i) Frame(0.1);
+  EXPECT_NEAR(Yaw("Spine2"), 5, 1e-3f);
   EXPECT_NEAR(Yaw("Spine"), 10, 1e-3f);
+
+  // Paused: the untouched bones are not written again, the adjusted one still is.
+  engine_.SetTimeScale(0);
+  Frame(0.1);
+  const unsigned spineVersion = soldier_->GetTransform().FindDeep("Spine")->Version();
+  const unsigned legVersion = soldier_->GetTransform().FindDeep("Leg")->Version();
+  for (int i = 0; i < 3; ++i) Frame(0.1);
+  EXPECT_EQ(soldier_->GetTransform().FindDeep("Spine")->Version(), spineVersion);
+  EXPECT_EQ(soldier_->GetTransform().FindDeep("Leg")->Version(), legVersion);
+  EXPECT_NEAR(Yaw("Spine2"), 5, 1e-3f);
 }
 
 TEST_F(AnimationTest, PlaysAutomaticallyOnActivationAndOnlyWhileActive) {

@@ -53,6 +53,7 @@ class PoseBlend : public ::testing::Test {
       samples.push_back({p.clip->Tracks().data(), 0.0f, p.weight, p.layer, p.mask.data(), p.cursors.data(), p.positionCursors.data()});
     std::vector<BonePose> rest(3);
     rest[0].position = Vec3(0, 1, 0);
+    for (BonePose& r : rest) r.writeRotation = r.writePosition = true;
     std::vector<BonePose> out(3);
     EvaluatePose(samples, rest, out);
     return out;
