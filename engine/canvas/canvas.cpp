@@ -1,8 +1,11 @@
 #include "engine/canvas/canvas.h"
 
 #include "engine/canvas/canvas_system.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/canvas/text.h"
 #include "engine/core/engine.h"
+#include "engine/canvas/reflect_enum.h"
 #include "engine/core/reflect.h"
 
 namespace engine {
@@ -35,9 +38,17 @@ void Canvas::OnDestroy() {
 }
 
 void Canvas::Reflect(Reflector& r) {
-  r.Field("renderMode", renderMode);
+  ReflectEnum(r, *this, "renderMode", renderMode, RenderMode::ScreenSpaceOverlay);
   r.Field("pixelPerfect", pixelPerfect);
   r.Field("sortingOrder", sortingOrder);
+}
+
+void RegisterCanvasComponents(ComponentTypes& types) {
+  types.Register<Canvas>("Canvas");
+  types.Register<GraphicRaycaster>("GraphicRaycaster");
+  types.Register<RectTransform>("RectTransform");
+  types.Register<Text>("Text");
+  types.Register<Image>("Image");
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class ComponentTypes;
+
 enum class RenderMode : std::uint8_t { ScreenSpaceOverlay };
 
 class Canvas : public Behaviour<Canvas> {
@@ -33,5 +35,8 @@ class GraphicRaycaster : public Behaviour<GraphicRaycaster> {
  public:
   std::string_view TypeName() const override { return "GraphicRaycaster"; }
 };
+
+// Registers Canvas, GraphicRaycaster, RectTransform, Text and Image for object templates.
+void RegisterCanvasComponents(ComponentTypes& types);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/canvas/reflect_enum.h"
 #include "engine/canvas/text.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
@@ -14,11 +15,11 @@ void Text::Reflect(Reflector& r) {
   r.Field("text", text);
   r.Field("font", font);
   r.Field("fontSize", fontSize);
-  r.Field("fontStyle", fontStyle);
-  r.Field("alignment", alignment);
+  ReflectEnum(r, *this, "fontStyle", fontStyle, FontStyle::BoldAndItalic);
+  ReflectEnum(r, *this, "alignment", alignment, TextAnchor::LowerRight);
   r.Field("richText", richText);
-  r.Field("horizontalOverflow", horizontalOverflow);
-  r.Field("verticalOverflow", verticalOverflow);
+  ReflectEnum(r, *this, "horizontalOverflow", horizontalOverflow, HorizontalWrapMode::Overflow);
+  ReflectEnum(r, *this, "verticalOverflow", verticalOverflow, VerticalWrapMode::Overflow);
   r.Field("lineSpacing", lineSpacing);
   r.Field("color", color);
   r.Field("raycastTarget", raycastTarget);

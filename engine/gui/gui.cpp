@@ -306,7 +306,11 @@ void CollectEvents(GuiState& s) {
       case TouchPhase::Stationary: break;
     }
   }
-  s.pointer = in.Touches().empty() ? mouse : topLeft(in.Touches().front().position);
+  // What hovers: a touch while there is one, else the mouse once it has shown itself (a mouse
+  // that never moved is not at the corner of the screen).
+  if (!s.mouseSeen && (in.PointerPosition() != Vec2(0, 0) || in.GetMouseButton(0) || in.GetMouseButtonUp(0)))
+    s.mouseSeen = true;
+  s.pointer = !in.Touches().empty() ? topLeft(in.Touches().front().position) : (s.mouseSeen ? mouse : Vec2(-1e9f, -1e9f));
 
   for (Key key : {Key::Backspace, Key::Delete, Key::LeftArrow, Key::RightArrow, Key::Home, Key::End, Key::Return}) {
     if (!in.GetKeyDown(key)) continue;

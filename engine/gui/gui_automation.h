@@ -20,7 +20,8 @@ const std::vector<GuiDrawCommand>& Controls(const Gui& gui);
 // nullptr when there is none.
 const GuiDrawCommand* Find(const Gui& gui, std::string_view text);
 // Clicks the centre of the visible part of the control labelled `label` (pointer down and up in
-// the next frame); false, and nothing injected, when no such control was drawn.
+// the next frame); false, and nothing injected, when no such control was drawn or none of it can
+// be seen. A disabled control is clicked like any other, and ignores it.
 bool PressButton(Gui& gui, std::string_view label);
 // Pointer down and up at a screen point (pixels from the top-left).
 void ClickAt(Gui& gui, Vec2 point);

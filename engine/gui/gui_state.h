@@ -78,7 +78,7 @@ struct GuiState {
   std::vector<GuiEvent> events;
   std::vector<std::string> reported;
   Vec2 lastMouse{0, 0};
-  bool mouseHeld = false;
+  bool mouseSeen = false;
 
   // --- helpers shared by the control files ---
   const GuiSkin& Skin() const { return *skin; }

@@ -2,6 +2,7 @@
 
 #include "canvas_fixture.h"
 #include "engine/core/game_object.h"
+#include "engine/core/object_template.h"
 #include "engine/core/transform.h"
 #include "engine/math/mathf.h"
 
@@ -190,6 +191,30 @@ TEST_F(CanvasTest, ReparentingKeepsTheWorldPositionWhenAsked) {
   EXPECT_EQ(mrt.AnchoredPosition(), anchored);
   // anchors (0, 1) of a 100 × 100 parent whose pivot is its bottom-left corner: (0, 100)
   ExpectRect(Item("Main")->rect, {300 + anchored.x, 300 + 100 + anchored.y - 25, 350, 25}, "under the new parent");
+}
+
+TEST_F(CanvasTest, TemplatesBuildElementsAndRefuseValuesOutsideAnEnumeration) {
+  RegisterCanvasComponents(engine_.Types());
+  ObjectTemplate label;
+  label.name = "Label";
+  label.root.name = "Label";
+  label.root.components = {
+      ComponentSpec{"RectTransform", true, Data(Data::Table{{"sizeDelta", Data::List{200, 40}}, {"pivot", Data::List{0, 1}}})},
+      ComponentSpec{"Text", true,
+                    Data(Data::Table{{"text", "Hi"}, {"fontSize", 30}, {"alignment", 4}, {"fontStyle", 9}, {"color", Data::List{1, 0, 0}}})},
+  };
+  engine_.Templates().Add(label);
+  GameObject* o = engine_.Instantiate("Label", {100, 200, 0}, Quat(1, 0, 0, 0), &root_->GetTransform());
+  ASSERT_NE(o, nullptr);
+  const Text* text = o->GetComponent<Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "Hi");
+  EXPECT_EQ(text->fontSize, 30);
+  EXPECT_EQ(text->alignment, TextAnchor::MiddleCenter);
+  EXPECT_EQ(text->fontStyle, FontStyle::Normal) << "9 is no font style";
+  EXPECT_TRUE(engine_.GetLog().Contains("Text.fontStyle: 9 is not one of its values"));
+  EXPECT_EQ(text->color, Color(1, 0, 0, 1));
+  ExpectRect(Item("Label")->rect, {100, 160, 200, 40}, "from the template");
 }
 
 TEST_F(CanvasTest, PixelPerfectSnapsToWholePixels) {
