@@ -40,7 +40,8 @@ class Animation : public Behaviour<Animation> {
 
   // --- states ---
   // A new state named `name` (the clip's name when empty) playing `clip`; a state of that name
-  // is replaced. nullptr for a null clip.
+  // is replaced. nullptr for a null clip. Replacing or removing a state ends the life of
+  // pointers to it.
   AnimationState* AddClip(std::shared_ptr<const AnimationClip> clip, std::string name = {});
   bool RemoveClip(std::string_view name);
   AnimationState* State(std::string_view name) const;

@@ -14,9 +14,20 @@ void AnimationClipLibrary::Add(std::shared_ptr<const AnimationClip> clip) {
   clips_[name] = std::move(clip);
 }
 
+std::shared_ptr<const AnimationClip> AnimationClipLibrary::Add(AnimationClip clip) {
+  auto shared = std::make_shared<const AnimationClip>(std::move(clip));
+  Add(shared);
+  return shared;
+}
+
 std::shared_ptr<const AnimationClip> AnimationClipLibrary::Find(std::string_view name) const {
   const auto it = clips_.find(name);
   return it == clips_.end() ? nullptr : it->second;
+}
+
+AnimationSystem::~AnimationSystem() {
+  // Components outlive modules only in odd teardown orders; they must not call back.
+  for (Animation* a : active_) a->systemSlot_ = -1;
 }
 
 void AnimationSystem::Update(float deltaTime) {

@@ -24,6 +24,7 @@ class AnimationClipLibrary {
  public:
   // Replaces a clip of the same name. A null clip is ignored.
   void Add(std::shared_ptr<const AnimationClip> clip);
+  std::shared_ptr<const AnimationClip> Add(AnimationClip clip);
   std::shared_ptr<const AnimationClip> Find(std::string_view name) const;
   std::size_t Count() const { return clips_.size(); }
 
@@ -34,6 +35,7 @@ class AnimationClipLibrary {
 class AnimationSystem : public Module {
  public:
   explicit AnimationSystem(Engine& engine) : engine_(engine) {}
+  ~AnimationSystem() override;
 
   AnimationClipLibrary& Clips() { return clips_; }
   const AnimationClipLibrary& Clips() const { return clips_; }

@@ -51,7 +51,7 @@ class AudioSource : public Behaviour<AudioSource> {
   bool IsPlaying() const { return playing_ && !paused_; }
   bool IsPaused() const { return paused_; }
   int OneShotCount() const { return static_cast<int>(oneShots_.size()); }
-  // Position of the main clip in seconds.
+  // Position of the main clip in seconds; setting it moves a playing clip (Play starts over).
   double PlaybackTime() const { return main_.position; }
   void SetPlaybackTime(double seconds);
 

@@ -60,6 +60,12 @@ void AudioClipLibrary::Add(std::shared_ptr<const AudioClip> clip) {
   clips_[name] = std::move(clip);
 }
 
+std::shared_ptr<const AudioClip> AudioClipLibrary::Add(AudioClip clip) {
+  auto shared = std::make_shared<const AudioClip>(std::move(clip));
+  Add(shared);
+  return shared;
+}
+
 std::shared_ptr<const AudioClip> AudioClipLibrary::Find(std::string_view name) const {
   const auto it = clips_.find(name);
   return it == clips_.end() ? nullptr : it->second;

@@ -31,6 +31,7 @@ class AudioClipLibrary {
  public:
   // Replaces a clip of the same name. A null clip is ignored.
   void Add(std::shared_ptr<const AudioClip> clip);
+  std::shared_ptr<const AudioClip> Add(AudioClip clip);
   std::shared_ptr<const AudioClip> Find(std::string_view name) const;
   std::size_t Count() const { return clips_.size(); }
 

@@ -218,7 +218,7 @@ TEST_F(AudioTest, InactiveSourcesAreSilentAndDeactivationStopsThem) {
 }
 
 TEST_F(AudioTest, TemplatesNameClipsFromTheLibrary) {
-  engine_.Get<AudioSystem>().Clips().Add(Silence("ambience", 3));
+  engine_.Get<AudioSystem>().Clips().Add(AudioClip::Silence("ambience", 3, 8000));
   RegisterAudioComponents(engine_.Types());
   ObjectTemplate tmpl;
   tmpl.name = "Speaker";
