@@ -239,11 +239,11 @@ TEST_F(AnimationTest, PlaysAutomaticallyOnActivationAndOnlyWhileActive) {
   ObjectSpec spine;
   spine.name = "Spine";
   tmpl.root.children.push_back(spine);
-  ComponentSpec spec;
-  spec.type = "Animation";
-  spec.fields.Set("clip", "idle");
-  spec.fields.Set("clips", Data(Data::List{Data("idle"), Data("missing")}));
-  tmpl.root.components.push_back(spec);
+  ComponentSpec entry;
+  entry.type = "Animation";
+  entry.fields.Set("clip", "idle");
+  entry.fields.Set("clips", Data(Data::List{Data("idle"), Data("missing")}));
+  tmpl.root.components.push_back(entry);
   RegisterAnimationComponents(engine_.Types());
   GameObject* dummy = engine_.Instantiate(tmpl, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
   ASSERT_NE(dummy, nullptr);
