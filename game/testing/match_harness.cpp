@@ -163,6 +163,31 @@ bool MatchHarness::RunUntil(const std::function<bool()>& done, double maxSeconds
   return true;
 }
 
+bool MatchHarness::EnterText(Peer& peer, int field, std::string_view text) {
+  const engine::GuiDrawCommand* f = peer.TextField(field);
+  if (f == nullptr) return false;
+  const std::size_t erase = f->text.size();
+  peer.ClickAt(Centre(*f));
+  Frames(1);
+  // One backspace per frame: a key is down for one frame only. The caret sits where the click
+  // put it, so the end key goes first.
+  peer.TapKey(engine::Key::End);
+  Frames(1);
+  for (std::size_t i = 0; i < erase; ++i) {
+    peer.TapKey(engine::Key::Backspace);
+    Frames(1);
+  }
+  peer.Type(text);
+  Frames(1);
+  return true;
+}
+
+bool MatchHarness::PressAndRun(Peer& peer, std::string_view label, int frames) {
+  if (!peer.CanPress(label) || !peer.Press(label)) return false;
+  Frames(frames);
+  return true;
+}
+
 bool MatchHarness::RunUntilShown(Peer& peer, std::string_view label, double maxSeconds) {
   return RunUntil([&] { return peer.Shows(label); }, maxSeconds);
 }

@@ -118,6 +118,11 @@ class MatchHarness {
   void Advance(double seconds);
   // Runs frames until `done` holds; false when `maxSeconds` of virtual time pass first.
   bool RunUntil(const std::function<bool()>& done, double maxSeconds = 10);
+  // Focuses the n-th text field (from 1) of `peer`, erases its text and types `text`; runs the
+  // frames that takes. False when there is no such field.
+  bool EnterText(Peer& peer, int field, std::string_view text);
+  // Presses the control and runs `frames` frames; false when it is not drawn or disabled.
+  bool PressAndRun(Peer& peer, std::string_view label, int frames = 2);
   // Runs until `peer` draws a control showing `label`.
   bool RunUntilShown(Peer& peer, std::string_view label, double maxSeconds = 10);
   double Now() const;
