@@ -281,6 +281,15 @@ TEST_F(AnimationTest, CopiesDriveTheirOwnBonesAndLostBonesAreSkipped) {
   Frame(0.25);  // the destroyed arm reads as absent; the rest still animates
   EXPECT_NEAR(Yaw("Spine"), 0, 1e-3f);
   EXPECT_EQ(soldier_->GetTransform().FindDeep("Arm"), nullptr);
+
+  // A new arm is found once the bones are looked up again.
+  engine_.CreateObject("Arm", soldier_->GetTransform().FindDeep("Spine2"));
+  Frame(0.25);
+  EXPECT_NEAR(Yaw("Arm"), 0, 1e-6f);
+  animation_->RebindBones();
+  Frame(0.25);
+  EXPECT_NEAR(Yaw("Arm"), 20, 1e-3f);
+  EXPECT_NEAR(Yaw("Spine"), 20, 1e-3f);
 }
 
 }  // namespace
