@@ -3,8 +3,8 @@
 #include "engine/core/object_template.h"
 #include "engine/physics/collider.h"
 #include "game/match/connect_menu.h"
-#include "game/match/room_controller.h"
 #include "game/windows/options_settings.h"
+#include "game/windows/room_components.h"
 #include "game/windows/setup_gui_styles.h"
 #include "net/package/network_identity.h"
 
@@ -18,7 +18,7 @@ void RegisterComponentTypes(engine::ComponentTypes& types) {
   types.Register<game::ConnectMenu>("ConnectMenu");
   types.Register<game::SetupGUIStyles>("SetupGUIStyles");
   types.Register<game::OptionsSettings>("OptionsSettings");
-  types.Register<game::RoomController>("RoomController");
+  game::RegisterRoomComponents(types);
 }
 
 }  // namespace content

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
 #include "engine/store/key_value_store.h"
+#include "game/match/level_entry.h"
 #include "game/match/menu_rules.h"
 #include "game/match/service_config.h"
 #include "game/settings/game_settings.h"
@@ -206,6 +207,10 @@ void ConnectMenu::OnJoinedRoom() {
 void ConnectMenu::OnCreateRoomFailed(const std::string& /*reason*/) { ShowError(menu_text::kRoomFailed); }
 void ConnectMenu::OnJoinRoomFailed(const std::string& /*reason*/) { ShowError(menu_text::kRoomFailed); }
 void ConnectMenu::OnConnectionFailed(const std::string& /*cause*/) { ShowError(menu_text::kConnectionProblem); }
+
+void ConnectMenu::OnSceneLoaded(int buildIndex) {
+  EnterLevel(GetEngine(), buildIndex, {roomControllerPrefab, buySpotPrefab}, Object());
+}
 
 void ConnectMenu::OnDisconnected(const std::string& /*cause*/) {
   // A refresh drops the connection on purpose; a connection lost while the join awaits its

@@ -84,6 +84,8 @@ class ConnectMenu : public engine::Behaviour<ConnectMenu>, public net::NetworkLi
   void Awake() override;
   void OnDestroy() override;
   void Update() override;
+  // Level entry: sets the loaded map up and removes this object (level_entry.h).
+  void OnSceneLoaded(int buildIndex) override;
   void OnGUI() override;
   void Reflect(engine::Reflector& r) override;
   std::string_view TypeName() const override { return "ConnectMenu"; }
