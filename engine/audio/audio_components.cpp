@@ -17,6 +17,11 @@ void AudioHighPassFilter::Reflect(Reflector& r) {
   r.Field("highpassResonanceQ", highpassResonanceQ);
 }
 
+void AudioLowPassFilter::OnEnable() { GetEngine().Get<AudioSystem>().CountFilter(Object().Id(), +1); }
+void AudioLowPassFilter::OnDisable() { GetEngine().Get<AudioSystem>().CountFilter(Object().Id(), -1); }
+void AudioHighPassFilter::OnEnable() { GetEngine().Get<AudioSystem>().CountFilter(Object().Id(), +1); }
+void AudioHighPassFilter::OnDisable() { GetEngine().Get<AudioSystem>().CountFilter(Object().Id(), -1); }
+
 AudioListener::~AudioListener() {
   if (registered_) GetEngine().Get<AudioSystem>().Unregister(*this);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Filters on a sound source's object, applied to what the source plays, in component order.
+// Active filters tell the audio module which objects carry any, so that sources elsewhere are
+// mixed without a look at their components.
 #include "engine/core/component.h"
 
 namespace engine {
@@ -9,6 +11,8 @@ class AudioLowPassFilter : public Behaviour<AudioLowPassFilter> {
   float cutoffFrequency = 5000;  // Hz
   float lowpassResonanceQ = 1;
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Reflect(Reflector& r) override;
   std::string_view TypeName() const override { return "AudioLowPassFilter"; }
 };
@@ -18,6 +22,8 @@ class AudioHighPassFilter : public Behaviour<AudioHighPassFilter> {
   float cutoffFrequency = 5000;  // Hz
   float highpassResonanceQ = 1;
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Reflect(Reflector& r) override;
   std::string_view TypeName() const override { return "AudioHighPassFilter"; }
 };

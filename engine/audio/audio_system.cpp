@@ -116,6 +116,20 @@ void AudioSystem::Unregister(AudioListener& listener) {
   std::erase(listeners_, &listener);
 }
 
+void AudioSystem::CountFilter(SlotId object, int delta) {
+  for (auto it = filtered_.begin(); it != filtered_.end(); ++it) {
+    if (it->first != object) continue;
+    it->second += delta;
+    if (it->second <= 0) filtered_.erase(it);
+    return;
+  }
+  if (delta > 0) filtered_.emplace_back(object, delta);
+}
+
+bool AudioSystem::HasFilters(SlotId object) const {
+  return std::any_of(filtered_.begin(), filtered_.end(), [&](const auto& f) { return f.first == object; });
+}
+
 void AudioSystem::Emit(AudioEvent::Kind kind, const AudioSource& source, const AudioClip* clip, float volume,
                        bool oneShot) {
   AudioEvent e;
@@ -169,7 +183,7 @@ void AudioSystem::Update(float deltaTime) {
     audio::SpatialGain gain = audio::ComputeSpatialGain(in);
     if (listener == nullptr || s->mute) gain.gain = gain.left = gain.right = 0;
     const std::size_t firstFilter = filters_.size();
-    CollectFilters(s->Object(), filters_);
+    if (HasFilters(s->Object().Id())) CollectFilters(s->Object(), filters_);
     const std::size_t filterCount = filters_.size() - firstFilter;
 
     auto addVoice = [&](const AudioSource::Voice& v, bool oneShot, bool loop) {

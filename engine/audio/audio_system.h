@@ -64,6 +64,10 @@ class AudioSystem : public Module {
  private:
   friend class AudioSource;
   friend class AudioListener;
+  friend class AudioLowPassFilter;
+  friend class AudioHighPassFilter;
+  void CountFilter(SlotId object, int delta);
+  bool HasFilters(SlotId object) const;
   void Register(AudioSource& source);
   void Unregister(AudioSource& source);
   void Register(AudioListener& listener);
@@ -77,6 +81,7 @@ class AudioSystem : public Module {
   HeadlessAudioBackend* headless_ = nullptr;
   std::vector<AudioSource*> sources_;      // enabled sources on active objects
   std::vector<AudioListener*> listeners_;  // in the order they became active
+  std::vector<std::pair<SlotId, int>> filtered_;  // objects with active filters, and how many
   std::uint64_t nextVoiceId_ = 1;
   // Per-frame scratch, kept to avoid allocating every frame.
   std::vector<AudioVoice> voices_;

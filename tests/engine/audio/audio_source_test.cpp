@@ -187,6 +187,23 @@ TEST_F(AudioTest, FilterComponentsShapeWhatIsMixed) {
   EXPECT_GT(BandEnergy(low, kRate, 20, 300), BandEnergy(dry, kRate, 20, 300) * 0.7);
   EXPECT_LT(BandEnergy(high, kRate, 20, 800), BandEnergy(dry, kRate, 20, 800) / 300);
   EXPECT_GT(BandEnergy(high, kRate, 10000, 20000), BandEnergy(dry, kRate, 10000, 20000) * 0.7);
+
+  // Disabled or destroyed filters drop out of the mix.
+  AudioSource* s = Source("Radio", Silence("static", 5));
+  auto* low = s->Object().AddComponent<AudioLowPassFilter>();
+  auto* high = s->Object().AddComponent<AudioHighPassFilter>();
+  s->Play();
+  Frames(1);
+  EXPECT_EQ(Headless().FindVoice("Radio")->filterCount, 2u);
+  low->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(Headless().FindVoice("Radio")->filterCount, 1u);
+  engine_.DestroyImmediate(high);
+  Frames(1);
+  EXPECT_EQ(Headless().FindVoice("Radio")->filterCount, 0u);
+  low->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Headless().FindVoice("Radio")->filterCount, 1u);
 }
 
 TEST_F(AudioTest, InactiveSourcesAreSilentAndDeactivationStopsThem) {
