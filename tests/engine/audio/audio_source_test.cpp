@@ -190,18 +190,18 @@ TEST_F(AudioTest, FilterComponentsShapeWhatIsMixed) {
 
   // Disabled or destroyed filters drop out of the mix.
   AudioSource* s = Source("Radio", Silence("static", 5));
-  auto* low = s->Object().AddComponent<AudioLowPassFilter>();
-  auto* high = s->Object().AddComponent<AudioHighPassFilter>();
+  auto* lowPass = s->Object().AddComponent<AudioLowPassFilter>();
+  auto* highPass = s->Object().AddComponent<AudioHighPassFilter>();
   s->Play();
   Frames(1);
   EXPECT_EQ(Headless().FindVoice("Radio")->filterCount, 2u);
-  low->SetEnabled(false);
+  lowPass->SetEnabled(false);
   Frames(1);
   EXPECT_EQ(Headless().FindVoice("Radio")->filterCount, 1u);
-  engine_.DestroyImmediate(high);
+  engine_.DestroyImmediate(highPass);
   Frames(1);
   EXPECT_EQ(Headless().FindVoice("Radio")->filterCount, 0u);
-  low->SetEnabled(true);
+  lowPass->SetEnabled(true);
   Frames(1);
   EXPECT_EQ(Headless().FindVoice("Radio")->filterCount, 1u);
 }
