@@ -1,0 +1,17 @@
+#pragma once
+// Writes what happens in the room to the headless driver's trace: every activity-feed entry
+// ("feed": left, middle and right texts and the colours as hex digits) and every chat message a
+// peer keeps ("chat": sender, text, team marker).
+
+namespace engine {
+class Engine;
+}
+
+namespace skarnhold {
+
+class TraceWriter;
+
+// Subscribes to the engine's room events for as long as `trace` lives.
+void TraceRoomEvents(engine::Engine& engine, TraceWriter& trace);
+
+}  // namespace skarnhold
