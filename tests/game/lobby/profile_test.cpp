@@ -40,3 +40,57 @@ TEST(Profile, FirstRunOpensWithARandomNameThatClosingStores) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+using testing::MatchHarness;
+using testing::Peer;
+
+TEST(Profile, ANameOfOnlySpacesCannotBeSaved) {
+  MatchHarness match;
+  Peer& peer = match.AddPeer();
+  ASSERT_TRUE(match.RunUntilShown(peer, "Player Profile", 1));
+  ASSERT_TRUE(match.EnterText(peer, 1, "   "));
+  EXPECT_FALSE(peer.CanPress("Save"));
+  EXPECT_FALSE(match.PressAndRun(peer, "Save"));
+  ConnectMenu* menu = peer.Find<ConnectMenu>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->currentWindow, CurrentWindow::Profile);
+  EXPECT_FALSE(peer.Store().HasKey("PlayerName"));
+
+  ASSERT_TRUE(match.EnterText(peer, 1, " Ann  Lee "));
+  ASSERT_TRUE(match.PressAndRun(peer, "Save"));
+  EXPECT_EQ(menu->currentWindow, CurrentWindow::Main);
+  EXPECT_EQ(menu->playerName, " Ann  Lee ");
+  EXPECT_EQ(peer.Store().GetString("PlayerName"), " Ann  Lee ");
+}
+
+TEST(Profile, NamesAreCutAtNineteenCharactersAndAStoredNameOpensTheMainWindow) {
+  MatchHarness match;
+  testing::PeerOptions options;
+  options.beforeStart = [](engine::Engine& e) { e.Store().SetString("PlayerName", "Zed"); };
+  Peer& peer = match.AddPeer(options);
+  ASSERT_TRUE(match.RunUntilShown(peer, "Play Now", 1));
+  ConnectMenu* menu = peer.Find<ConnectMenu>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->playerName, "Zed");
+  ASSERT_TRUE(match.PressAndRun(peer, "Profile"));
+  ASSERT_NE(peer.TextField(1), nullptr);
+  EXPECT_EQ(peer.TextField(1)->text, "Zed");
+  ASSERT_TRUE(match.EnterText(peer, 1, "abcdefghijklmnopqrstuvwxyz"));
+  EXPECT_EQ(menu->tmpPlayerName, "abcdefghijklmnopqrs");
+  // Closing does not save once a name is stored.
+  const engine::GuiDrawCommand* close = nullptr;
+  for (const auto& c : peer.Controls())
+    if (c.style == "closeButtonStyle") close = &c;
+  ASSERT_NE(close, nullptr);
+  peer.ClickAt({close->rect.x + 12, close->rect.y + 12});
+  match.Frames(2);
+  EXPECT_EQ(menu->currentWindow, CurrentWindow::Main);
+  EXPECT_EQ(menu->playerName, "Zed");
+  EXPECT_EQ(peer.Store().GetString("PlayerName"), "Zed");
+}
+
+}  // namespace
+}  // namespace game
