@@ -138,7 +138,7 @@ bool GuiState::Hovered(const Rect& screenRect, int id) const {
 }
 
 void GuiState::ReportOnce(const std::string& message) {
-  if (std::find(reported.begin(), reported.end(), message) != reported.end()) return;
+  if (reported.size() >= 256 || std::find(reported.begin(), reported.end(), message) != reported.end()) return;
   reported.push_back(message);
   engine.GetLog().Error("GUI: " + message);
 }
@@ -272,6 +272,8 @@ Gui::~Gui() = default;
 
 namespace {
 
+constexpr std::size_t kMaxEventsPerFrame = 64;
+
 // The frame's input as GUI events, in the order they happened as far as the latch tells.
 void CollectEvents(GuiState& s) {
   s.events.clear();
@@ -330,6 +332,16 @@ void CollectEvents(GuiState& s) {
   }
   s.events.insert(s.events.end(), s.injected.begin(), s.injected.end());
   s.injected.clear();
+  // Every event costs two passes over the whole GUI: a flood (a paste, a bot typing a book)
+  // is spread over the frames that follow, in order, instead of stalling this one.
+  if (!s.deferred.empty()) {
+    s.events.insert(s.events.begin(), s.deferred.begin(), s.deferred.end());
+    s.deferred.clear();
+  }
+  if (s.events.size() > kMaxEventsPerFrame) {
+    s.deferred.assign(s.events.begin() + static_cast<std::ptrdiff_t>(kMaxEventsPerFrame), s.events.end());
+    s.events.resize(kMaxEventsPerFrame);
+  }
 }
 
 void EndPass(GuiState& s) {

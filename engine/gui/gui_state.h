@@ -76,6 +76,7 @@ struct GuiState {
   std::vector<GuiDrawCommand> lastFrame;
   std::vector<GuiEvent> injected;
   std::vector<GuiEvent> events;
+  std::vector<GuiEvent> deferred;  // beyond one frame's share, for the next frame
   std::vector<std::string> reported;
   Vec2 lastMouse{0, 0};
   bool mouseSeen = false;

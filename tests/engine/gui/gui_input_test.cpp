@@ -147,6 +147,24 @@ TEST_F(GuiTest, TextFieldFocusByNameAndLengthLimit) {
   EXPECT_EQ(gui().GetNameOfFocusedControl(), "");
 }
 
+TEST_F(GuiTest, AFloodOfTypingIsSpreadOverFramesInOrder) {
+  std::string field;
+  Script([&](Gui& g) {
+    g.SetNextControlName("Field");
+    g.TextField({10, 10, 200, 25}, field);
+    g.FocusControl("Field");
+  });
+  Frame();
+  std::string typed;
+  for (int i = 0; i < 200; ++i) typed.push_back(static_cast<char>('a' + i % 26));
+  input().TypeText(typed);
+  Frame();
+  EXPECT_GT(field.size(), 0u);
+  EXPECT_LT(field.size(), typed.size()) << "one frame takes a share";
+  Frame(4);
+  EXPECT_EQ(field, typed);
+}
+
 TEST_F(GuiTest, LowerDepthDrawsOnTopAndTakesThePointerFirst) {
   struct Case {
     int backDepth;  // the depth the first component sets; the second leaves its own at 0
