@@ -9,8 +9,6 @@
 namespace engine::gui_detail {
 namespace {
 
-constexpr float kUnbounded = 1e7f;
-
 bool IsGroup(LayoutKind k) {
   return k == LayoutKind::Root || k == LayoutKind::Vertical || k == LayoutKind::Horizontal || k == LayoutKind::ScrollContent;
 }
