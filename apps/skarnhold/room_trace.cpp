@@ -26,6 +26,9 @@ void TraceRoomEvents(engine::Engine& engine, TraceWriter& trace) {
                  {"team", m.isTeamChat},
                  {"color", game::GameSettings::ColorToHex(m.senderTeamColor)}});
   });
+  events.onSpawn.push_back([&engine, &trace](int team, const std::string& point) {
+    trace.Write(engine.GetTime().time, engine.GetTime().frameCount, "spawn", {{"team", team}, {"point", point}});
+  });
 }
 
 }  // namespace skarnhold

@@ -1,7 +1,8 @@
 #pragma once
 // Writes what happens in the room to the headless driver's trace: every activity-feed entry
 // ("feed": left, middle and right texts and the colours as hex digits) and every chat message a
-// peer keeps ("chat": sender, text, team marker).
+// peer keeps ("chat": sender, text, team marker), and each spawn of the local soldier ("spawn":
+// team and spawn point).
 
 namespace engine {
 class Engine;

@@ -2,6 +2,7 @@
 // the soldier's creation at a spawn point, the death camera, and the purchase time.
 #include "engine/core/engine.h"
 #include "game/match/room_controller.h"
+#include "game/match/room_events.h"
 #include "game/match/spawn_choice.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
@@ -108,6 +109,7 @@ void RoomController::SpawnPlayer(int team) {
       if (engine::GameObject* camera = welcomeCamera.Get()) camera->SetActive(false);
       cameraTarget = nullptr;
       StartRoutine(PurchaseTimer(), "PurchaseTimer");
+      GetEngine().Get<RoomEvents>().SoldierSpawned(team, point->Name());
     } else {
       GetEngine().GetLog().Error("The soldier \"" + playerPrefab + "\" could not be created");
     }

@@ -31,6 +31,9 @@ TEST_F(RoomTraceTest, FeedEntriesAndChatMessagesAreTraced) {
       << text;
   EXPECT_NE(text.find(R"("type":"chat","sender":"Ann","text":"hi","team":"")"), std::string::npos) << text;
   EXPECT_EQ(text.find("team only"), std::string::npos);
+  skarnhold::TraceRoomEvents(a, trace);
+  Run(4.5);
+  EXPECT_NE(out.str().find(R"("type":"spawn","team":2,"point":"TeamBSpawn)"), std::string::npos) << out.str();
 }
 
 }  // namespace
