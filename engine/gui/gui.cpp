@@ -71,7 +71,7 @@ void GuiState::BeginPass(const GuiEvent& e) {
   names.clear();
   caller = {};
   layout.BeginPass(layoutPass);
-  if (repaintPass) commands.clear();
+  if (repaintPass) used = 0;
 }
 
 void GuiState::Enter() {
@@ -200,8 +200,9 @@ const GuiStyleState& StateOf(const GuiStyle& style, bool on, bool enabled, bool 
 
 GuiDrawCommand& GuiState::Draw(GuiControlKind kind, int id, const Rect& local, std::string_view text,
                                const GuiStyle& style, bool hovered, bool active, bool on) {
-  commands.emplace_back();
-  GuiDrawCommand& c = commands.back();
+  // The entries of two frames ago are reused, strings and all, so a steady GUI allocates nothing.
+  if (used == commands.size()) commands.emplace_back();
+  GuiDrawCommand& c = commands[used++];
   const bool focused = keyboard == id && id != 0;
   const GuiStyleState& state = StateOf(style, on, enabled, active, hovered, focused);
   c.kind = kind;
@@ -388,6 +389,7 @@ bool Gui::RunGuiPasses(const std::function<void()>& drawAll) {
   repaint.type = GuiEventType::Repaint;
   repaint.position = s.pointer;
   RunPass(s, repaint, drawAll);
+  s.commands.resize(s.used);
   const auto byDepth = [](const GuiDrawCommand& a, const GuiDrawCommand& b) { return a.depth > b.depth; };
   if (!std::is_sorted(s.commands.begin(), s.commands.end(), byDepth))
     std::stable_sort(s.commands.begin(), s.commands.end(), byDepth);

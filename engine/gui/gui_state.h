@@ -72,7 +72,8 @@ struct GuiState {
   bool hasPendingFocus = false;
   std::size_t cursor = 0;
   GuiLayout layout;
-  std::vector<GuiDrawCommand> commands;
+  std::vector<GuiDrawCommand> commands;  // this repaint's, the first `used` of them
+  std::size_t used = 0;
   std::vector<GuiDrawCommand> lastFrame;
   std::vector<GuiEvent> injected;
   std::vector<GuiEvent> events;
