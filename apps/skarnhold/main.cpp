@@ -1,37 +1,33 @@
 #include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
-#include "engine_demo.h"
-
-namespace {
-void PrintUsage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: skarnhold [--headless] [--demo] [--help]\n"
-               "  --headless  run without a window\n"
-               "  --demo      step two engine instances for a few seconds of virtual time and print\n"
-               "              their frame counts and routine timings\n"
-               "  --help      print this text\n");
-}
-}  // namespace
+#include "apps/skarnhold/engine_demo.h"
+#include "apps/skarnhold/headless.h"
+#include "apps/skarnhold/options.h"
 
 int main(int argc, char** argv) {
-  bool demo = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      PrintUsage(stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--demo") == 0) {
-      demo = true;
-    } else if (std::strcmp(argv[i], "--headless") != 0) {
-      std::fprintf(stderr, "skarnhold: unknown option %s\n", argv[i]);
-      PrintUsage(stderr);
-      return 2;
-    }
-  }
-  if (!demo) {
-    PrintUsage(stderr);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto options = skarnhold::ParseOptions(args, &error);
+  if (!options) {
+    std::cerr << "skarnhold: " << error << "\n\n" << skarnhold::Usage();
     return 2;
   }
-  return skarnhold::RunEngineDemo({}, stdout);
+  switch (options->mode) {
+    case skarnhold::ClientOptions::Mode::Help:
+      std::cout << skarnhold::Usage();
+      return 0;
+    case skarnhold::ClientOptions::Mode::Demo: {
+      skarnhold::EngineDemoOptions demo;
+      demo.frameSeconds = options->frameSeconds;
+      return skarnhold::RunEngineDemo(demo, stdout);
+    }
+    case skarnhold::ClientOptions::Mode::Summarize:
+      return skarnhold::SummarizeTraces(*options, std::cout, std::cerr);
+    case skarnhold::ClientOptions::Mode::Headless:
+      return skarnhold::RunHeadless(*options, std::cout, std::cerr);
+  }
+  return 2;
 }

@@ -65,7 +65,10 @@ bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream&
       const engine::Data* index = line.Find("index");
       out << Time(line) << "  scene " << (index != nullptr ? index->ToJson() : "?") << " \"" << Str(line, "name") << "\"\n";
     } else if (type == "room") {
-      out << Time(line) << "  room  " << Props(line.Find("props")) << '\n';
+      out << Time(line) << "  room  ";
+      if (!Str(line, "joined").empty()) out << "joined \"" << Str(line, "joined") << "\": ";
+      if (line.Find("left") != nullptr) out << "left";
+      out << Props(line.Find("props")) << '\n';
     } else if (type == "player") {
       out << Time(line) << "  player " << Str(line, "name") << ": " << Props(line.Find("props")) << '\n';
     } else if (type == "log") {

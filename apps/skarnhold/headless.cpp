@@ -1,0 +1,222 @@
+#include "apps/skarnhold/headless.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "apps/skarnhold/engine_script_target.h"
+#include "apps/skarnhold/script.h"
+#include "apps/skarnhold/script_runner.h"
+#include "apps/skarnhold/trace.h"
+#include "apps/skarnhold/trace_probe.h"
+#include "apps/skarnhold/trace_summary.h"
+#include "content/component_types.h"
+#include "content/content_loader.h"
+#include "content/install.h"
+#include "engine/core/engine.h"
+#include "engine/store/key_value_store.h"
+#include "game/match/service_config.h"
+#include "net/relay/relay.h"
+#include "net/transport/enet_transport.h"
+
+namespace skarnhold {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A relay inside this process, on loopback, stepped between frames.
+class EmbeddedRelay {
+ public:
+  explicit EmbeddedRelay(std::ostream& out)
+      : transport_(net::EnetOptions{.bindHost = "127.0.0.1", .port = 0, .listen = true, .maxPeers = 64}),
+        relay_(transport_, Options(), [&out](std::string_view line) { out << "relay: " << line << '\n'; }),
+        start_(Clock::now()) {}
+  std::uint16_t Port() const { return transport_.LocalPort(); }
+  void Step() { relay_.Step(std::chrono::duration<double>(Clock::now() - start_).count()); }
+
+ private:
+  static net::RelayOptions Options() {
+    net::RelayOptions o;
+    o.statsInterval = 0;
+    return o;
+  }
+  net::EnetTransport transport_;
+  net::Relay relay_;
+  Clock::time_point start_;
+};
+
+// SIGINT and SIGTERM end the run cleanly; they are taken synchronously between frames.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+  }
+  int Pending() {
+    const timespec noWait{0, 0};
+    const int sig = sigtimedwait(&set_, nullptr, &noWait);
+    return sig == SIGINT || sig == SIGTERM ? sig : 0;
+  }
+
+ private:
+  sigset_t set_;
+};
+
+}  // namespace
+
+int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& err) {
+  // --- what the run needs, each failure named ---
+  engine::ComponentTypes types;
+  content::RegisterComponentTypes(types);
+  std::string error;
+  const std::string contentDir = options.contentDir.empty() ? content::DefaultContentDirectory() : options.contentDir;
+  std::shared_ptr<const content::GameContent> gameContent = content::LoadContent(contentDir, &types, &error);
+  if (!gameContent) {
+    err << "skarnhold: the game's content cannot be loaded: " << error << '\n';
+    return 2;
+  }
+  std::optional<Script> script;
+  if (!options.scriptPath.empty()) {
+    std::string text;
+    if (!content::ReadTextFile(options.scriptPath, text, &error) ||
+        !(script = ParseScript(text, options.scriptPath, &error))) {
+      err << "skarnhold: " << error << '\n';
+      return 2;
+    }
+  }
+  std::ofstream traceFile;
+  std::ostream* traceStream = nullptr;
+  if (options.tracePath == "-") {
+    traceStream = &out;
+  } else if (!options.tracePath.empty()) {
+    traceFile.open(options.tracePath, std::ios::trunc);
+    if (!traceFile) {
+      err << "skarnhold: " << options.tracePath << ": cannot be written\n";
+      return 2;
+    }
+    traceStream = &traceFile;
+  }
+  TraceWriter trace(traceStream);
+
+  std::unique_ptr<EmbeddedRelay> relay;
+  std::string relayHost = options.relayHost;
+  int relayPort = options.relayPort;
+  if (relayHost.empty()) {
+    try {
+      relay = std::make_unique<EmbeddedRelay>(err);
+    } catch (const std::exception& e) {
+      err << "skarnhold: the embedded relay cannot start: " << e.what() << '\n';
+      return 2;
+    }
+    relayHost = "127.0.0.1";
+    relayPort = relay->Port();
+    err << "skarnhold: embedded relay listening on " << relayHost << ':' << relayPort << '\n';
+  }
+
+  // --- the peer ---
+  engine::EngineOptions engineOptions;
+  engineOptions.seed = options.seed;
+  engineOptions.storePath =
+      options.memoryStore ? std::string() : (options.storePath.empty() ? engine::KeyValueStore::DefaultPath() : options.storePath);
+  engine::Engine engine(engineOptions);
+  engine.GetLog().SetListener([&](const engine::Log::Line& line) {
+    const char* level = line.level == engine::Log::Level::Error ? "error"
+                        : line.level == engine::Log::Level::Warning ? "warning" : "info";
+    trace.Write(engine.GetTime().time, engine.GetTime().frameCount, "log", {{"level", level}, {"text", line.text}});
+  });
+  engine.GetDisplay().SetScreenSize(options.screenWidth, options.screenHeight);
+  content::Install(engine, gameContent);
+  game::ServiceConfig& service = engine.Get<game::ServiceConfig>();
+  service.host = relayHost;
+  service.port = static_cast<std::uint16_t>(relayPort);
+
+  engine::GameObject* probeObject = engine.CreateObject("TraceProbe");
+  TraceProbe* probe = probeObject->AddComponent<TraceProbe>();
+  probe->trace = &trace;
+  engine.LoadScene(0);
+
+  EngineScriptTarget target(engine);
+  std::unique_ptr<ScriptRunner> runner;
+  if (script) {
+    runner = std::make_unique<ScriptRunner>(std::move(*script), options.scriptPath, target, [&](const ScriptCommand& c) {
+      engine::Data::Table fields{{"line", c.line}, {"command", std::string(CommandName(c.kind))}};
+      if (!c.text.empty()) fields.emplace_back("text", c.text);
+      probe->Write("script", std::move(fields));
+    });
+  }
+
+  // --- the frames ---
+  StopSignals signals;
+  const auto frame = std::chrono::duration<double>(options.frameSeconds);
+  auto due = Clock::now();
+  bool ok = true;
+  std::string reason;
+  for (std::int64_t frames = 0;; ++frames) {
+    if (const int sig = signals.Pending()) {
+      reason = sig == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM";
+      ok = runner == nullptr;
+      break;
+    }
+    if (relay) relay->Step();
+    engine.Step(options.frameSeconds);
+    if (relay) relay->Step();
+    probe->CheckGui();
+    if (runner) {
+      const ScriptRunner::Status status = runner->Update();
+      if (status == ScriptRunner::Status::Failed) {
+        ok = false;
+        reason = runner->Error();
+        break;
+      }
+      if (status == ScriptRunner::Status::Done) {
+        reason = runner->QuitRequested() ? "the script quit" : "the script ended";
+        break;
+      }
+    }
+    if (engine.QuitRequested()) {
+      reason = "the game quit";
+      break;
+    }
+    const bool frameLimit = options.maxFrames > 0 && frames + 1 >= options.maxFrames;
+    const bool timeLimit = options.maxSeconds > 0 && engine.GetTime().unscaledTime >= options.maxSeconds;
+    if (frameLimit || timeLimit) {
+      ok = runner == nullptr;
+      reason = runner ? "the limit was reached before the script ended" : "the limit was reached";
+      break;
+    }
+    if (options.paced) {
+      due += std::chrono::duration_cast<Clock::duration>(frame);
+      const auto now = Clock::now();
+      if (due > now) std::this_thread::sleep_until(due);
+      else if (now - due > std::chrono::milliseconds(250)) due = now;  // far behind: do not race to catch up
+    }
+  }
+  probe->Write("end", {{"ok", ok}, {"reason", reason}});
+  engine.Store().Save();
+  err << "skarnhold: " << (ok ? "done" : "FAILED") << ": " << reason << '\n';
+  return ok ? 0 : 1;
+}
+
+int SummarizeTraces(const ClientOptions& options, std::ostream& out, std::ostream& err) {
+  bool all = true;
+  for (const std::string& path : options.traces) {
+    std::string text, error;
+    if (!content::ReadTextFile(path, text, &error, 64u << 20)) {
+      err << "skarnhold: " << error << '\n';
+      all = false;
+      continue;
+    }
+    all = SummarizeTrace(text, path, out) && all;
+  }
+  return all ? 0 : 1;
+}
+
+}  // namespace skarnhold
