@@ -13,6 +13,7 @@
 #include "apps/skarnhold/engine_script_target.h"
 #include "apps/skarnhold/script.h"
 #include "apps/skarnhold/script_runner.h"
+#include "apps/skarnhold/room_trace.h"
 #include "apps/skarnhold/trace.h"
 #include "apps/skarnhold/trace_probe.h"
 #include "apps/skarnhold/trace_summary.h"
@@ -141,6 +142,7 @@ int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& e
   engine::GameObject* probeObject = engine.CreateObject("TraceProbe");
   TraceProbe* probe = probeObject->AddComponent<TraceProbe>();
   probe->trace = &trace;
+  TraceRoomEvents(engine, trace);
   engine.LoadScene(0);
 
   EngineScriptTarget target(engine);
