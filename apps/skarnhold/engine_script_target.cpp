@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_automation.h"
+#include "net/package/network_client.h"
 
 namespace skarnhold {
 namespace {
@@ -77,6 +78,11 @@ void EngineScriptTarget::TapKey(engine::Key key) { engine_.GetInput().TapKey(key
 void EngineScriptTarget::BeginTouch(int finger, engine::Vec2 p) { engine_.GetInput().BeginTouch(finger, ToInput(p)); }
 void EngineScriptTarget::MoveTouch(int finger, engine::Vec2 p) { engine_.GetInput().MoveTouch(finger, ToInput(p)); }
 void EngineScriptTarget::EndTouch(int finger) { engine_.GetInput().EndTouch(finger); }
+int EngineScriptTarget::RoomPlayerCount() const {
+  const net::RoomState* room = engine_.Get<net::NetworkClient>().CurrentRoom();
+  return room != nullptr ? static_cast<int>(room->players.size()) : 0;
+}
+
 int EngineScriptTarget::ActiveSceneIndex() const { return engine_.ActiveSceneIndex(); }
 std::string EngineScriptTarget::ActiveSceneName() const { return engine_.ActiveSceneName(); }
 

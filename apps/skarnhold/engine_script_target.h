@@ -22,6 +22,7 @@ class EngineScriptTarget final : public ScriptTarget {
   void BeginTouch(int finger, engine::Vec2 point) override;
   void MoveTouch(int finger, engine::Vec2 point) override;
   void EndTouch(int finger) override;
+  int RoomPlayerCount() const override;
   int ActiveSceneIndex() const override;
   std::string ActiveSceneName() const override;
 

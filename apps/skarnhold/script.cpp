@@ -160,6 +160,14 @@ bool ParseCommand(const std::vector<Token>& t, ScriptCommand& cmd, std::string& 
     }
     return true;
   }
+  if (name == "waitplayers") {
+    cmd.kind = Kind::WaitPlayers;
+    cmd.seconds = kDefaultWaitTimeout;
+    if (args < 1 || args > 2 || !ToInt(t[1], cmd.number) || cmd.number < 1 ||
+        (args == 2 && (!ToNumber(t[2], cmd.seconds) || cmd.seconds <= 0)))
+      return wrongArgs("waitplayers N [SECONDS]");
+    return true;
+  }
   if (name == "quit") {
     cmd.kind = Kind::Quit;
     if (args != 0) return wrongArgs("quit");
@@ -217,6 +225,7 @@ std::string_view CommandName(ScriptCommand::Kind kind) {
     case Kind::TouchEnd: return "touch end";
     case Kind::WaitFor: return "waitfor";
     case Kind::WaitScene: return "waitscene";
+    case Kind::WaitPlayers: return "waitplayers";
     case Kind::Quit: return "quit";
   }
   return "?";

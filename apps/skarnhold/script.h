@@ -13,6 +13,8 @@
 //   waitfor "LABEL" [SECONDS]         wait until a control showing LABEL is drawn and enabled
 //                                     (default 30 s); fails the script when the time runs out
 //   waitscene NAME|INDEX [SECONDS]    wait until that scene is the active one (default 30 s)
+//   waitplayers N [SECONDS]           wait until the room this peer is in has N players or more
+//                                     (default 30 s)
 //   quit                              stop the run, successfully
 //
 // A LABEL ending in '*' matches every text that starts with what comes before it. Strings take
@@ -28,12 +30,14 @@
 namespace skarnhold {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Press, Click, Type, Clear, Key, TouchBegin, TouchMove, TouchEnd, WaitFor, WaitScene, Quit };
+  enum class Kind {
+    Wait, Press, Click, Type, Clear, Key, TouchBegin, TouchMove, TouchEnd, WaitFor, WaitScene, WaitPlayers, Quit
+  };
   Kind kind = Kind::Wait;
   int line = 0;
   double seconds = 0;      // wait; time-out of waitfor and waitscene
   std::string text;        // label, typed text or scene name
-  int number = -1;         // text field (from 1), finger id, or scene build index (-1: by name)
+  int number = -1;         // text field (from 1), finger id, scene build index (-1: by name), players
   engine::Vec2 point{0, 0};
   engine::Key key = engine::Key::None;
 };

@@ -1,6 +1,18 @@
 #include "apps/skarnhold/script_runner.h"
 
+#include <cstdio>
+
 namespace skarnhold {
+namespace {
+
+// "1.5 s", "30 s": as a script would write it.
+std::string Seconds(double s) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g s", s);
+  return buffer;
+}
+
+}  // namespace
 namespace {
 
 constexpr int kMaxLabelsInError = 20;
@@ -24,8 +36,9 @@ ScriptRunner::Status ScriptRunner::Update() {
       step_ = 0;
       if (listener_) listener_(cmd);
     }
-    const bool injects = cmd.kind != ScriptCommand::Kind::Wait && cmd.kind != ScriptCommand::Kind::WaitFor &&
-                         cmd.kind != ScriptCommand::Kind::WaitScene && cmd.kind != ScriptCommand::Kind::Quit;
+    using Kind = ScriptCommand::Kind;
+    const bool injects = cmd.kind != Kind::Wait && cmd.kind != Kind::WaitFor && cmd.kind != Kind::WaitScene &&
+                         cmd.kind != Kind::WaitPlayers && cmd.kind != Kind::Quit;
     if (!Execute(cmd)) break;
     if (status_ != Status::Running) break;
     ++next_;
@@ -104,8 +117,8 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
       ScriptTarget::Control control;
       if (target_.FindControl(cmd.text, control) && control.enabled) return true;
       if (now >= deadline_) {
-        Fail(cmd, "\"" + cmd.text + "\" was not shown and enabled within " + std::to_string(cmd.seconds) +
-                      " s; shown: " + ShownSummary());
+        Fail(cmd, "\"" + cmd.text + "\" was not shown and enabled within " + Seconds(cmd.seconds) +
+                      "; shown: " + ShownSummary());
       }
       return false;
     }
@@ -119,8 +132,20 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
       if (there) return true;
       if (now >= deadline_) {
         Fail(cmd, "scene " + (cmd.number >= 0 ? std::to_string(cmd.number) : "\"" + cmd.text + "\"") +
-                      " was not loaded within " + std::to_string(cmd.seconds) + " s; active: " +
+                      " was not loaded within " + Seconds(cmd.seconds) + "; active: " +
                       std::to_string(target_.ActiveSceneIndex()) + " \"" + target_.ActiveSceneName() + "\"");
+      }
+      return false;
+    }
+    case Kind::WaitPlayers: {
+      if (step_ == 0) {
+        deadline_ = now + cmd.seconds;
+        step_ = 1;
+      }
+      if (target_.RoomPlayerCount() >= cmd.number) return true;
+      if (now >= deadline_) {
+        Fail(cmd, "the room did not have " + std::to_string(cmd.number) + " players within " + Seconds(cmd.seconds) +
+                      " (it has " + std::to_string(target_.RoomPlayerCount()) + ")");
       }
       return false;
     }

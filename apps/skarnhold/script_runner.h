@@ -32,6 +32,8 @@ class ScriptTarget {
   virtual void BeginTouch(int finger, engine::Vec2 point) = 0;
   virtual void MoveTouch(int finger, engine::Vec2 point) = 0;
   virtual void EndTouch(int finger) = 0;
+  // Players in the room this peer is in; 0 outside a room.
+  virtual int RoomPlayerCount() const = 0;
   virtual int ActiveSceneIndex() const = 0;
   virtual std::string ActiveSceneName() const = 0;
 };

@@ -65,7 +65,17 @@ void TraceProbe::OnSceneLoaded(int buildIndex) {
 void TraceProbe::OnJoinedRoom() {
   const net::RoomState* room = GetEngine().Get<net::NetworkClient>().CurrentRoom();
   if (room == nullptr) return;
-  Write("room", {{"joined", room->name}, {"props", TableToData(room->properties)}});
+  engine::Data::List players;
+  for (const net::Player& p : room->players) players.emplace_back(p.name);
+  Write("room", {{"joined", room->name}, {"players", engine::Data(std::move(players))}, {"props", TableToData(room->properties)}});
+}
+
+void TraceProbe::OnPlayerJoined(const net::Player& player) {
+  Write("player", {{"actor", player.actor}, {"name", player.name}, {"joined", true}});
+}
+
+void TraceProbe::OnPlayerLeft(const net::Player& player) {
+  Write("player", {{"actor", player.actor}, {"name", player.name}, {"left", true}});
 }
 
 void TraceProbe::OnLeftRoom() { Write("room", {{"left", true}}); }

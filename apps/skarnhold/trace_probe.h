@@ -34,6 +34,8 @@ class TraceProbe : public engine::Behaviour<TraceProbe>, public net::NetworkList
 
   void OnJoinedRoom() override;
   void OnLeftRoom() override;
+  void OnPlayerJoined(const net::Player& player) override;
+  void OnPlayerLeft(const net::Player& player) override;
   void OnRoomPropertiesChanged(const net::Table& changed) override;
   void OnPlayerPropertiesChanged(const net::Player& player, const net::Table& changed) override;
 

@@ -66,11 +66,22 @@ bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream&
       out << Time(line) << "  scene " << (index != nullptr ? index->ToJson() : "?") << " \"" << Str(line, "name") << "\"\n";
     } else if (type == "room") {
       out << Time(line) << "  room  ";
-      if (!Str(line, "joined").empty()) out << "joined \"" << Str(line, "joined") << "\": ";
+      if (!Str(line, "joined").empty()) {
+        out << "joined \"" << Str(line, "joined") << "\"";
+        if (const engine::Data* players = line.Find("players"); players != nullptr && players->IsList()) {
+          out << " with";
+          for (const engine::Data& p : players->AsList()) out << ' ' << (p.IsString() ? p.AsString() : p.ToJson());
+        }
+        out << ": ";
+      }
       if (line.Find("left") != nullptr) out << "left";
       out << Props(line.Find("props")) << '\n';
     } else if (type == "player") {
-      out << Time(line) << "  player " << Str(line, "name") << ": " << Props(line.Find("props")) << '\n';
+      out << Time(line) << "  player " << Str(line, "name");
+      if (line.Find("joined") != nullptr) out << " joined the room";
+      if (line.Find("left") != nullptr) out << " left the room";
+      if (line.Find("props") != nullptr) out << ": " << Props(line.Find("props"));
+      out << '\n';
     } else if (type == "log") {
       out << Time(line) << "  log   " << Str(line, "text") << '\n';
     } else if (type == "script") {

@@ -19,6 +19,7 @@ class FakeTarget : public ScriptTarget {
   std::map<std::string, Control> controls;
   std::vector<Field> fields;
   int scene = 0;
+  int players = 0;
   std::string sceneName = "Menu";
   std::vector<std::string> input;  // what was injected, in order
 
@@ -48,6 +49,7 @@ class FakeTarget : public ScriptTarget {
   void BeginTouch(int finger, engine::Vec2 p) override { input.push_back("begin " + std::to_string(finger) + " " + Point(p)); }
   void MoveTouch(int finger, engine::Vec2 p) override { input.push_back("move " + std::to_string(finger) + " " + Point(p)); }
   void EndTouch(int finger) override { input.push_back("end " + std::to_string(finger)); }
+  int RoomPlayerCount() const override { return players; }
   int ActiveSceneIndex() const override { return scene; }
   std::string ActiveSceneName() const override { return sceneName; }
 
@@ -113,7 +115,7 @@ TEST(ScriptRunner, WaitForSucceedsOnceShownAndEnabledOrTimesOut) {
   ScriptRunner late(Parse("\nwaitfor \"Connect\" 1\n"), "s.txt", empty);
   RunFrames(late, empty, 30);
   EXPECT_EQ(late.GetStatus(), ScriptRunner::Status::Failed);
-  EXPECT_EQ(late.Error().rfind("s.txt:2: waitfor: \"Connect\" was not shown and enabled within 1", 0), 0u)
+  EXPECT_EQ(late.Error().rfind("s.txt:2: waitfor: \"Connect\" was not shown and enabled within 1 s", 0), 0u)
       << late.Error();
   EXPECT_NE(late.Error().find("\"Main Menu\""), std::string::npos) << late.Error();
   EXPECT_LE(empty.now, 1.25);
@@ -145,6 +147,22 @@ TEST(ScriptRunner, WaitSceneByNameOrIndex) {
   RunFrames(runner, target, 20);
   EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Failed);
   EXPECT_EQ(runner.Error().rfind("s.txt:2: waitscene: scene 0 was not loaded", 0), 0u) << runner.Error();
+}
+
+TEST(ScriptRunner, WaitPlayersCountsTheRoom) {
+  FakeTarget target;
+  ScriptRunner runner(Parse("waitplayers 2 1.5\n"), "s.txt", target);
+  RunFrames(runner, target, 5);
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Running);
+  target.players = 2;
+  RunFrames(runner, target, 2);
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Done);
+
+  FakeTarget alone;
+  alone.players = 1;
+  ScriptRunner lonely(Parse("waitplayers 3 1.5\n"), "s.txt", alone);
+  RunFrames(lonely, alone, 30);
+  EXPECT_EQ(lonely.Error(), "s.txt:1: waitplayers: the room did not have 3 players within 1.5 s (it has 1)");
 }
 
 }  // namespace

@@ -24,12 +24,13 @@ TEST(Script, ParsesEveryCommand) {
       "waitfor \"Browse Rooms*\" 5\n"
       "waitscene Harbour 12\n"
       "waitscene 1\n"
+      "waitplayers 2 40\n"
       "quit\r\n";
   std::string error;
   const auto script = ParseScript(text, "s.txt", &error);
   ASSERT_TRUE(script.has_value()) << error;
   const auto& c = script->commands;
-  ASSERT_EQ(c.size(), 14u);
+  ASSERT_EQ(c.size(), 15u);
   EXPECT_EQ(c[0].kind, Kind::Wait);
   EXPECT_EQ(c[0].seconds, 1.5);
   EXPECT_EQ(c[0].line, 3);
@@ -50,8 +51,11 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(c[11].text, "Harbour");
   EXPECT_EQ(c[11].number, -1);
   EXPECT_EQ(c[12].number, 1);
-  EXPECT_EQ(c[13].kind, Kind::Quit);
-  EXPECT_EQ(c[13].line, 16);
+  EXPECT_EQ(c[13].kind, Kind::WaitPlayers);
+  EXPECT_EQ(c[13].number, 2);
+  EXPECT_EQ(c[13].seconds, 40);
+  EXPECT_EQ(c[14].kind, Kind::Quit);
+  EXPECT_EQ(c[14].line, 17);
 }
 
 TEST(Script, BadLinesNameTheLineAndTheProblem) {
@@ -69,6 +73,7 @@ TEST(Script, BadLinesNameTheLineAndTheProblem) {
       {"touch hold 1", "s.txt:1: usage: touch begin|move"},
       {"waitfor \"x\" 0", "s.txt:1: usage: waitfor"},
       {"quit now", "s.txt:1: usage: quit"},
+      {"waitplayers 0", "s.txt:1: usage: waitplayers N [SECONDS]"},
       {"prss \"Play Now\"", "s.txt:1: unknown command \"prss\""},
       {"\"Play Now\"", "s.txt:1: a line starts with a command"},
   };

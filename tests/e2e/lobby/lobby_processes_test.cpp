@@ -127,7 +127,10 @@ Seen Summarize(const std::vector<engine::Data>& trace) {
   for (const engine::Data& line : trace) {
     const std::string type = Str(line, "type");
     if (type == "scene" && line.Find("index")->AsNumber() == 1 && Str(line, "name") == "Harbour") s.mapLoaded = true;
-    if (type == "room" && !Str(line, "joined").empty()) s.joinedRoom = Str(line, "joined");
+    if (type == "room" && !Str(line, "joined").empty()) {
+      s.joinedRoom = Str(line, "joined");
+      for (const engine::Data& p : line.Find("players")->AsList()) s.playerNames.push_back(p.AsString());
+    }
     if (type == "player") s.playerNames.push_back(Str(line, "name"));
     if (type == "end") s.endedOk = line.Find("ok")->AsBool();
   }
@@ -166,8 +169,8 @@ TEST(LobbyEndToEnd, TwoHeadlessClientsMeetInARoomThroughTheRealRelay) {
   EXPECT_TRUE(g.mapLoaded);
   EXPECT_EQ(h.joinedRoom, "Meeting Point");
   EXPECT_EQ(g.joinedRoom, "Meeting Point");
-  EXPECT_TRUE(Contains(h.playerNames, "Bob")) << "the host never saw the guest's properties";
-  EXPECT_TRUE(Contains(g.playerNames, "Ann")) << "the guest never saw the host's properties";
+  EXPECT_TRUE(Contains(h.playerNames, "Bob")) << "the host never saw the guest";
+  EXPECT_TRUE(Contains(g.playerNames, "Ann")) << "the guest never saw the host";
   EXPECT_TRUE(h.endedOk);
   EXPECT_TRUE(g.endedOk);
 
