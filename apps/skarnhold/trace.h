@@ -7,7 +7,7 @@
 //   player  changed properties of a player ("actor", "name", "props")
 //   log     a log line ("level", "text")
 //   script  a script command started ("line", "command", "text")
-//   feed, chat, hud   activity-feed entries, chat messages and HUD texts
+//   feed, chat, spawn  activity-feed entries, chat messages, spawns of the local soldier
 //   end     the run ended ("ok", "reason")
 #include <cstdint>
 #include <iosfwd>

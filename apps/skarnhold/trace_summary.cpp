@@ -88,8 +88,13 @@ bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream&
       out << Time(line) << "  do    " << Str(line, "command");
       if (!Str(line, "text").empty()) out << " \"" << Str(line, "text") << '"';
       out << '\n';
-    } else if (type == "feed" || type == "chat" || type == "hud") {
-      out << Time(line) << "  " << type << "  " << Str(line, "text") << '\n';
+    } else if (type == "feed") {
+      out << Time(line) << "  feed  " << Str(line, "left") << ' ' << Str(line, "middle") << ' ' << Str(line, "right") << '\n';
+    } else if (type == "chat") {
+      out << Time(line) << "  chat  " << Str(line, "sender") << ": " << Str(line, "text") << '\n';
+    } else if (type == "spawn") {
+      const engine::Data* team = line.Find("team");
+      out << Time(line) << "  spawn team " << (team != nullptr ? team->ToJson() : "?") << '\n';
     } else if (type == "end") {
       ended = true;
       const engine::Data* okField = line.Find("ok");
