@@ -85,11 +85,12 @@ std::vector<T> ReadList(DataReader& r, const engine::Data& d, std::string_view k
 std::optional<MapData> ReadMap(const engine::Data& d, std::string_view what, std::string* error) {
   DataReader r{std::string(what)};
   MapData map;
-  if (r.ExpectTable(d, {}, {"name", "preview", "boxes", "slopes", "ladders", "welcomeCamera", "buySpots",
+  if (r.ExpectTable(d, {}, {"name", "preview", "previewCeiling", "boxes", "slopes", "ladders", "welcomeCamera", "buySpots",
                             "spawnPoints"})) {
     map.name = r.String(d, {}, "name", true);
     if (r.Ok() && map.name.empty()) r.Fail("name", "must not be empty");
     map.preview = r.String(d, {}, "preview", false);
+    map.previewCeiling = static_cast<float>(r.Number(d, {}, "previewCeiling", false, map.previewCeiling));
     map.boxes = ReadList<MapBox>(r, d, "boxes", "Box", [&](const engine::Data& e, const std::string& p,
                                                            const std::string& n) { return ReadBox(r, e, p, n); });
     if (d.Find("slopes") != nullptr) {

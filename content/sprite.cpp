@@ -38,6 +38,15 @@ bool TopOfBox(const MapBox& box, float x, float z, float& top) {
   return true;
 }
 
+void Corners(const MapBox& b, engine::Vec3 (&out)[8]) {
+  const engine::Quat q = engine::math::Euler(b.eulerAngles);
+  for (int corner = 0; corner < 8; ++corner) {
+    const engine::Vec3 local{(corner & 1 ? 0.5f : -0.5f) * b.size.x, (corner & 2 ? 0.5f : -0.5f) * b.size.y,
+                             (corner & 4 ? 0.5f : -0.5f) * b.size.z};
+    out[corner] = b.position + q * local;
+  }
+}
+
 void Dot(Sprite& s, int cx, int cy, int radius, const engine::Color& c) {
   for (int y = cy - radius; y <= cy + radius; ++y)
     for (int x = cx - radius; x <= cx + radius; ++x)
@@ -98,18 +107,27 @@ Sprite MakePanel(std::string name, int width, int height, const engine::Color& f
 
 Sprite MakeMapPreview(std::string name, const MapData& map, int width, int height) {
   Sprite s(std::move(name), width, height);
-  // The ground plan's extent: the boxes' horizontal bounds, kept in the image's aspect ratio.
+  // The ground plan's extent: the boxes' bounds, kept in the image's aspect ratio.
   float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, minY = 1e9f, maxY = -1e9f;
+  // The boxes seen from above: those wholly above the preview's ceiling are left out.
+  std::vector<MapBox> boxes;
   for (const MapBox& b : map.boxes) {
-    const float reach = 0.5f * glm::length(b.size);
-    minX = std::min(minX, b.position.x - reach);
-    maxX = std::max(maxX, b.position.x + reach);
-    minZ = std::min(minZ, b.position.z - reach);
-    maxZ = std::max(maxZ, b.position.z + reach);
-    minY = std::min(minY, b.position.y - reach);
-    maxY = std::max(maxY, b.position.y + reach);
+    engine::Vec3 corners[8];
+    Corners(b, corners);
+    float lowest = corners[0].y;
+    for (const engine::Vec3& c : corners) lowest = std::min(lowest, c.y);
+    if (lowest <= map.previewCeiling) boxes.push_back(b);
   }
-  if (map.boxes.empty()) minX = minZ = minY = -1, maxX = maxZ = maxY = 1;
+  for (const MapBox& b : boxes) {
+    engine::Vec3 corners[8];
+    Corners(b, corners);
+    for (const engine::Vec3& p : corners) {
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+      minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+    }
+  }
+  if (boxes.empty()) minX = minZ = minY = -1, maxX = maxZ = maxY = 1;
   const float cx = (minX + maxX) * 0.5f, cz = (minZ + maxZ) * 0.5f;
   const float scale = std::max((maxX - minX) / width, (maxZ - minZ) / height);
   const auto toWorld = [&](int px, int py, float& x, float& z) {
@@ -130,7 +148,7 @@ Sprite MakeMapPreview(std::string name, const MapData& map, int width, int heigh
       toWorld(px, py, x, z);
       float best = -1e9f;
       const MapBox* hit = nullptr;
-      for (const MapBox& b : map.boxes) {
+      for (const MapBox& b : boxes) {
         float top;
         if (TopOfBox(b, x, z, top) && top > best) best = top, hit = &b;
       }
