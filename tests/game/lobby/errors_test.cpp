@@ -141,5 +141,35 @@ TEST(MenuErrors, MainMenuIsOfferedOnlyInSceneOneAndLeavesTheRoom) {
   ASSERT_TRUE(match.RunUntil([&] { return !ann.Net().InRoom(); }));
 }
 
+TEST(MenuErrors, AConnectionLostBeforeTheJoinRequestSaysTheServerIsUnreachable) {
+  MatchHarness match;
+  Peer& ann = match.AddPeer(Named("Ann"));
+  OpenBrowser(match, ann);
+  ASSERT_TRUE(match.PressAndRun(ann, "Create New Room", 1));
+  ASSERT_TRUE(ann.CanPress("Create"));
+  ASSERT_TRUE(match.PressAndRun(ann, "Create", 1));
+  ASSERT_TRUE(ann.Net().IsConnected());  // still connected from the refresh: the routine now waits 0.5 s
+  ann.Net().Disconnect();
+  ASSERT_TRUE(match.RunUntilShown(ann, "Unable to connect to Vantor Server, please try again", 2));
+  EXPECT_FALSE(ann.Net().InRoom());
+  EXPECT_EQ(ann.SceneIndex(), 0);
+}
+
+TEST(MenuErrors, ARoomWhoseMapThisBuildLacksIsLeftWithTheRoomMessage) {
+  MatchHarness match;
+  // Another client made a room on a map we do not have.
+  net::RoomOptions options = ConnectMenu::MakeRoomOptions("Atlantis", 4, "TDM", 600, -1);
+  match.Rig().AddClientInRoom("Stranger", "Sunken", options);
+  Peer& ann = match.AddPeer(Named("Ann"));
+  OpenBrowser(match, ann);
+  ASSERT_TRUE(match.PressAndRun(ann, "Sunken"));
+  ASSERT_TRUE(match.PressAndRun(ann, "Connect"));
+  ASSERT_TRUE(match.RunUntilShown(ann, "Unable to create / join new room, please try again", 5));
+  EXPECT_EQ(ann.SceneIndex(), 0);
+  EXPECT_TRUE(ann.Logged("The room's map \"Atlantis\" is not in this build"));
+  ASSERT_TRUE(match.RunUntil([&] { return !ann.Net().InRoom(); }, 2));
+  EXPECT_FALSE(ann.Net().MessagesPaused());
+}
+
 }  // namespace
 }  // namespace game::lobby_test
