@@ -4,62 +4,81 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace net {
 
+namespace {
+// A receive pass reads at most 256 datagrams; a poll makes a few passes so that a burst is
+// handled at once, but never spins forever on a socket that keeps filling.
+constexpr int kReceivePasses = 4;
+}  // namespace
+
+// A peer id names an ENet peer slot and the generation of its use: the low 16 bits are the
+// slot index plus one, the high 16 bits count the slot's uses, so a stale id finds nothing.
 struct EnetTransport::Impl {
+  struct Slot {
+    ENetPeer* peer = nullptr;  // null when the id of this slot is not in use
+    std::uint16_t generation = 0;
+    bool closing = false;      // closed by us: ENet's later disconnect is not passed on
+  };
   ENetHost* host = nullptr;
   EnetOptions options;
-  PeerId nextPeer = 1;
-  std::unordered_map<PeerId, ENetPeer*> peers;
-  // Peers closed by us: ENet still reports their disconnect, which is not passed on.
-  std::unordered_map<ENetPeer*, bool> closing;
+  std::vector<Slot> slots;
+  std::size_t connected = 0;
 
   static PeerId IdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
   }
+  std::size_t IndexOf(const ENetPeer* peer) const { return static_cast<std::size_t>(peer - host->peers); }
+  ENetPeer* Find(PeerId id) const {
+    const std::size_t index = (id & 0xFFFFu) - 1;
+    if (index >= slots.size()) return nullptr;
+    const Slot& s = slots[index];
+    return s.peer != nullptr && s.generation == (id >> 16) ? s.peer : nullptr;
+  }
   PeerId Adopt(ENetPeer* peer) {
-    const PeerId id = nextPeer++;
+    Slot& s = slots[IndexOf(peer)];
+    s.generation = static_cast<std::uint16_t>(s.generation == 0xFFFF ? 1 : s.generation + 1);
+    s.peer = peer;
+    s.closing = false;
+    ++connected;
+    const PeerId id = (static_cast<PeerId>(s.generation) << 16) | static_cast<PeerId>(IndexOf(peer) + 1);
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-    peers[id] = peer;
     if (options.peerTimeoutMs > 0) enet_peer_timeout(peer, 0, options.peerTimeoutMs / 2, options.peerTimeoutMs);
     return id;
   }
-  void Translate(const ENetEvent& e, std::vector<TransportEvent>& out) {
+  void Release(ENetPeer* peer) {
+    Slot& s = slots[IndexOf(peer)];
+    if (s.peer != nullptr) --connected;
+    s.peer = nullptr;
+  }
+  void Visit(const ENetEvent& e, const TransportVisitor& visit) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         PeerId id = IdOf(e.peer);
         if (id == kNoPeer) id = Adopt(e.peer);  // an incoming connection
-        TransportEvent ev;
-        ev.kind = TransportEvent::Kind::Connected;
-        ev.peer = id;
-        out.push_back(std::move(ev));
+        visit(TransportEventView{.kind = TransportEvent::Kind::Connected, .peer = id, .channel = Channel::Reliable, .data = {}});
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
         const PeerId id = IdOf(e.peer);
-        if (id != kNoPeer && peers.count(id)) {
-          TransportEvent ev;
-          ev.kind = TransportEvent::Kind::Received;
-          ev.peer = id;
-          ev.channel = e.channelID == 0 ? Channel::Reliable : Channel::Unreliable;
-          ev.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
-          out.push_back(std::move(ev));
-        }
+        if (id != kNoPeer && Find(id) == e.peer)
+          visit(TransportEventView{.kind = TransportEvent::Kind::Received, .peer = id,
+                                   .channel = e.channelID == 0 ? Channel::Reliable : Channel::Unreliable,
+                                   .data = std::span<const std::uint8_t>(e.packet->data, e.packet->dataLength)});
         enet_packet_destroy(e.packet);
         break;
       }
       case ENET_EVENT_TYPE_DISCONNECT: {
         const PeerId id = IdOf(e.peer);
         e.peer->data = nullptr;
-        if (closing.erase(e.peer) == 0 && id != kNoPeer && peers.count(id)) {
-          TransportEvent ev;
-          ev.kind = TransportEvent::Kind::Disconnected;
-          ev.peer = id;
-          out.push_back(std::move(ev));
-        }
-        peers.erase(id);
+        Slot& s = slots[IndexOf(e.peer)];
+        const bool ours = s.closing;
+        s.closing = false;
+        const bool known = id != kNoPeer && Find(id) == e.peer;
+        Release(e.peer);
+        if (!ours && known)
+          visit(TransportEventView{.kind = TransportEvent::Kind::Disconnected, .peer = id, .channel = Channel::Reliable, .data = {}});
         break;
       }
       case ENET_EVENT_TYPE_NONE:
@@ -84,6 +103,7 @@ EnetTransport::EnetTransport(const EnetOptions& options) : impl_(std::make_uniqu
   impl_->host = enet_host_create(bind, peers, kChannelCount, 0, 0);
   if (impl_->host == nullptr)
     throw std::runtime_error("cannot open UDP socket on " + options.bindHost + ":" + std::to_string(options.port));
+  impl_->slots.resize(impl_->host->peerCount);
   impl_->host->maximumPacketSize = options.maxPacketBytes;
   impl_->host->maximumWaitingData = options.maxPacketBytes * 8;
   ENetAddress bound{};
@@ -92,7 +112,8 @@ EnetTransport::EnetTransport(const EnetOptions& options) : impl_(std::make_uniqu
 
 EnetTransport::~EnetTransport() {
   if (impl_->host != nullptr) {
-    for (auto& [id, peer] : impl_->peers) enet_peer_disconnect_now(peer, 0);
+    for (const Impl::Slot& s : impl_->slots)
+      if (s.peer != nullptr) enet_peer_disconnect_now(s.peer, 0);
     enet_host_flush(impl_->host);
     enet_host_destroy(impl_->host);
   }
@@ -112,35 +133,60 @@ PeerId EnetTransport::Connect(std::string_view host, std::uint16_t port) {
 
 void EnetTransport::Poll(std::vector<TransportEvent>& events) { Wait(events, 0); }
 
+void EnetTransport::PollEach(const TransportVisitor& visit) { WaitEach(visit, 0); }
+
 void EnetTransport::Wait(std::vector<TransportEvent>& events, std::uint32_t timeoutMs) {
+  WaitEach(
+      [&](const TransportEventView& e) {
+        TransportEvent copy;
+        copy.kind = e.kind;
+        copy.peer = e.peer;
+        copy.channel = e.channel;
+        copy.data.assign(e.data.begin(), e.data.end());
+        events.push_back(std::move(copy));
+      },
+      timeoutMs);
+}
+
+void EnetTransport::WaitEach(const TransportVisitor& visit, std::uint32_t timeoutMs) {
   ENetEvent e;
   int r = enet_host_service(impl_->host, &e, timeoutMs);
-  while (r > 0) {
-    impl_->Translate(e, events);
-    r = enet_host_check_events(impl_->host, &e);
+  for (int pass = 1; r > 0; ++pass) {
+    // Everything this pass read, then (a few times at most) whatever arrived meanwhile.
+    while (r > 0) {
+      impl_->Visit(e, visit);
+      r = enet_host_check_events(impl_->host, &e);
+    }
+    if (pass < kReceivePasses) r = enet_host_service(impl_->host, &e, 0);
   }
 }
 
 bool EnetTransport::Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) {
-  auto it = impl_->peers.find(peer);
-  if (it == impl_->peers.end() || it->second->state != ENET_PEER_STATE_CONNECTED) return false;
+  return SendToEach(std::span<const PeerId>(&peer, 1), channel, bytes) == 1;
+}
+
+std::size_t EnetTransport::SendToEach(std::span<const PeerId> peers, Channel channel, std::span<const std::uint8_t> bytes) {
   const bool reliable = channel == Channel::Reliable;
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-  if (packet == nullptr) return false;
-  if (enet_peer_send(it->second, reliable ? 0 : 1, packet) != 0) {
-    enet_packet_destroy(packet);
-    return false;
+  ENetPacket* packet = nullptr;
+  std::size_t sent = 0;
+  for (PeerId id : peers) {
+    ENetPeer* p = impl_->Find(id);
+    if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) continue;
+    // One packet for every recipient: ENet counts its references and frees it after the last.
+    if (packet == nullptr) packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (packet == nullptr) break;
+    if (enet_peer_send(p, reliable ? 0 : 1, packet) == 0) ++sent;
   }
-  return true;
+  if (packet != nullptr && packet->referenceCount == 0) enet_packet_destroy(packet);
+  return sent;
 }
 
 void EnetTransport::Disconnect(PeerId peer) {
-  auto it = impl_->peers.find(peer);
-  if (it == impl_->peers.end()) return;
-  ENetPeer* p = it->second;
-  impl_->peers.erase(it);
+  ENetPeer* p = impl_->Find(peer);
+  if (p == nullptr) return;
+  impl_->Release(p);
   if (p->state == ENET_PEER_STATE_CONNECTED) {
-    impl_->closing[p] = true;
+    impl_->slots[impl_->IndexOf(p)].closing = true;
     enet_peer_disconnect_later(p, 0);
   } else {
     p->data = nullptr;
@@ -155,6 +201,8 @@ void EnetTransport::WaitForTraffic(std::uint32_t timeoutMs) {
 
 void EnetTransport::Flush() { enet_host_flush(impl_->host); }
 
-std::size_t EnetTransport::ConnectedPeers() const { return impl_->peers.size(); }
+std::size_t EnetTransport::ConnectedPeers() const { return impl_->connected; }
+
+int EnetTransport::SocketHandle() const { return static_cast<int>(impl_->host->socket); }
 
 }  // namespace net

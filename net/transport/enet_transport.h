@@ -26,16 +26,21 @@ class EnetTransport final : public Transport {
 
   PeerId Connect(std::string_view host, std::uint16_t port) override;
   void Poll(std::vector<TransportEvent>& events) override;
+  void PollEach(const TransportVisitor& visit) override;
   bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) override;
+  std::size_t SendToEach(std::span<const PeerId> peers, Channel channel, std::span<const std::uint8_t> bytes) override;
   void Disconnect(PeerId peer) override;
   void Flush() override;
   std::uint16_t LocalPort() const override { return localPort_; }
 
-  // Waits up to `timeoutMs` for traffic, then polls like Poll.
+  // Waits up to `timeoutMs` for traffic, then polls like Poll (or like PollEach).
   void Wait(std::vector<TransportEvent>& events, std::uint32_t timeoutMs);
+  void WaitEach(const TransportVisitor& visit, std::uint32_t timeoutMs);
   // Blocks until a datagram is waiting or `timeoutMs` pass, without taking it.
   void WaitForTraffic(std::uint32_t timeoutMs);
   std::size_t ConnectedPeers() const;
+  // The UDP socket's descriptor, for waiting on many transports at once (readable: traffic).
+  int SocketHandle() const;
 
   struct Impl;
 

@@ -2,6 +2,7 @@
 // One interface for moving messages between a client and the relay: a reliable ordered channel
 // (calls, properties, creation) and an unreliable sequenced channel (the state stream).
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@ struct TransportEvent {
   std::vector<std::uint8_t> data;
 };
 
+// One event seen in place: `data` is valid only during the visit.
+struct TransportEventView {
+  TransportEvent::Kind kind = TransportEvent::Kind::Received;
+  PeerId peer = kNoPeer;
+  Channel channel = Channel::Reliable;
+  std::span<const std::uint8_t> data;
+};
+using TransportVisitor = std::function<void(const TransportEventView&)>;
+
 class Transport {
  public:
   virtual ~Transport() = default;
@@ -31,8 +41,14 @@ class Transport {
   virtual PeerId Connect(std::string_view host, std::uint16_t port) = 0;
   // Appends what arrived since the last call, in arrival order.
   virtual void Poll(std::vector<TransportEvent>& events) = 0;
+  // Like Poll, but visits each event in place, in arrival order, without copying what arrived.
+  // The visitor may send and disconnect.
+  virtual void PollEach(const TransportVisitor& visit);
   // False when the peer is unknown or gone.
   virtual bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) = 0;
+  // Sends the same bytes to each peer (a transport may share one buffer between them); returns
+  // how many peers took them.
+  virtual std::size_t SendToEach(std::span<const PeerId> peers, Channel channel, std::span<const std::uint8_t> bytes);
   // Closes gracefully: what was sent before still arrives. No Disconnected event follows for
   // a peer closed this way.
   virtual void Disconnect(PeerId peer) = 0;
