@@ -20,7 +20,8 @@ void PrintHelp() {
       "  --max-connections N    peer slots (default and most 4095)\n"
       "  --stats-interval S     seconds between statistics lines, 0 for none (default 10)\n"
       "  --help                 this text\n"
-      "Prints \"listening on HOST:PORT\" once ready; stops cleanly on SIGINT and SIGTERM.\n",
+      "Prints \"listening on HOST:PORT\" once ready; stops cleanly on SIGINT and SIGTERM. SIGUSR1 prints a\n"
+      "statistics line at once (with the relay's own latency per relayed sample) and starts a new interval.\n",
       static_cast<unsigned>(net::kDefaultRelayPort));
 }
 
@@ -69,7 +70,11 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  options.wallClock = seconds;
 
   std::unique_ptr<net::EnetTransport> transport;
   try {
@@ -87,18 +92,17 @@ int main(int argc, char** argv) {
   std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(transport->LocalPort()));
   std::fflush(stdout);
 
-  const auto start = std::chrono::steady_clock::now();
   const timespec noWait{0, 0};
   for (;;) {
     const int sig = sigtimedwait(&stopSignals, nullptr, &noWait);
+    if (sig == SIGUSR1) relay.ReportStats();
     if (sig == SIGINT || sig == SIGTERM) {
       std::printf("%s stopping on %s\n", Stamp().c_str(), sig == SIGINT ? "SIGINT" : "SIGTERM");
       break;
     }
     // Wait for traffic (at most a millisecond), then let the relay handle all of it.
     transport->WaitForTraffic(1);
-    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    relay.Step(now);
+    relay.Step(seconds());
   }
   relay.Flush();
   std::printf("%s stopped\n", Stamp().c_str());

@@ -210,7 +210,11 @@ std::size_t Reader::Count(std::size_t maxCount, std::size_t minElementBytes) {
   return n;
 }
 
-std::string Reader::Str(std::size_t maxBytes) {
+void Reader::Skip(std::size_t n) {
+  if (Need(n)) p_ += n;
+}
+
+std::string_view Reader::StrView(std::size_t maxBytes) {
   std::uint32_t n = VarU32();
   if (!Ok()) return {};
   if (n > maxBytes) {
@@ -218,7 +222,7 @@ std::string Reader::Str(std::size_t maxBytes) {
     return {};
   }
   if (!Need(n)) return {};
-  std::string s(reinterpret_cast<const char*>(p_), n);
+  std::string_view s(reinterpret_cast<const char*>(p_), n);
   p_ += n;
   if (!IsValidUtf8(s)) {
     Fail("string is not UTF-8");
@@ -226,6 +230,8 @@ std::string Reader::Str(std::size_t maxBytes) {
   }
   return s;
 }
+
+std::string Reader::Str(std::size_t maxBytes) { return std::string(StrView(maxBytes)); }
 
 Value Reader::Val(int depth) {
   const std::uint8_t tag = U8();
@@ -295,6 +301,53 @@ ValueList Reader::Values(std::size_t maxCount) {
   out.reserve(n);
   for (std::size_t i = 0; i < n && Ok(); ++i) out.push_back(Val(0));
   return out;
+}
+
+void Reader::SkipVal(int depth) {
+  const std::uint8_t tag = U8();
+  if (!Ok()) return;
+  switch (static_cast<ValueType>(tag)) {
+    case ValueType::Null: return;
+    case ValueType::Bool: Bool(); return;
+    case ValueType::Int: Skip(4); return;
+    case ValueType::Float: F32(); return;
+    case ValueType::Double: F64(); return;
+    case ValueType::String: StrView(limits::kMaxStringBytes); return;
+    case ValueType::IntArray: Skip(4 * Count(limits::kMaxIntArray, 4)); return;
+    case ValueType::Vec3:
+      for (int i = 0; i < 3; ++i) F32();
+      return;
+    case ValueType::Quat:
+      for (int i = 0; i < 4; ++i) F32();
+      return;
+    case ValueType::Player: Skip(4); return;
+    case ValueType::Table: SkipTab(depth + 1); return;
+  }
+  Fail("unknown value type " + std::to_string(tag));
+}
+
+void Reader::SkipTab(int depth) {
+  if (depth > limits::kMaxDepth) {
+    Fail("tables nested deeper than " + std::to_string(limits::kMaxDepth));
+    return;
+  }
+  std::size_t n = Count(limits::kMaxTableEntries, 2);
+  std::string_view previous;
+  for (std::size_t i = 0; i < n && Ok(); ++i) {
+    const std::string_view key = StrView(limits::kMaxNameBytes);
+    SkipVal(depth);
+    if (!Ok()) break;
+    if (i > 0 && key <= previous) {
+      Fail("table keys not in order or repeated");
+      break;
+    }
+    previous = key;
+  }
+}
+
+void Reader::SkipValues(std::size_t maxCount) {
+  std::size_t n = Count(maxCount, 1);
+  for (std::size_t i = 0; i < n && Ok(); ++i) SkipVal(0);
 }
 
 std::size_t EncodedSize(const Table& table) {

@@ -62,9 +62,13 @@ class Reader {
   double F64();
   std::uint32_t VarU32();
   std::string Str(std::size_t maxBytes);
+  // The string in place, checked like Str; valid as long as the input is.
+  std::string_view StrView(std::size_t maxBytes);
   Value Val() { return Val(0); }
   Table Tab() { return Tab(0); }
   ValueList Values(std::size_t maxCount);
+  // Checks a value list exactly as Values would read it, without building it.
+  void SkipValues(std::size_t maxCount);
   // A count of elements that each take at least `minElementBytes` of the rest of the input.
   std::size_t Count(std::size_t maxCount, std::size_t minElementBytes = 1);
 
@@ -76,8 +80,11 @@ class Reader {
 
  private:
   bool Need(std::size_t n);
+  void Skip(std::size_t n);
   Value Val(int depth);
   Table Tab(int depth);
+  void SkipVal(int depth);
+  void SkipTab(int depth);
   const std::uint8_t* p_;
   const std::uint8_t* end_;
   std::string error_;

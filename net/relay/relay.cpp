@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "net/protocol/codec.h"
 #include "net/protocol/limits.h"
 #include "net/relay/relay_impl.h"
 
@@ -18,7 +19,13 @@ Relay::Relay(Transport& transport, RelayOptions options, RelayLog log)
     : impl_(std::make_unique<Impl>(transport, options, std::move(log))) {}
 Relay::~Relay() = default;
 
+namespace {
+// Time-outs are seconds long; looking for them ten times a second is plenty.
+constexpr double kTimeoutCheckInterval = 0.1;
+}  // namespace
+
 void Relay::Step(double now) { impl_->Step(now); }
+void Relay::ReportStats() { impl_->PrintStats(); }
 void Relay::Flush() { impl_->transport.Flush(); }
 double Relay::Now() const { return impl_->now; }
 
@@ -31,33 +38,39 @@ RelayStats Relay::Stats() const {
 }
 
 void Relay::Impl::Step(double t) {
+  const double started = options.wallClock ? options.wallClock() : 0;
   now = std::max(now, t);
-  events.clear();
-  transport.Poll(events);
-  for (TransportEvent& e : events) {
-    switch (e.kind) {
-      case TransportEvent::Kind::Connected:
-        OnConnected(e.peer);
-        break;
-      case TransportEvent::Kind::Received: {
-        auto it = connections.find(e.peer);
-        if (it != connections.end()) OnReceived(*it->second, e.channel, e.data);
-        break;
+  samplesThisStep = 0;
+  transport.PollEach(visitor);
+  if (now - lastTimeoutCheck >= kTimeoutCheckInterval) {
+    lastTimeoutCheck = now;
+    CheckTimeouts();
+  }
+  SendLobbies();
+  transport.Flush();
+  if (options.wallClock && samplesThisStep > 0) latency.Add(options.wallClock() - started, samplesThisStep);
+  if (options.statsInterval > 0 && now - lastStats >= options.statsInterval) PrintStats();
+}
+
+void Relay::Impl::OnEvent(const TransportEventView& e) {
+  switch (e.kind) {
+    case TransportEvent::Kind::Connected:
+      OnConnected(e.peer);
+      break;
+    case TransportEvent::Kind::Received: {
+      auto it = connections.find(e.peer);
+      if (it != connections.end()) OnReceived(*it->second, e.channel, e.data);
+      break;
+    }
+    case TransportEvent::Kind::Disconnected: {
+      auto it = connections.find(e.peer);
+      if (it != connections.end()) {
+        Log("connection " + std::to_string(it->second->serial) + " closed by the peer");
+        Forget(*it->second);
       }
-      case TransportEvent::Kind::Disconnected: {
-        auto it = connections.find(e.peer);
-        if (it != connections.end()) {
-          Log("connection " + std::to_string(it->second->serial) + " closed by the peer");
-          Forget(*it->second);
-        }
-        break;
-      }
+      break;
     }
   }
-  CheckTimeouts();
-  SendLobbies();
-  if (options.statsInterval > 0 && now - lastStats >= options.statsInterval) PrintStats();
-  transport.Flush();
 }
 
 void Relay::Impl::OnConnected(PeerId peer) {
@@ -94,6 +107,10 @@ void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std
     Close(c, "flooding", true);
     return;
   }
+  if (channel == Channel::Unreliable && c.welcomed && PeekType(bytes) == static_cast<std::uint8_t>(MsgType::State)) {
+    RelayState(c, bytes);
+    return;
+  }
   auto decoded = DecodeClientMessage(bytes);
   if (!decoded.message) {
     Close(c, "malformed message: " + decoded.error, true);
@@ -115,6 +132,41 @@ void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std
     return;
   }
   Dispatch(c, m);
+}
+
+// The hot path: a sample is checked in place and its copy for the room is written once, from
+// the sender's bytes, and shared by every recipient.
+void Relay::Impl::RelayState(Connection& c, std::span<const std::uint8_t> bytes) {
+  Reader r(bytes);
+  r.U8();
+  const std::int32_t viewId = r.I32();
+  const std::uint32_t sequence = r.U32();
+  const std::span<const std::uint8_t> values = bytes.subspan(bytes.size() - r.Remaining());
+  r.SkipValues(limits::kMaxArguments);
+  if (r.Ok() && !r.AtEnd()) r.Fail(std::to_string(r.Remaining()) + " trailing bytes");
+  if (!r.Ok()) {
+    Close(c, "malformed message: " + r.Error(), true);
+    return;
+  }
+  c.lastHeard = now;
+  ++stats.samplesIn;
+  if (c.room == nullptr || !AcceptSample(c, viewId, sequence)) return;
+  scratch.clear();
+  Writer w(scratch);
+  w.U8(static_cast<std::uint8_t>(MsgType::StateSample));
+  w.I32(c.actor);
+  w.I32(viewId);
+  w.U32(sequence);
+  w.F64(now);
+  w.Bytes(values);
+  recipients.clear();
+  for (const Member& member : c.room->members)
+    if (member.connection != &c) recipients.push_back(member.connection->peer);
+  const std::size_t sent = transport.SendToEach(recipients, Channel::Unreliable, scratch);
+  stats.messagesOut += sent;
+  stats.bytesOut += sent * scratch.size();
+  stats.samplesOut += sent;
+  samplesThisStep += sent;
 }
 
 void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t requestBytes) {
@@ -200,19 +252,29 @@ void Relay::Impl::SendLobbies() {
 
 void Relay::Impl::PrintStats() {
   const double span = now - lastStats;
-  RelayStats s = stats;
+  const RelayStats& s = stats;
+  const RelayStats& b = statsAtLastLine;
   std::size_t rooms = 0;
   for (const auto& [version, p] : populations) rooms += p->rooms.size();
-  auto rate = [&](std::uint64_t a, std::uint64_t b) { return span > 0 ? static_cast<double>(a - b) / span : 0.0; };
-  char line[256];
-  std::snprintf(line, sizeof line,
-                "stats: connections=%zu rooms=%zu messages_in=%.0f/s messages_out=%.0f/s bytes_in=%.0f/s bytes_out=%.0f/s",
-                connections.size(), rooms, rate(s.messagesIn, statsAtLastLine.messagesIn),
-                rate(s.messagesOut, statsAtLastLine.messagesOut), rate(s.bytesIn, statsAtLastLine.bytesIn),
-                rate(s.bytesOut, statsAtLastLine.bytesOut));
+  auto rate = [&](std::uint64_t x, std::uint64_t y) { return span > 0 ? static_cast<double>(x - y) / span : 0.0; };
+  char line[512];
+  int n = std::snprintf(line, sizeof line,
+                        "stats: connections=%zu rooms=%zu messages_in=%.0f/s messages_out=%.0f/s bytes_in=%.0f/s "
+                        "bytes_out=%.0f/s samples_in=%.0f/s samples_out=%.0f/s samples_dropped=%llu",
+                        connections.size(), rooms, rate(s.messagesIn, b.messagesIn), rate(s.messagesOut, b.messagesOut),
+                        rate(s.bytesIn, b.bytesIn), rate(s.bytesOut, b.bytesOut), rate(s.samplesIn, b.samplesIn),
+                        rate(s.samplesOut, b.samplesOut),
+                        static_cast<unsigned long long>(s.droppedSamples - b.droppedSamples));
+  if (options.wallClock && n > 0 && static_cast<std::size_t>(n) < sizeof line)
+    std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n),
+                  " relay_latency_p50=%lluus relay_latency_p99=%lluus relay_latency_max=%lluus",
+                  static_cast<unsigned long long>(latency.QuantileMicros(0.50)),
+                  static_cast<unsigned long long>(latency.QuantileMicros(0.99)),
+                  static_cast<unsigned long long>(latency.MaxMicros()));
   Log(line);
-  statsAtLastLine = s;
+  statsAtLastLine = stats;
   lastStats = now;
+  latency.Clear();
 }
 
 bool Relay::Impl::SendTo(Connection& c, const RelayMessage& m, Channel channel) {

@@ -26,6 +26,10 @@ struct RelayOptions {
   double messageBurst = 800;
   double bytesPerSecond = 256 * 1024;
   double byteBurst = 512 * 1024;
+  // When set, the relay measures its own share of a relayed sample's latency on this clock
+  // (seconds, monotonic): from the start of the pass that read the sample to the end of the
+  // flush that put its copies on the wire. The statistics line reports the percentiles.
+  std::function<double()> wallClock;
 };
 
 struct RelayStats {
@@ -33,6 +37,8 @@ struct RelayStats {
   std::size_t rooms = 0;
   std::uint64_t messagesIn = 0, messagesOut = 0;
   std::uint64_t bytesIn = 0, bytesOut = 0;
+  std::uint64_t samplesIn = 0;       // state samples received
+  std::uint64_t samplesOut = 0;      // copies of state samples sent to room members
   std::uint64_t droppedSamples = 0;  // state samples dropped by the flood limit
   std::uint64_t closedForCause = 0;  // connections closed for malformed input, flooding or time-outs
 };
@@ -56,6 +62,8 @@ class Relay {
 
   double Now() const;
   RelayStats Stats() const;
+  // Logs a statistics line for the interval since the last one now, and starts a new interval.
+  void ReportStats();
 
   struct Impl;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/protocol/messages.h"
+#include "net/relay/latency_histogram.h"
 #include "net/relay/relay.h"
 #include "net/relay/token_bucket.h"
 #include "net/transport/transport.h"
@@ -47,6 +48,12 @@ struct BufferedEvent {
   std::vector<std::uint8_t> bytes;  // the encoded relay message, replayed as it is
 };
 
+struct RoomObject {
+  std::int32_t owner = 0;
+  bool sequenced = false;         // a sample has passed: `lastSequence` holds
+  std::uint32_t lastSequence = 0; // of the newest sample relayed
+};
+
 struct Room {
   std::string name;
   Population* population = nullptr;
@@ -56,9 +63,10 @@ struct Room {
   std::vector<std::string> lobbyKeys;
   std::vector<Member> members;  // in join order: the first one is the master client
   std::int32_t nextActor = 1;
-  std::unordered_map<std::int32_t, std::int32_t> objects;  // network identity -> owner
+  std::unordered_map<std::int32_t, RoomObject> objects;  // by network identity
   std::vector<BufferedEvent> buffer;
-  std::unordered_map<std::int32_t, std::uint32_t> lastSequence;  // newest state sample per object
+  // Newest sample of each scene object; its stream starts again when the master client changes.
+  std::unordered_map<std::int32_t, std::uint32_t> sceneSequence;
 
   Member* Find(std::int32_t actor);
   std::int32_t Master() const { return members.empty() ? 0 : members.front().actor; }
@@ -72,7 +80,9 @@ struct Population {
 };
 
 struct Relay::Impl {
-  Impl(Transport& t, RelayOptions o, RelayLog l) : transport(t), options(o), log(std::move(l)) {}
+  Impl(Transport& t, RelayOptions o, RelayLog l) : transport(t), options(std::move(o)), log(std::move(l)) {
+    visitor = [this](const TransportEventView& e) { OnEvent(e); };
+  }
 
   Transport& transport;
   RelayOptions options;
@@ -85,13 +95,19 @@ struct Relay::Impl {
   std::uint64_t nextSerial = 1;
   std::unordered_map<PeerId, std::unique_ptr<Connection>> connections;
   std::map<std::string, std::unique_ptr<Population>, std::less<>> populations;
-  std::vector<TransportEvent> events;
+  TransportVisitor visitor;
   std::vector<std::uint8_t> scratch;
+  std::vector<PeerId> recipients;
+  double lastTimeoutCheck = -1e9;
+  std::uint64_t samplesThisStep = 0;
+  LatencyHistogram latency;  // the relay's share of each relayed sample, since the last statistics line
 
   // relay.cpp: connections, handshake, time-outs, statistics
   void Step(double t);
+  void OnEvent(const TransportEventView& e);
   void OnConnected(PeerId peer);
   void OnReceived(Connection& c, Channel channel, std::span<const std::uint8_t> bytes);
+  void RelayState(Connection& c, std::span<const std::uint8_t> bytes);
   void OnHello(Connection& c, const msg::Hello& hello, std::size_t requestBytes);
   void Close(Connection& c, std::string_view reason, bool forCause);
   void Forget(Connection& c);
@@ -117,7 +133,7 @@ struct Relay::Impl {
   void OnInstantiate(Connection& c, msg::Instantiate& m);
   void OnDestroy(Connection& c, const msg::Destroy& m);
   void OnRpc(Connection& c, msg::Rpc& m);
-  void OnState(Connection& c, msg::State& m);
+  bool AcceptSample(Connection& c, std::int32_t viewId, std::uint32_t sequence);
   void OnSetName(Connection& c, msg::SetName& m);
   void RemoveFromRoom(Connection& c);
   void CloseRoom(Room& room);

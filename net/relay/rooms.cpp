@@ -52,7 +52,7 @@ void Relay::Impl::Dispatch(Connection& c, ClientMessage& m) {
         } else if constexpr (std::is_same_v<M, msg::Rpc>) {
           OnRpc(c, x);
         } else if constexpr (std::is_same_v<M, msg::State>) {
-          OnState(c, x);
+          // Samples are relayed before decoding (RelayState); none reaches here.
         } else if constexpr (std::is_same_v<M, msg::Background>) {
           c.background = x.background;
         }
@@ -170,12 +170,9 @@ void Relay::Impl::RemoveFromRoom(Connection& c) {
   }
   if (room->cleanupOnLeave) {
     std::vector<std::int32_t> owned;
-    for (const auto& [view, owner] : room->objects)
-      if (owner == actor) owned.push_back(view);
-    for (std::int32_t view : owned) {
-      room->objects.erase(view);
-      room->lastSequence.erase(view);
-    }
+    for (const auto& [view, object] : room->objects)
+      if (object.owner == actor) owned.push_back(view);
+    for (std::int32_t view : owned) room->objects.erase(view);
     auto gone = [&](const BufferedEvent& e) {
       return e.sender == actor || std::find(owned.begin(), owned.end(), e.viewId) != owned.end();
     };
@@ -183,6 +180,7 @@ void Relay::Impl::RemoveFromRoom(Connection& c) {
   }
   Broadcast(*room, msg::PlayerLeft{.actor = actor, .cleanup = room->cleanupOnLeave}, nullptr);
   if (room->Master() != oldMaster) {
+    room->sceneSequence.clear();  // the new master's stream of scene objects starts afresh
     Log("room \"" + room->name + "\": master client is now actor " + std::to_string(room->Master()));
     Broadcast(*room, msg::MasterChanged{.actor = room->Master()}, nullptr);
   }
@@ -257,7 +255,7 @@ void Relay::Impl::OnInstantiate(Connection& c, msg::Instantiate& m) {
   if (room.objects.count(m.viewId)) return Refuse(c, "network identity " + std::to_string(m.viewId) + " is in use");
   if (m.templateName.empty()) return Refuse(c, "creation without a template name");
   if (room.buffer.size() >= limits::kMaxBufferedEvents) return Refuse(c, "the room's buffer is full");
-  room.objects[m.viewId] = c.actor;
+  room.objects[m.viewId] = RoomObject{.owner = c.actor};
   const RelayMessage created = msg::Instantiated{.owner = c.actor, .viewId = m.viewId, .templateName = std::move(m.templateName),
                                                  .position = m.position, .rotation = m.rotation, .group = m.group,
                                                  .data = std::move(m.data), .serverTime = now};
@@ -273,10 +271,9 @@ void Relay::Impl::OnDestroy(Connection& c, const msg::Destroy& m) {
   Room& room = *c.room;
   auto it = room.objects.find(m.viewId);
   if (it == room.objects.end()) return Refuse(c, "no networked object " + std::to_string(m.viewId));
-  if (it->second != c.actor && room.Master() != c.actor)
+  if (it->second.owner != c.actor && room.Master() != c.actor)
     return Refuse(c, "object " + std::to_string(m.viewId) + " is destroyed by its owner or the master client");
   room.objects.erase(it);
-  room.lastSequence.erase(m.viewId);
   room.buffer.erase(std::remove_if(room.buffer.begin(), room.buffer.end(),
                                    [&](const BufferedEvent& e) { return e.viewId == m.viewId; }),
                     room.buffer.end());
@@ -303,23 +300,24 @@ void Relay::Impl::OnRpc(Connection& c, msg::Rpc& m) {
     room.buffer.push_back(BufferedEvent{.kind = BufferedEvent::Kind::Call, .viewId = m.viewId, .sender = c.actor, .bytes = scratch});
 }
 
-void Relay::Impl::OnState(Connection& c, msg::State& m) {
-  if (c.room == nullptr) return;
+// Whether a sample of `viewId` from `c` is relayed: only the owner streams an object (the master
+// client a scene object), and the stream is sequenced: a sample that arrives after a newer one
+// of the same object is dropped, so the relay's stamps of one object never run backwards.
+bool Relay::Impl::AcceptSample(Connection& c, std::int32_t viewId, std::uint32_t sequence) {
   Room& room = *c.room;
-  auto it = room.objects.find(m.viewId);
-  const bool sceneObject = m.viewId > 0 && m.viewId < limits::kIdsPerActor;
-  const bool mine = it != room.objects.end() ? it->second == c.actor : sceneObject && room.Master() == c.actor;
-  if (!mine) return;  // samples of objects that are gone or not the sender's are dropped
-  // Sequenced: a sample that arrives after a newer one of the same object is dropped here,
-  // so the relay's stamps of one object never run backwards.
-  auto [last, first] = room.lastSequence.try_emplace(m.viewId, m.sequence);
-  if (!first) {
-    if (static_cast<std::int32_t>(m.sequence - last->second) <= 0) return;
-    last->second = m.sequence;
-  }
-  Broadcast(room, msg::StateSample{.sender = c.actor, .viewId = m.viewId, .sequence = m.sequence, .serverTime = now,
-                                   .values = std::move(m.values)},
-            &c, Channel::Unreliable);
+  auto newer = [&](bool& sequenced, std::uint32_t& last) {
+    if (sequenced && static_cast<std::int32_t>(sequence - last) <= 0) return false;
+    sequenced = true;
+    last = sequence;
+    return true;
+  };
+  if (auto it = room.objects.find(viewId); it != room.objects.end())
+    return it->second.owner == c.actor && newer(it->second.sequenced, it->second.lastSequence);
+  const bool sceneObject = viewId > 0 && viewId < limits::kIdsPerActor;
+  if (!sceneObject || room.Master() != c.actor) return false;  // gone, or not the sender's
+  auto [last, first] = room.sceneSequence.try_emplace(viewId, sequence);
+  bool sequenced = !first;
+  return newer(sequenced, last->second);
 }
 
 }  // namespace net
