@@ -1,112 +1,58 @@
 // skarnhold-relay-load: starts skarnhold-relay on loopback, connects many clients (each its own
-// ENet host, spread over a few threads) into many rooms, lets each stream 20 state samples a
-// second, and prints "name value unit" lines: relayed samples per second, the latency a sample
-// gains between its sender and a receiver (p50, p99), and the relay's memory per connection.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// UDP host, spread over a few threads) into many rooms, lets each stream 20 state samples a
+// second, and prints "name value unit" lines: relayed samples per second against the ideal, the
+// latency a sample gains between its sender and a receiver (p50, p99, max) measured on one
+// monotonic clock, the relay's own share as the relay measures it, the CPU both sides used, and
+// the relay's memory per connection. Defaults follow the machine's cores.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <memory>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "net/client/client_core.h"
-#include "net/transport/enet_transport.h"
-
-extern char** environ;
+#include "load_thread.h"
+#include "net/protocol/messages.h"
+#include "relay_process.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point origin) { return std::chrono::duration<double>(Clock::now() - origin).count(); }
-
-long RssKiB(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
 struct Options {
   std::string relay;
-  int clients = 1000, rooms = 100, threads = 8;
-  double seconds = 10, rate = 20;
+  int clients = 0, rooms = 0, threads = 0;
+  double seconds = 0, rate = 20;
+  bool relayStats = true;  // off for a relay that does not answer SIGUSR1 with a statistics line
 };
 
-struct Shared {
-  Clock::time_point origin = Clock::now();
-  std::atomic<int> inRoom{0};
-  std::atomic<bool> streaming{false}, stop{false};
-};
-
-struct Result {
-  std::vector<float> latencies;  // milliseconds
-  std::uint64_t received = 0;
-  int failed = 0;
-};
-
-void RunClients(const Options& o, std::uint16_t port, int first, int count, Shared& shared, Result& result) {
-  struct Client {
-    std::unique_ptr<net::ClientCore> core;
-    std::int32_t object = 0;
-    double nextSend = 0;
-  };
-  std::vector<Client> clients(static_cast<std::size_t>(count));
-  bool measuring = false;
-  for (int i = 0; i < count; ++i) {
-    Client& c = clients[static_cast<std::size_t>(i)];
-    c.core = std::make_unique<net::ClientCore>([] { return std::make_unique<net::EnetTransport>(net::EnetOptions{}); },
-                                               [&, ci = &c](const net::ClientEvent& e) {
-                                                 if (auto* s = std::get_if<net::ev::StateReceived>(&e)) {
-                                                   if (!measuring || s->values.empty()) return;
-                                                   const double* sent = s->values[0].As<double>();
-                                                   if (sent == nullptr) return;
-                                                   ++result.received;
-                                                   result.latencies.push_back(static_cast<float>((Seconds(shared.origin) - *sent) * 1000));
-                                                 } else if (std::holds_alternative<net::ev::JoinedRoom>(e)) {
-                                                   ci->object = ci->core->Instantiate("Soldier", {}, {}, 0, {});
-                                                   shared.inRoom.fetch_add(1);
-                                                 } else if (std::holds_alternative<net::ev::ConnectionFailed>(e) ||
-                                                            std::holds_alternative<net::ev::Disconnected>(e)) {
-                                                   ++result.failed;
-                                                 }
-                                               });
-    net::ClientSettings s;
-    s.port = port;
-    s.gameVersion = "load";
-    s.playerName = "bot" + std::to_string(first + i);
-    s.timeout = 30;
-    c.core->Connect(s);
-  }
-  std::vector<bool> asked(static_cast<std::size_t>(count), false);
-  while (!shared.stop.load()) {
-    const double now = Seconds(shared.origin);
-    measuring = shared.streaming.load();
-    for (int i = 0; i < count; ++i) {
-      Client& c = clients[static_cast<std::size_t>(i)];
-      c.core->Update(now);
-      if (c.core->IsConnected() && !asked[static_cast<std::size_t>(i)]) {
-        asked[static_cast<std::size_t>(i)] = true;
-        c.core->JoinOrCreate("room-" + std::to_string((first + i) % o.rooms), net::RoomOptions{});
-      }
-      if (measuring && c.object != 0 && now >= c.nextSend) {
-        c.nextSend = std::max(c.nextSend + 1.0 / o.rate, now);
-        c.core->SendState(c.object, {net::Value(Seconds(shared.origin)), net::Value(net::Vec3{1, 2, 3}), net::Value(3)});
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  for (Client& c : clients) c.core->Disconnect();
+// What a machine of `cores` cores can run in about half a minute with the generator idle enough
+// not to be what is measured: the relay takes one core, the generator's threads the rest.
+void Defaults(Options& o, int cores) {
+  const bool big = cores >= 8, medium = cores >= 4;
+  if (o.clients <= 0) o.clients = big ? 1000 : medium ? 500 : 200;
+  if (o.rooms <= 0) o.rooms = std::max(1, o.clients / 10);
+  if (o.threads <= 0) o.threads = std::clamp(cores - 2, 1, 8);
+  if (o.seconds <= 0) o.seconds = big ? 8 : 5;
 }
+
+void Usage() {
+  std::printf(
+      "usage: skarnhold-relay-load [--relay PATH] [--clients N] [--rooms N] [--threads N] [--seconds S] [--rate HZ]\n"
+      "                            [--relay-stats on|off]\n"
+      "Defaults follow the cores: 1000 clients in 100 rooms on 8 threads for 8 s on 8 cores or more,\n"
+      "500 in 50 on 4 to 7 cores, 200 in 20 on fewer. Exits 1 when not every client got into its room.\n");
+}
+
+bool SampleEncodingIsTheProtocols() {
+  const auto bytes = load::LoadClient::EncodeSample(2001, 7, 1.5);
+  auto decoded = net::DecodeClientMessage(bytes);
+  const auto* state = decoded.message ? std::get_if<net::msg::State>(&*decoded.message) : nullptr;
+  return state != nullptr && state->viewId == 2001 && state->sequence == 7 && state->values.size() == 3 &&
+         state->values[0] == net::Value(1.5);
+}
+
+void Figure(const char* name, double value, const char* unit) { std::printf("relay_load.%s %.6g %s\n", name, value, unit); }
 
 }  // namespace
 
@@ -115,83 +61,120 @@ int main(int argc, char** argv) {
 #ifdef RELAY_PATH
   o.relay = RELAY_PATH;
 #endif
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--relay") o.relay = argv[i + 1];
-    else if (a == "--clients") o.clients = std::atoi(argv[i + 1]);
-    else if (a == "--rooms") o.rooms = std::atoi(argv[i + 1]);
-    else if (a == "--threads") o.threads = std::max(1, std::atoi(argv[i + 1]));
-    else if (a == "--seconds") o.seconds = std::atof(argv[i + 1]);
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    }
+    if (v == nullptr) {
+      std::fprintf(stderr, "relay_load: %s needs a value\n", a.c_str());
+      return 2;
+    }
+    ++i;
+    if (a == "--relay") o.relay = v;
+    else if (a == "--clients") o.clients = std::atoi(v);
+    else if (a == "--rooms") o.rooms = std::atoi(v);
+    else if (a == "--threads") o.threads = std::atoi(v);
+    else if (a == "--seconds") o.seconds = std::atof(v);
+    else if (a == "--rate") o.rate = std::max(0.1, std::atof(v));
+    else if (a == "--relay-stats") o.relayStats = std::string(v) != "off";
+    else {
+      std::fprintf(stderr, "relay_load: unknown option %s (see --help)\n", a.c_str());
+      return 2;
+    }
   }
-  // The relay, as its own process on one thread.
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  std::string listen = "127.0.0.1:0", stats = "0", relay = o.relay;
-  std::vector<char*> args = {relay.data(), const_cast<char*>("--listen"), listen.data(),
-                             const_cast<char*>("--stats-interval"), stats.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, relay.c_str(), &actions, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "relay_load: cannot start %s\n", relay.c_str());
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  Defaults(o, cores);
+  o.rooms = std::min(o.rooms, o.clients);
+  o.threads = std::min(o.threads, o.clients);
+  if (!SampleEncodingIsTheProtocols()) {
+    std::fprintf(stderr, "relay_load: the generator's state sample no longer decodes as the protocol's\n");
     return 1;
   }
-  close(fds[1]);
-  FILE* out = fdopen(fds[0], "r");
-  char line[256];
-  std::uint16_t port = 0;
-  while (port == 0 && std::fgets(line, sizeof line, out))
-    if (const char* p = std::strstr(line, "listening on ")) port = static_cast<std::uint16_t>(std::atoi(std::strrchr(p, ':') + 1));
-  std::thread drain([out] {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, out)) {
-    }
-  });
-  const long rssBefore = RssKiB(pid);
 
-  Shared shared;
-  std::vector<Result> results(static_cast<std::size_t>(o.threads));
+  load::RelayProcess relay(o.relay);
+  if (relay.Port() == 0) {
+    std::fprintf(stderr, "relay_load: cannot start %s\n", o.relay.c_str());
+    return 1;
+  }
+  const long rssBefore = relay.RssKiB();
+  const load::LoadPlan plan{.clients = o.clients, .rooms = o.rooms, .rate = o.rate, .seconds = o.seconds, .port = relay.Port()};
+  load::Control control;
+  std::vector<load::ThreadReport> reports(static_cast<std::size_t>(o.threads));
   std::vector<std::thread> threads;
   const int per = (o.clients + o.threads - 1) / o.threads;
   for (int t = 0; t < o.threads; ++t) {
     const int first = t * per, count = std::min(per, o.clients - first);
-    if (count <= 0) break;
-    threads.emplace_back(RunClients, std::cref(o), port, first, count, std::ref(shared), std::ref(results[static_cast<std::size_t>(t)]));
+    if (count > 0)
+      threads.emplace_back(load::RunLoadThread, std::cref(plan), first, count, std::ref(control),
+                           std::ref(reports[static_cast<std::size_t>(t)]));
   }
-  const auto joinDeadline = Clock::now() + std::chrono::seconds(60);
-  while (shared.inRoom.load() < o.clients && Clock::now() < joinDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const int joined = shared.inRoom.load();
-  const long rssJoined = RssKiB(pid);
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // creations settle
-  shared.streaming = true;
-  const auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
-  shared.streaming = false;
-  const double span = std::chrono::duration<double>(Clock::now() - start).count();
-  shared.stop = true;
+  auto sleep = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); };
+  const double joinStart = control.clock();
+  while (control.inRoom.load() + control.failed.load() < o.clients && control.clock() - joinStart < 60) sleep(0.01);
+  const int joined = control.inRoom.load();
+  const double joinSeconds = control.clock() - joinStart;
+  const long rssJoined = relay.RssKiB();
+  sleep(1.0);  // creations reach every room member
+  control.stage = load::Stage::Streaming;
+  sleep(1.0);  // warm up
+  if (o.relayStats) relay.RequestStats(5);  // starts the relay's interval with the window
+  const double cpu0 = relay.CpuSeconds(), t0 = control.clock();
+  control.stage = load::Stage::Measuring;
+  sleep(o.seconds);
+  control.stage = load::Stage::Streaming;
+  const double span = control.clock() - t0;
+  const std::string stats = o.relayStats ? relay.RequestStats(5) : std::string();
+  const double relayCpu = relay.CpuSeconds() - cpu0;
+  control.stage = load::Stage::Stopping;
   for (auto& t : threads) t.join();
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  drain.join();
+  relay.Stop();
 
   std::vector<float> all;
-  std::uint64_t received = 0;
+  std::uint64_t sent = 0, received = 0;
   int failed = 0;
-  for (Result& r : results) {
-    all.insert(all.end(), r.latencies.begin(), r.latencies.end());
-    received += r.received;
-    failed += r.failed;
+  double busiest = 0;
+  std::string firstFailure;
+  for (load::ThreadReport& r : reports) {
+    all.insert(all.end(), r.tally.latencyMs.begin(), r.tally.latencyMs.end());
+    sent += r.tally.sent;
+    received += r.tally.received;
+    failed += r.tally.failed;
+    if (firstFailure.empty()) firstFailure = r.tally.firstFailure;
+    busiest = std::max(busiest, r.busySeconds / span);
   }
   std::sort(all.begin(), all.end());
   auto pct = [&](double q) { return all.empty() ? -1.0 : all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))]; };
-  std::printf("relay_load.clients_in_rooms %d count\n", joined);
-  std::printf("relay_load.rooms %d count\n", o.rooms);
-  std::printf("relay_load.failed_connections %d count\n", failed);
-  std::printf("relay_load.relayed_samples_per_second %.0f msg/s\n", static_cast<double>(received) / span);
-  std::printf("relay_load.added_latency_p50 %.3f ms\n", pct(0.50));
-  std::printf("relay_load.added_latency_p99 %.3f ms\n", pct(0.99));
-  std::printf("relay_load.relay_memory_per_connection %.1f KiB\n",
-              joined > 0 ? static_cast<double>(rssJoined - rssBefore) / joined : -1.0);
+  // Every room member receives every other member's samples.
+  double ideal = 0;
+  for (int r = 0; r < o.rooms; ++r) {
+    const int n = o.clients / o.rooms + (r < o.clients % o.rooms ? 1 : 0);
+    ideal += static_cast<double>(n) * (n - 1) * o.rate;
+  }
+  Figure("cores", cores, "count");
+  Figure("clients", o.clients, "count");
+  Figure("rooms", o.rooms, "count");
+  Figure("generator_threads", static_cast<double>(threads.size()), "count");
+  Figure("seconds_measured", span, "s");
+  Figure("clients_in_rooms", joined, "count");
+  Figure("join_seconds", joinSeconds, "s");
+  Figure("failed_connections", failed, "count");
+  Figure("samples_sent_per_second", static_cast<double>(sent) / span, "msg/s");
+  Figure("relayed_samples_per_second", static_cast<double>(received) / span, "msg/s");
+  Figure("ideal_relayed_samples_per_second", ideal, "msg/s");
+  Figure("added_latency_p50", pct(0.50), "ms");
+  Figure("added_latency_p99", pct(0.99), "ms");
+  Figure("added_latency_max", all.empty() ? -1.0 : all.back(), "ms");
+  Figure("relay_latency_p50", load::StatsField(stats, "relay_latency_p50") / 1000.0, "ms");
+  Figure("relay_latency_p99", load::StatsField(stats, "relay_latency_p99") / 1000.0, "ms");
+  Figure("relay_latency_max", load::StatsField(stats, "relay_latency_max") / 1000.0, "ms");
+  Figure("relay_samples_out_per_second", load::StatsField(stats, "samples_out"), "msg/s");
+  Figure("relay_cpu", 100.0 * relayCpu / span, "%");
+  Figure("generator_busiest_thread_cpu", 100.0 * busiest, "%");
+  Figure("relay_memory_per_connection", joined > 0 ? static_cast<double>(rssJoined - rssBefore) / joined : -1.0, "KiB");
+  if (!firstFailure.empty()) std::fprintf(stderr, "relay_load: first failure: %s\n", firstFailure.c_str());
+  if (stats.empty() && o.relayStats) std::fprintf(stderr, "relay_load: the relay printed no statistics line\n");
   return joined == o.clients && failed == 0 ? 0 : 1;
 }

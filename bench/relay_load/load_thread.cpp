@@ -1,0 +1,106 @@
+#include "load_thread.h"
+
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace load {
+
+namespace {
+double ThreadCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+constexpr double kSweepInterval = 0.05;  // every client is serviced at least this often (pings, acks)
+}  // namespace
+
+void RunLoadThread(const LoadPlan& plan, int first, int count, Control& control, ThreadReport& report) {
+  Tally& tally = report.tally;
+  const Clock& clock = control.clock;
+  const double interval = 1.0 / plan.rate;
+  // Room for every sample expected while measuring (plus slack), so recording never allocates.
+  const double perRoom = std::ceil(static_cast<double>(plan.clients) / plan.rooms);
+  tally.latencyMs.reserve(static_cast<std::size_t>(count * perRoom * plan.rate * (plan.seconds + 1) * 1.25));
+
+  std::vector<LoadClient> clients;
+  clients.reserve(static_cast<std::size_t>(count));
+  const int epoll = epoll_create1(0);
+  for (int i = 0; i < count; ++i) {
+    const int n = first + i;
+    clients.emplace_back("bot" + std::to_string(n), "room-" + std::to_string(n % plan.rooms), plan.port);
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u32 = static_cast<std::uint32_t>(i);
+    epoll_ctl(epoll, EPOLL_CTL_ADD, clients.back().Socket(), &e);
+  }
+
+  std::vector<double> nextSend(clients.size(), -1);
+  std::vector<epoll_event> ready(256);
+  bool scheduled = false, measuring = false;
+  double cpuAtStart = 0, lastSweep = -1, lastTick = 0;
+  auto service = [&](LoadClient& c) {
+    const LoadClient::Phase before = c.GetPhase();
+    if (c.Service(clock, measuring, tally)) control.inRoom.fetch_add(1);
+    if (before != LoadClient::Phase::Failed && c.GetPhase() == LoadClient::Phase::Failed) control.failed.fetch_add(1);
+  };
+  for (;;) {
+    const Stage stage = control.stage.load(std::memory_order_relaxed);
+    if (stage == Stage::Stopping) break;
+    const bool nowMeasuring = stage == Stage::Measuring;
+    if (nowMeasuring != measuring) {
+      if (nowMeasuring) cpuAtStart = ThreadCpuSeconds();
+      else report.busySeconds += ThreadCpuSeconds() - cpuAtStart;
+      measuring = nowMeasuring;
+    }
+    double now = clock();
+    if (stage != Stage::Joining && !scheduled) {
+      // Spread the clients' send times evenly over one interval, as real players would be.
+      for (std::size_t i = 0; i < clients.size(); ++i)
+        nextSend[i] = now + interval * std::fmod((static_cast<double>(first) + static_cast<double>(i)) * 0.6180339887, 1.0);
+      scheduled = true;
+    }
+    double nextDue = now + kSweepInterval;
+    if (scheduled && stage != Stage::Joining) {
+      for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (nextSend[i] <= now) {
+          if (clients[i].SendSample(clock()) && measuring) ++tally.sent;
+          nextSend[i] += interval;
+          if (nextSend[i] < now) nextSend[i] = now + interval;  // fell behind: skip, do not burst
+        }
+        nextDue = std::min(nextDue, nextSend[i]);
+      }
+    }
+    now = clock();
+    if (now - lastSweep >= kSweepInterval) {
+      lastSweep = now;
+      for (LoadClient& c : clients) service(c);
+    }
+    // Sleep on the clock, not on the sockets, then take what is ready: a game client polls its
+    // connection once a frame, and a sleeper on the socket would make every datagram the relay
+    // sends on loopback pay for waking this thread, which no remote client costs it.
+    const double wait = std::clamp(std::min(nextDue, lastTick + plan.tick) - clock(), 0.0, kSweepInterval);
+    if (wait > 0) {
+      const timespec ts{0, static_cast<long>(wait * 1e9)};
+      nanosleep(&ts, nullptr);
+    }
+    lastTick = clock();
+    int n = 0;
+    do {
+      n = epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), 0);
+      for (int k = 0; k < n; ++k) service(clients[ready[static_cast<std::size_t>(k)].data.u32]);
+    } while (n == static_cast<int>(ready.size()));
+  }
+  if (measuring) report.busySeconds += ThreadCpuSeconds() - cpuAtStart;
+  for (LoadClient& c : clients) c.Disconnect();
+  close(epoll);
+}
+
+}  // namespace load
