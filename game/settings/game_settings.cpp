@@ -38,7 +38,7 @@ GameSettings::GameSettings(engine::Engine& engine)
                       "Reload",      "Move Front",  "Move Backward",  "Move Left",        "Move Right",
                       "Crouch",      "Sprint/Slow Walk", "Jump",      "Buy Menu",         "Use",
                       "Chat",        "Team Chat"},
-      cnst_(engine.GetRandom().Range(kMaskMin, kMaskMax)),
+      cnst(engine.GetRandom().Range(kMaskMin, kMaskMax)),
       styles_(std::make_unique<GuiStyles>()) {}
 
 GameSettings::~GameSettings() = default;

@@ -86,10 +86,11 @@ class GameSettings : public engine::Module {
   std::array<engine::Key, kKeyBindingCount> playerKeys;
   std::array<std::string, kKeyBindingCount> playerKeysNames;
 
-  // Cash, prices and ammunition counts are held in memory offset by this per-run value.
-  int Cnst() const { return cnst_; }
-  int Mask(int realValue) const { return realValue + cnst_; }
-  int Unmask(int maskedValue) const { return maskedValue - cnst_; }
+  // Cash, prices and ammunition counts are held in memory offset by this per-run value, drawn
+  // once from the engine's random numbers when the settings are created.
+  const int cnst;
+  int Mask(int realValue) const { return realValue + cnst; }
+  int Unmask(int maskedValue) const { return maskedValue - cnst; }
 
   // The shared GUI skin and text styles (game/settings/gui_styles.h).
   GuiStyles& Styles() { return *styles_; }
@@ -105,7 +106,6 @@ class GameSettings : public engine::Module {
   static Color32 ToColor32(const engine::Color& color);
 
  private:
-  int cnst_;
   std::unique_ptr<GuiStyles> styles_;
 };
 

@@ -52,8 +52,8 @@ TEST(GameSettings, OneInstancePerEngineWithTheMaskDrawnFromItsSeed) {
   engine::Engine a(Quiet(7)), b(Quiet(7)), c(Quiet(8));
   GameSettings& sa = Settings(a);
   EXPECT_EQ(&sa, &Settings(a));
-  EXPECT_EQ(sa.Cnst(), Settings(b).Cnst());
-  EXPECT_NE(sa.Cnst(), Settings(c).Cnst());
+  EXPECT_EQ(sa.cnst, Settings(b).cnst);
+  EXPECT_NE(sa.cnst, Settings(c).cnst);
   EXPECT_NE(sa.Mask(250), 250);
   EXPECT_EQ(sa.Unmask(sa.Mask(250)), 250);
 
@@ -68,7 +68,7 @@ TEST(GameSettings, StateSurvivesSceneLoads) {
   engine.Scenes().Add({"Menu", [](engine::Engine&) {}});
   engine.Scenes().Add({"Map", [](engine::Engine&) {}});
   GameSettings& s = Settings(engine);
-  const int mask = s.Cnst();
+  const int mask = s.cnst;
   s.ourTeam = 1;
   s.errorText = "Unable to create / join new room, please try again";
   engine.LoadScene(1);
@@ -76,7 +76,7 @@ TEST(GameSettings, StateSurvivesSceneLoads) {
   engine.LoadScene(0);
   engine.Step(1.0 / 60);
   EXPECT_EQ(&Settings(engine), &s);
-  EXPECT_EQ(s.Cnst(), mask);
+  EXPECT_EQ(s.cnst, mask);
   EXPECT_EQ(s.ourTeam, 1);
   EXPECT_EQ(s.errorText, "Unable to create / join new room, please try again");
 }
