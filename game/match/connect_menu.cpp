@@ -67,7 +67,7 @@ void ConnectMenu::Awake() {
   playerName = "Player " + std::to_string(e.GetRandom().Range(kRandomNameMin, kRandomNameMax));
 
   engine::KeyValueStore& store = e.Store();
-  if (store.HasKey(playerNamePrefsName)) {
+  if (HasStoredName()) {
     playerName = store.GetString(playerNamePrefsName);
   } else {
     currentWindow = CurrentWindow::Profile;
@@ -82,6 +82,13 @@ void ConnectMenu::Awake() {
   const Resolution r = MenuResolution(e.GetDisplay().Width(), e.GetDisplay().Height());
   e.GetDisplay().SetResolution(r.width, r.height, true);
   e.GetDisplay().SetTargetFrameRate(kTargetFrameRate);
+}
+
+bool ConnectMenu::HasStoredName() const {
+  // A stored name that is blank (or not a text at all) is no name: the player picks one.
+  const engine::KeyValueStore& store = GetEngine().Store();
+  return store.HasKey(playerNamePrefsName) &&
+         store.GetString(playerNamePrefsName).find_first_not_of(' ') != std::string::npos;
 }
 
 void ConnectMenu::OnDestroy() {

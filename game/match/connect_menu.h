@@ -118,6 +118,7 @@ class ConnectMenu : public engine::Behaviour<ConnectMenu>, public net::NetworkLi
   // Starts connecting when the client is disconnected; false when even that cannot start.
   bool ConnectIfDisconnected();
   void ShowError(std::string_view text);
+  bool HasStoredName() const;
 
   // Windows (connect_menu_windows.cpp).
   void DrawLoadingScreen(int centreX, int centreY, int width, int height);

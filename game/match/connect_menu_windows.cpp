@@ -121,7 +121,7 @@ void ConnectMenu::DrawProfileWindow(int /*windowId*/) {
   gui.Label({15, 0, 300, 35}, "Player Profile");
   if (gui.Button({270, 5, 25, 25}, "", styles.closeButtonStyle)) {
     currentWindow = CurrentWindow::Main;
-    if (!GetEngine().Store().HasKey(playerNamePrefsName)) SavePlayerName();
+    if (!HasStoredName()) SavePlayerName();
   }
   gui.Label({15, 40, 300, 30}, "Player Name");
   gui.TextField({15, 70, 270, 25}, tmpPlayerName, kMaxPlayerNameLength);

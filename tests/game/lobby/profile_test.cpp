@@ -92,5 +92,21 @@ TEST(Profile, NamesAreCutAtNineteenCharactersAndAStoredNameOpensTheMainWindow) {
   EXPECT_EQ(peer.Store().GetString("PlayerName"), "Zed");
 }
 
+TEST(Profile, ABlankOrNonTextStoredNameOpensTheProfile) {
+  MatchHarness match;
+  testing::PeerOptions blank, number;
+  blank.beforeStart = [](engine::Engine& e) { e.Store().SetString("PlayerName", "   "); };
+  number.beforeStart = [](engine::Engine& e) { e.Store().SetInt("PlayerName", 42); };
+  Peer& a = match.AddPeer(blank);
+  Peer& b = match.AddPeer(number);
+  match.Frames(3);
+  for (Peer* p : {&a, &b}) {
+    ConnectMenu* menu = p->Find<ConnectMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->currentWindow, CurrentWindow::Profile);
+    EXPECT_EQ(menu->playerName.rfind("Player ", 0), 0u) << menu->playerName;
+  }
+}
+
 }  // namespace
 }  // namespace game
