@@ -246,10 +246,22 @@ void ConnectMenu::DrawRoomList(float w, float h) {
       gui.Label(menu_text::kNoRooms, {engine::layout::Width(w - 50)});
       gui.EndHorizontal();
     } else {
+      const int rows = static_cast<int>(availableRooms.size());
+      if (gui.EventType() == engine::GuiEventType::Layout) {
+        firstRoomRow_ = 0;
+        lastRoomRow_ = rows - 1;
+        if (roomRowStride_ > 0) {
+          const float viewTop = roomBrowserScroll.y, viewBottom = roomBrowserScroll.y + (h - 115);
+          firstRoomRow_ = std::clamp(static_cast<int>(viewTop / roomRowStride_) - 1, 0, rows - 1);
+          lastRoomRow_ = std::clamp(static_cast<int>(viewBottom / roomRowStride_) + 1, firstRoomRow_, rows - 1);
+        }
+      }
+      const int first = std::min(firstRoomRow_, rows - 1), last = std::min(lastRoomRow_, rows - 1);
+      if (first > 0) gui.Space(roomRowStride_ * static_cast<float>(first));
       float rowsBottom = 0;
-      for (std::size_t i = 0; i < availableRooms.size(); ++i) {
-        const net::RoomInfo& room = availableRooms[i];
-        const int row = static_cast<int>(i);
+      engine::Rect firstRect;
+      for (int row = first; row <= last; ++row) {
+        const net::RoomInfo& room = availableRooms[static_cast<std::size_t>(row)];
         gui.SetColor({1, 1, 1, roomFieldCurrentlyHovering == row ? 1.0f : kRowAlphaNotHovered});
         gui.SetContentColor(selectedRoom == row ? kYellow : engine::Color::White());
         gui.BeginHorizontal(gui.Style("box"));
@@ -268,11 +280,16 @@ void ConnectMenu::DrawRoomList(float w, float h) {
         gui.EndHorizontal();
         const engine::Rect rowRect = gui.GetLastRect();
         rowsBottom = rowRect.y + rowRect.height;
+        if (gui.EventType() == engine::GuiEventType::Repaint) {
+          if (row == 0) firstRect = rowRect;
+          if (row == 1 && roomRowStride_ <= 0) roomRowStride_ = rowRect.y - firstRect.y;
+        }
         if (gui.EventType() != engine::GuiEventType::Layout && rowRect.Contains(gui.PointerPosition())) {
           roomFieldCurrentlyHovering = row;
           if (gui.EventType() == engine::GuiEventType::PointerDown) selectedRoom = row;
         }
       }
+      if (last < rows - 1) gui.Space(roomRowStride_ * static_cast<float>(rows - 1 - last));
       gui.SetColor(engine::Color::White());
       gui.SetContentColor(engine::Color::White());
       if (gui.EventType() != engine::GuiEventType::Layout && gui.PointerPosition().y > rowsBottom)

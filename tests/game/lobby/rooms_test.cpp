@@ -171,6 +171,52 @@ TEST(Rooms, RowsAreTranslucentUntilHoveredAndTheSelectedRowIsYellow) {
   EXPECT_EQ(Menu(bob).roomFieldCurrentlyHovering, 0);
 }
 
+TEST(Rooms, ALongListDrawsOnlyTheRowsInViewWhereTheyWouldBe) {
+  MatchHarness match;
+  Peer& ann = match.AddPeer(Named("Ann"));
+  ASSERT_TRUE(match.RunUntilShown(ann, "Play Now", 1));
+  ConnectMenu& menu = Menu(ann);
+  menu.currentWindow = CurrentWindow::PlayNow;
+  for (int i = 0; i < 60; ++i) {
+    net::RoomInfo room;
+    room.name = "Room " + std::to_string(i);
+    room.maxPlayers = 8;
+    menu.availableRooms.push_back(room);
+  }
+  const auto rowY = [&](int i) {
+    const engine::GuiDrawCommand* c = ann.Control("Room " + std::to_string(i));
+    return c != nullptr ? c->rect.y : -1e9f;
+  };
+  const auto thumb = [&] {
+    engine::Rect r;
+    for (const auto& c : ann.Controls())
+      if (c.kind == engine::GuiControlKind::ScrollbarThumb && c.rect.height > c.rect.width) r = c.rect;
+    return r;
+  };
+  // The first frame knows no row height yet and draws every row.
+  match.Frames(1);
+  ASSERT_TRUE(ann.Shows("Room 59"));
+  std::vector<float> all;
+  for (int i = 0; i < 60; ++i) all.push_back(rowY(i));
+  const engine::Rect fullThumb = thumb();
+  match.Frames(2);
+  EXPECT_FALSE(ann.Shows("Room 59"));  // far below the view
+  EXPECT_FALSE(ann.Shows("Room 30"));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rowY(i), all[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(thumb(), fullThumb);  // the content keeps its height
+
+  // Scrolled to the middle, the rows there sit where the full list would put them.
+  const float stride = all[1] - all[0];
+  menu.roomBrowserScroll.y = stride * 30;
+  match.Frames(2);
+  EXPECT_FALSE(ann.Shows("Room 0"));
+  for (int i : {30, 31, 35})
+    EXPECT_FLOAT_EQ(rowY(i), all[static_cast<std::size_t>(i)] - stride * 30) << i;
+  // The selection still follows a press on a row.
+  ASSERT_TRUE(match.PressAndRun(ann, "Room 31"));
+  EXPECT_EQ(menu.selectedRoom, 31);
+}
+
 TEST(Rooms, EmptyListInvitesToCreateOne) {
   MatchHarness match;
   Peer& ann = match.AddPeer(Named("Ann"));
