@@ -42,9 +42,9 @@ bool ReadObjectScene(const engine::Data& d, const std::string& what, const engin
   if (!r.Ok()) return Fail(error, r.Error());
   for (std::size_t i = 0; i < objects.size(); ++i) {
     std::string objectError;
-    auto spec = ReadObject(objects[i], what + ": " + DataReader::Index("objects", i), types, &objectError);
-    if (!spec) return Fail(error, objectError);
-    scene.objects.push_back(std::move(*spec));
+    auto described = ReadObject(objects[i], what + ": " + DataReader::Index("objects", i), types, &objectError);
+    if (!described) return Fail(error, objectError);
+    scene.objects.push_back(std::move(*described));
   }
   return true;
 }
@@ -145,11 +145,11 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   for (const std::string& file : templateFiles) {
     auto data = ParseFile(directory, file, error);
     if (!data) return nullptr;
-    auto spec = ReadObject(*data, file, types, error);
-    if (!spec) return nullptr;
-    if (!templateNames.insert(spec->name).second)
-      return fail(file + ": name: another template is already called \"" + spec->name + "\"");
-    content->templates.push_back(engine::ObjectTemplate{spec->name, std::move(*spec)});
+    auto described = ReadObject(*data, file, types, error);
+    if (!described) return nullptr;
+    if (!templateNames.insert(described->name).second)
+      return fail(file + ": name: another template is already called \"" + described->name + "\"");
+    content->templates.push_back(engine::ObjectTemplate{described->name, std::move(*described)});
   }
   auto skinData = ParseFile(directory, skinFile, error);
   if (!skinData) return nullptr;

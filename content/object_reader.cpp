@@ -10,18 +10,18 @@ constexpr int kMaxLayer = 31;
 
 engine::ObjectSpec ReadOne(DataReader& r, const engine::Data& d, const std::string& path,
                            const engine::ComponentTypes* types) {
-  engine::ObjectSpec spec;
+  engine::ObjectSpec described;
   if (!r.ExpectTable(d, path, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
                                "children"}))
-    return spec;
-  spec.name = r.String(d, path, "name", true);
-  spec.tag = r.String(d, path, "tag", false, "Untagged");
-  spec.layer = r.Int(d, path, "layer", false, 0);
-  if (r.Ok() && (spec.layer < 0 || spec.layer > kMaxLayer)) r.Fail(DataReader::Join(path, "layer"), "must be 0 to 31");
-  spec.active = r.Bool(d, path, "active", true);
-  spec.position = r.Vec3(d, path, "position", false);
-  spec.eulerAngles = r.Vec3(d, path, "rotation", false);
-  spec.scale = r.Vec3(d, path, "scale", false, {1, 1, 1});
+    return described;
+  described.name = r.String(d, path, "name", true);
+  described.tag = r.String(d, path, "tag", false, "Untagged");
+  described.layer = r.Int(d, path, "layer", false, 0);
+  if (r.Ok() && (described.layer < 0 || described.layer > kMaxLayer)) r.Fail(DataReader::Join(path, "layer"), "must be 0 to 31");
+  described.active = r.Bool(d, path, "active", true);
+  described.position = r.Vec3(d, path, "position", false);
+  described.eulerAngles = r.Vec3(d, path, "rotation", false);
+  described.scale = r.Vec3(d, path, "scale", false, {1, 1, 1});
 
   const std::string componentsPath = DataReader::Join(path, "components");
   const engine::Data::List& components = r.List(d, path, "components", false);
@@ -38,14 +38,14 @@ engine::ObjectSpec ReadOne(DataReader& r, const engine::Data& d, const std::stri
     }
     if (r.Ok() && types != nullptr && types->Find(component.type) == nullptr)
       r.Fail(DataReader::Join(cpath, "type"), "unknown component type \"" + component.type + "\"");
-    spec.components.push_back(std::move(component));
+    described.components.push_back(std::move(component));
   }
 
   const std::string childrenPath = DataReader::Join(path, "children");
   const engine::Data::List& children = r.List(d, path, "children", false);
   for (std::size_t i = 0; i < children.size() && r.Ok(); ++i)
-    spec.children.push_back(ReadOne(r, children[i], DataReader::Index(childrenPath, i), types));
-  return spec;
+    described.children.push_back(ReadOne(r, children[i], DataReader::Index(childrenPath, i), types));
+  return described;
 }
 
 }  // namespace
@@ -53,12 +53,12 @@ engine::ObjectSpec ReadOne(DataReader& r, const engine::Data& d, const std::stri
 std::optional<engine::ObjectSpec> ReadObject(const engine::Data& data, std::string_view what,
                                              const engine::ComponentTypes* types, std::string* error) {
   DataReader r{std::string(what)};
-  engine::ObjectSpec spec = ReadOne(r, data, {}, types);
+  engine::ObjectSpec described = ReadOne(r, data, {}, types);
   if (!r.Ok()) {
     if (error != nullptr) *error = r.Error();
     return std::nullopt;
   }
-  return spec;
+  return described;
 }
 
 }  // namespace content

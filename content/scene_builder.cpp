@@ -31,9 +31,9 @@ void Points(engine::Engine& engine, engine::GameObject& group, const std::vector
 }  // namespace
 
 void BuildObjectScene(engine::Engine& engine, const ObjectScene& scene) {
-  for (const engine::ObjectSpec& spec : scene.objects) {
-    const engine::ObjectTemplate tmpl{scene.name + "/" + spec.name, spec};
-    engine.Instantiate(tmpl, spec.position, engine::math::Euler(spec.eulerAngles));
+  for (const engine::ObjectSpec& described : scene.objects) {
+    const engine::ObjectTemplate tmpl{scene.name + "/" + described.name, described};
+    engine.Instantiate(tmpl, described.position, engine::math::Euler(described.eulerAngles));
   }
 }
 

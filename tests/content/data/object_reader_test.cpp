@@ -21,23 +21,23 @@ TEST(ObjectReader, ReadsATreeWithComponentsAndFields) {
   engine::ComponentTypes types;
   types.Register<Marker>("Marker");
   std::string error;
-  const auto spec = Read(R"({"name": "Root", "tag": "Player", "layer": 2, "position": [1, 2, 3],
+  const auto described = Read(R"({"name": "Root", "tag": "Player", "layer": 2, "position": [1, 2, 3],
       "components": [{"type": "Marker", "enabled": false, "fields": {"speed": 4}}],
       "children": [{"name": "Child", "active": false, "scale": [2, 2, 2], "rotation": [0, 90, 0]}]})",
                          &types, &error);
-  ASSERT_TRUE(spec.has_value()) << error;
-  EXPECT_EQ(spec->name, "Root");
-  EXPECT_EQ(spec->tag, "Player");
-  EXPECT_EQ(spec->layer, 2);
-  EXPECT_EQ(spec->position, engine::Vec3(1, 2, 3));
-  ASSERT_EQ(spec->components.size(), 1u);
-  EXPECT_FALSE(spec->components[0].enabled);
-  EXPECT_EQ(spec->components[0].fields.Find("speed")->AsNumber(), 4);
-  ASSERT_EQ(spec->children.size(), 1u);
-  EXPECT_FALSE(spec->children[0].active);
-  EXPECT_EQ(spec->children[0].tag, "Untagged");
-  EXPECT_EQ(spec->children[0].scale, engine::Vec3(2, 2, 2));
-  EXPECT_EQ(spec->children[0].eulerAngles, engine::Vec3(0, 90, 0));
+  ASSERT_TRUE(described.has_value()) << error;
+  EXPECT_EQ(described->name, "Root");
+  EXPECT_EQ(described->tag, "Player");
+  EXPECT_EQ(described->layer, 2);
+  EXPECT_EQ(described->position, engine::Vec3(1, 2, 3));
+  ASSERT_EQ(described->components.size(), 1u);
+  EXPECT_FALSE(described->components[0].enabled);
+  EXPECT_EQ(described->components[0].fields.Find("speed")->AsNumber(), 4);
+  ASSERT_EQ(described->children.size(), 1u);
+  EXPECT_FALSE(described->children[0].active);
+  EXPECT_EQ(described->children[0].tag, "Untagged");
+  EXPECT_EQ(described->children[0].scale, engine::Vec3(2, 2, 2));
+  EXPECT_EQ(described->children[0].eulerAngles, engine::Vec3(0, 90, 0));
 }
 
 TEST(ObjectReader, RejectsUnknownTypesFieldsAndBadValues) {
