@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to both message decoders. Beyond not crashing, whatever decodes must
 // encode again and decode back to the same message: the decoder accepts nothing the encoder
-// could not write.
+// could not write. The relay's in-place check of state samples must accept exactly the state
+// messages the decoder accepts, and relay them byte for byte as the encoder would.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -11,10 +12,24 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   std::vector<std::uint8_t> again;
-  if (auto client = net::DecodeClientMessage(bytes); client.message) {
+  auto client = net::DecodeClientMessage(bytes);
+  if (client.message) {
     if (!net::Encode(*client.message, again)) std::abort();
     auto back = net::DecodeClientMessage(again);
     if (!back.message || !(*back.message == *client.message)) std::abort();
+  }
+  net::StateView view;
+  const bool inPlace = net::ReadStateInPlace(bytes, view).empty();
+  const auto* state = client.message ? std::get_if<net::msg::State>(&*client.message) : nullptr;
+  if (inPlace != (state != nullptr)) std::abort();
+  if (state != nullptr) {
+    std::vector<std::uint8_t> relayed;
+    net::WriteStateSample(3, view, 1.5, relayed);
+    if (!net::Encode(net::RelayMessage(net::msg::StateSample{.sender = 3, .viewId = state->viewId, .sequence = state->sequence,
+                                                             .serverTime = 1.5, .values = state->values}),
+                     again) ||
+        again != relayed)
+      std::abort();
   }
   if (auto relay = net::DecodeRelayMessage(bytes); relay.message) {
     if (!net::Encode(*relay.message, again)) std::abort();

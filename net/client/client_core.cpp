@@ -80,6 +80,7 @@ void ClientCore::Drop(const std::string& cause, bool failedToConnect) {
   peer_ = kNoPeer;
   transport_.reset();
   inbox_.clear();
+  samples_.clear();
   state_ = ConnectionState::Disconnected;
   paused_ = false;
   joining_ = false;
@@ -142,10 +143,7 @@ void ClientCore::Update(double now) {
     if (!transport_) return;  // dropped
   }
   // Room messages, in order, while not paused. The sink may pause, leave or disconnect.
-  while (!paused_ && !inbox_.empty() && transport_) {
-    RelayMessage m = std::move(inbox_.front());
-    inbox_.pop_front();
-    Apply(m);
+  while (!paused_ && transport_ && DispatchNext()) {
   }
   if (!transport_) return;
 
@@ -232,16 +230,35 @@ void ClientCore::OnRelayMessage(RelayMessage&& m) {
   }
   if (auto* notice = std::get_if<msg::Notice>(&m)) {
     if (notice->code == NoticeCode::Closing) disconnectCause_ = "closed by the relay: " + notice->text;
-    if (notice->code != NoticeCode::Closing) inbox_.push_back(std::move(m));
+    if (notice->code != NoticeCode::Closing) inbox_.push_back(Waiting{nextSerial_++, std::move(m)});
     return;
   }
-  // Samples are stale by the time processing resumes; they are dropped while paused.
-  if (paused_ && std::holds_alternative<msg::StateSample>(m)) return;
+  if (auto* sample = std::get_if<msg::StateSample>(&m)) {
+    // Kept in order with everything else; when too many wait, the oldest is the one to lose,
+    // as a newer sample of the same object would supersede it anyway.
+    if (samples_.size() >= std::max<std::size_t>(1, settings_.maxWaitingSamples)) samples_.pop_front();
+    samples_.push_back(WaitingSample{nextSerial_++, std::move(*sample)});
+    return;
+  }
   if (inbox_.size() >= kMaxWaitingMessages) {
     Drop("too many messages waiting while paused", false);
     return;
   }
-  inbox_.push_back(std::move(m));
+  inbox_.push_back(Waiting{nextSerial_++, std::move(m)});
+}
+
+bool ClientCore::DispatchNext() {
+  if (!samples_.empty() && (inbox_.empty() || samples_.front().serial < inbox_.front().serial)) {
+    msg::StateSample sample = std::move(samples_.front().sample);
+    samples_.pop_front();
+    if (room_) ApplySample(sample);
+    return true;
+  }
+  if (inbox_.empty()) return false;
+  RelayMessage m = std::move(inbox_.front().message);
+  inbox_.pop_front();
+  Apply(m);
+  return true;
 }
 
 }  // namespace net

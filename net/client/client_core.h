@@ -34,6 +34,8 @@ struct ClientSettings {
   double pingInterval = 1.0;
   double timeout = 10.0;         // no word from the relay for this long drops the connection
   double connectTimeout = 10.0;
+  // State samples kept while processing is paused; beyond this the oldest waiting one goes.
+  std::size_t maxWaitingSamples = 4096;
 };
 
 struct Player {
@@ -131,7 +133,10 @@ class ClientCore {
   bool SendMessage(const ClientMessage& m, Channel channel = Channel::Reliable);
   void OnTransport(TransportEvent& e);
   void OnRelayMessage(RelayMessage&& m);
+  // Hands the oldest waiting message to Apply; false when nothing waits.
+  bool DispatchNext();
   void Apply(RelayMessage& m);
+  void ApplySample(msg::StateSample& m);
   void Drop(const std::string& cause, bool failedToConnect);
   void Emit(ClientEvent e);
   void ApplyProps(Table& local, std::map<std::string, int, std::less<>>& pending, const Table& delta, bool own,
@@ -176,8 +181,20 @@ class ClientCore {
   std::unordered_map<std::int32_t, std::uint32_t> sendSequence_, readSequence_;
   std::int32_t nextObject_ = 1;
 
+  // What arrived and waits for processing, in arrival order across both queues: samples wait
+  // apart so that their bound never touches the reliable messages.
+  struct Waiting {
+    std::uint64_t serial = 0;
+    RelayMessage message;
+  };
+  struct WaitingSample {
+    std::uint64_t serial = 0;
+    msg::StateSample sample;
+  };
   bool paused_ = false;
-  std::deque<RelayMessage> inbox_;
+  std::deque<Waiting> inbox_;
+  std::deque<WaitingSample> samples_;
+  std::uint64_t nextSerial_ = 0;
   std::vector<TransportEvent> events_;
   std::vector<std::uint8_t> scratch_;
   std::string lastError_;

@@ -230,6 +230,10 @@ void ClientCore::Apply(RelayMessage& message) {
           Emit(std::move(left));
         } else if constexpr (std::is_same_v<M, msg::MasterChanged>) {
           room_->master = m.actor;
+          // The new master streams the scene objects with its own sequence.
+          std::erase_if(readSequence_, [](const auto& entry) {
+            return entry.first > 0 && entry.first < limits::kIdsPerActor;
+          });
           Emit(ev::MasterSwitched{.actor = m.actor});
         } else if constexpr (std::is_same_v<M, msg::PlayerRenamed>) {
           if (Player* p = FindPlayerMutable(m.actor)) p->name = m.name;
@@ -271,16 +275,20 @@ void ClientCore::Apply(RelayMessage& message) {
           Emit(ev::RpcReceived{.sender = m.sender, .viewId = m.viewId, .method = std::move(m.method), .args = std::move(m.args),
                                .serverTime = m.serverTime});
         } else if constexpr (std::is_same_v<M, msg::StateSample>) {
-          // Sequenced: a sample older than the last one read is dropped.
-          auto [it, first] = readSequence_.try_emplace(m.viewId, m.sequence);
-          if (!first) {
-            if (static_cast<std::int32_t>(m.sequence - it->second) <= 0) return;
-            it->second = m.sequence;
-          }
-          Emit(ev::StateReceived{.sender = m.sender, .viewId = m.viewId, .serverTime = m.serverTime, .values = std::move(m.values)});
+          ApplySample(m);
         }
       },
       message);
+}
+
+void ClientCore::ApplySample(msg::StateSample& m) {
+  // Sequenced: a sample older than the last one read is dropped.
+  auto [it, first] = readSequence_.try_emplace(m.viewId, m.sequence);
+  if (!first) {
+    if (static_cast<std::int32_t>(m.sequence - it->second) <= 0) return;
+    it->second = m.sequence;
+  }
+  Emit(ev::StateReceived{.sender = m.sender, .viewId = m.viewId, .serverTime = m.serverTime, .values = std::move(m.values)});
 }
 
 }  // namespace net

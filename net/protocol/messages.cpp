@@ -191,4 +191,29 @@ Decoded<RelayMessage> DecodeRelayMessage(std::span<const std::uint8_t> bytes) {
   return DecodeVariant<RelayMessage>(bytes);
 }
 
+std::string ReadStateInPlace(std::span<const std::uint8_t> bytes, StateView& out) {
+  if (bytes.empty()) return "empty message";
+  if (bytes.size() > limits::kMaxMessageBytes) return "message of " + std::to_string(bytes.size()) + " bytes over the bound";
+  if (bytes[0] != static_cast<std::uint8_t>(MsgType::State)) return "not a state message";
+  Reader r(bytes);
+  r.U8();
+  out.viewId = r.I32();
+  out.sequence = r.U32();
+  out.values = bytes.subspan(bytes.size() - r.Remaining());
+  r.SkipValues(limits::kMaxArguments);
+  if (r.Ok() && !r.AtEnd()) r.Fail(std::to_string(r.Remaining()) + " trailing bytes");
+  return r.Ok() ? std::string() : r.Error();
+}
+
+void WriteStateSample(std::int32_t sender, const StateView& state, double serverTime, std::vector<std::uint8_t>& out) {
+  out.clear();
+  Writer w(out);
+  w.U8(static_cast<std::uint8_t>(MsgType::StateSample));
+  w.I32(sender);
+  w.I32(state.viewId);
+  w.U32(state.sequence);
+  w.F64(serverTime);
+  w.Bytes(state.values);
+}
+
 }  // namespace net

@@ -532,6 +532,20 @@ struct Decoded {
 Decoded<ClientMessage> DecodeClientMessage(std::span<const std::uint8_t> bytes);
 Decoded<RelayMessage> DecodeRelayMessage(std::span<const std::uint8_t> bytes);
 
+// A client's state message read in place: its header, and its values as they are on the wire
+// (a view into the bytes it was read from).
+struct StateView {
+  std::int32_t viewId = 0;
+  std::uint32_t sequence = 0;
+  std::span<const std::uint8_t> values;
+};
+// Checks the bytes exactly as DecodeClientMessage would check a state message, without building
+// its values. Empty when they are one, else the cause.
+std::string ReadStateInPlace(std::span<const std::uint8_t> bytes, StateView& out);
+// The relayed sample of `state` into `out` (cleared first), byte for byte what Encode makes of
+// the StateSample with the same fields.
+void WriteStateSample(std::int32_t sender, const StateView& state, double serverTime, std::vector<std::uint8_t>& out);
+
 // The type byte of an encoded message, or 0 for an empty one.
 inline std::uint8_t PeekType(std::span<const std::uint8_t> bytes) { return bytes.empty() ? 0 : bytes[0]; }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "net/protocol/codec.h"
 #include "net/protocol/limits.h"
 #include "net/relay/relay_impl.h"
 
@@ -137,28 +136,15 @@ void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std
 // The hot path: a sample is checked in place and its copy for the room is written once, from
 // the sender's bytes, and shared by every recipient.
 void Relay::Impl::RelayState(Connection& c, std::span<const std::uint8_t> bytes) {
-  Reader r(bytes);
-  r.U8();
-  const std::int32_t viewId = r.I32();
-  const std::uint32_t sequence = r.U32();
-  const std::span<const std::uint8_t> values = bytes.subspan(bytes.size() - r.Remaining());
-  r.SkipValues(limits::kMaxArguments);
-  if (r.Ok() && !r.AtEnd()) r.Fail(std::to_string(r.Remaining()) + " trailing bytes");
-  if (!r.Ok()) {
-    Close(c, "malformed message: " + r.Error(), true);
+  StateView state;
+  if (std::string error = ReadStateInPlace(bytes, state); !error.empty()) {
+    Close(c, "malformed message: " + error, true);
     return;
   }
   c.lastHeard = now;
   ++stats.samplesIn;
-  if (c.room == nullptr || !AcceptSample(c, viewId, sequence)) return;
-  scratch.clear();
-  Writer w(scratch);
-  w.U8(static_cast<std::uint8_t>(MsgType::StateSample));
-  w.I32(c.actor);
-  w.I32(viewId);
-  w.U32(sequence);
-  w.F64(now);
-  w.Bytes(values);
+  if (c.room == nullptr || !AcceptSample(c, state.viewId, state.sequence)) return;
+  WriteStateSample(c.actor, state, now, scratch);
   recipients.clear();
   for (const Member& member : c.room->members)
     if (member.connection != &c) recipients.push_back(member.connection->peer);

@@ -159,7 +159,39 @@ TEST(Codec, MalformedInputIsRefusedWithItsCause) {
     auto decoded = DecodeClientMessage(c.bytes);
     EXPECT_FALSE(decoded.message) << c.name;
     EXPECT_NE(decoded.error.find(c.cause), std::string::npos) << c.name << ": " << decoded.error;
+    // The relay's in-place check of a sample refuses the same bytes for the same cause.
+    if (PeekType(c.bytes) != static_cast<std::uint8_t>(MsgType::State)) continue;
+    StateView view;
+    const std::string error = ReadStateInPlace(c.bytes, view);
+    EXPECT_NE(error.find(c.cause), std::string::npos) << c.name << ": " << error;
   }
+}
+
+TEST(Codec, StateReadInPlaceAgreesWithTheDecoderAndRelaysByteForByte) {
+  const msg::State states[] = {
+      msg::State{.viewId = 2001, .sequence = 77, .values = {Value(Vec3{1, 2, 3}), Value(3), Value(true)}},
+      msg::State{.viewId = 5, .sequence = 0xFFFFFFFF, .values = {}},
+      msg::State{.viewId = 3004, .sequence = 1, .values = {Value(EveryType()), Value(Quat{}), Value("é")}},
+  };
+  for (const msg::State& state : states) {
+    std::vector<std::uint8_t> bytes, relayed, expected;
+    ASSERT_TRUE(Encode(ClientMessage(state), bytes));
+    StateView view;
+    ASSERT_EQ(ReadStateInPlace(bytes, view), "");
+    EXPECT_EQ(view.viewId, state.viewId);
+    EXPECT_EQ(view.sequence, state.sequence);
+    WriteStateSample(4, view, 12.5, relayed);
+    ASSERT_TRUE(Encode(RelayMessage(msg::StateSample{.sender = 4, .viewId = state.viewId, .sequence = state.sequence,
+                                                      .serverTime = 12.5, .values = state.values}),
+                       expected));
+    EXPECT_EQ(relayed, expected);
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+      EXPECT_NE(ReadStateInPlace(std::span(bytes).first(n), view), "") << "prefix of " << n << " bytes";
+  }
+  std::vector<std::uint8_t> ping;
+  ASSERT_TRUE(Encode(ClientMessage(msg::Ping{.clientTime = 1}), ping));
+  StateView view;
+  EXPECT_NE(ReadStateInPlace(ping, view), "");
 }
 
 TEST(Codec, NestingUpToTheBoundIsAccepted) {

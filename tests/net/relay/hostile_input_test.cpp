@@ -66,6 +66,12 @@ TEST(HostileInput, BadMessagesCloseOnlyTheirConnectionWithALoggedReason) {
       {"forged relay message", forged, Channel::Reliable, "malformed message", true},
       {"oversized", std::vector<std::uint8_t>(limits::kMaxMessageBytes + 1, 1), Channel::Reliable, "oversized message", true},
       {"oversized sample", std::vector<std::uint8_t>(limits::kMaxStateBytes + 1, 11), Channel::Unreliable, "oversized", true},
+      {"malformed sample", {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 1, 0xEE}, Channel::Unreliable,
+       "malformed message: unknown value type", true},
+      {"sample with trailing bytes", {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 0, 0}, Channel::Unreliable,
+       "malformed message: 1 trailing bytes", true},
+      {"sample on the reliable channel", {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 0},
+       Channel::Reliable, "wrong channel", true},
       {"anything before hello", {static_cast<std::uint8_t>(MsgType::Leave)}, Channel::Reliable, "expected hello", false},
   };
   for (const Case& k : cases) {

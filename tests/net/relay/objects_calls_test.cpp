@@ -139,6 +139,89 @@ TEST(Pause, WhatArrivesWhilePausedIsDispatchedInOrderOnResume) {
   EXPECT_EQ(order, (std::vector<std::string>{"create Soldier", "call First", "room properties", "call Second"}));
 }
 
+// What a paused client was told, in order: samples by their value, calls by their method.
+std::vector<std::string> Told(CoreClient& c) {
+  std::vector<std::string> told;
+  for (const ClientEvent& e : c.Events()) {
+    if (auto* s = std::get_if<ev::StateReceived>(&e)) told.push_back("sample " + std::to_string(IntOf(s->values[0])));
+    if (auto* r = std::get_if<ev::RpcReceived>(&e)) told.push_back("call " + r->method);
+  }
+  return told;
+}
+
+TEST(Pause, SamplesThatArriveWhilePausedWaitInOrderWithEverythingElse) {
+  LoopbackRig rig;
+  auto& a = rig.AddClientInRoom("A", "R");
+  auto& b = rig.AddClientInRoom("B", "R");
+  const std::int32_t obj = a->Instantiate("Soldier", {}, {}, 0, {});
+  rig.Run(0.1);
+  b->Pause();
+  b.Events().clear();
+  for (int i = 1; i <= 4; ++i) {
+    ASSERT_TRUE(a->SendState(obj, {Value(i)}));
+    if (i == 2) {
+      ASSERT_TRUE(a->Rpc(obj, "Between", RpcTarget::Others, {}));
+    }
+    rig.Run(0.05);
+  }
+  EXPECT_TRUE(Told(b).empty());
+  b->Resume();
+  rig.Step();
+  EXPECT_EQ(Told(b), (std::vector<std::string>{"sample 1", "sample 2", "call Between", "sample 3", "sample 4"}));
+}
+
+TEST(Pause, WaitingSamplesAreBoundedByLosingTheOldestAndCallsAreNeverLost) {
+  LoopbackRig rig;
+  auto& a = rig.AddClientInRoom("A", "R");
+  auto& b = rig.AddClient();
+  ClientSettings settings = rig.Settings("v1.0", "B");
+  settings.maxWaitingSamples = 3;
+  b->Connect(settings);
+  ASSERT_TRUE(rig.RunUntil([&] { return b->IsConnected(); }));
+  b->JoinOrCreate("R", {});
+  ASSERT_TRUE(rig.RunUntil([&] { return b->InRoom(); }));
+  const std::int32_t obj = a->Instantiate("Soldier", {}, {}, 0, {});
+  rig.Run(0.1);
+  b->Pause();
+  b.Events().clear();
+  for (int i = 1; i <= 10; ++i) {
+    ASSERT_TRUE(a->SendState(obj, {Value(i)}));
+    ASSERT_TRUE(a->Rpc(obj, "Call" + std::to_string(i), RpcTarget::Others, {}));
+    rig.Run(0.05);
+  }
+  b->Resume();
+  rig.Step();
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 10; ++i) {
+    if (i > 7) expected.push_back("sample " + std::to_string(i));
+    expected.push_back("call Call" + std::to_string(i));
+  }
+  EXPECT_EQ(Told(b), expected);
+}
+
+TEST(StateStream, SceneObjectsStreamAfreshWhenTheMasterClientChanges) {
+  LoopbackRig rig;
+  auto& a = rig.AddClientInRoom("A", "R");
+  auto& b = rig.AddClientInRoom("B", "R");
+  auto& c = rig.AddClientInRoom("C", "R");
+  constexpr std::int32_t kScene = 7;  // owned by the room, streamed by its master client
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_TRUE(a->SendState(kScene, {Value(i)}));
+    rig.Run(0.02);
+  }
+  EXPECT_FALSE(b->SendState(kScene, {Value(0)}));  // not the master yet
+  a->Leave();
+  ASSERT_TRUE(rig.RunUntil([&] { return b->IsMaster(); }));
+  c.Events().clear();
+  for (int i = 101; i <= 103; ++i) {
+    ASSERT_TRUE(b->SendState(kScene, {Value(i)}));
+    rig.Run(0.02);
+  }
+  // B's own sequence starts low; neither the relay nor C holds the old master's against it.
+  EXPECT_EQ(Told(c), (std::vector<std::string>{"sample 101", "sample 102", "sample 103"}));
+  for (const auto& s : c.Of<ev::StateReceived>()) EXPECT_EQ(s.sender, 2);
+}
+
 TEST(StateStream, SamplesAreStampedAndNeverReadOutOfOrderUnderLossAndReordering) {
   LoopbackRig rig(42);
   auto& a = rig.AddClientInRoom("A", "R");

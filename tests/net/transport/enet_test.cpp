@@ -48,6 +48,48 @@ TEST(Enet, ConnectsOnAFreePortAndCarriesBothChannels) {
   EXPECT_FALSE(client.Send(toServer, Channel::Reliable, reliable));
 }
 
+TEST(Enet, OneSendReachesManyPeersAndStaleIdsReachNobody) {
+  EnetTransport server(EnetOptions{.bindHost = "127.0.0.1", .port = 0, .listen = true, .maxPeers = 2});
+  EnetTransport c1(EnetOptions{}), c2(EnetOptions{});
+  std::vector<TransportEvent> se, e1, e2;
+  c1.Connect("127.0.0.1", server.LocalPort());
+  c2.Connect("127.0.0.1", server.LocalPort());
+  ASSERT_TRUE(Pump(server, c1, se, e1, [&] {
+    c2.Wait(e2, 1);
+    return se.size() == 2 && !e1.empty() && !e2.empty();
+  }));
+  const std::vector<PeerId> both = {se[0].peer, se[1].peer};
+  ASSERT_NE(both[0], both[1]);
+  const std::vector<std::uint8_t> bytes = {9, 8, 7};
+  EXPECT_EQ(server.SendToEach(both, Channel::Unreliable, bytes), 2u);
+  server.Flush();
+  e1.clear();
+  e2.clear();
+  ASSERT_TRUE(Pump(server, c1, se, e1, [&] {
+    c2.Wait(e2, 1);
+    return !e1.empty() && !e2.empty();
+  }));
+  for (const auto* events : {&e1, &e2}) {
+    EXPECT_EQ((*events)[0].channel, Channel::Unreliable);
+    EXPECT_EQ((*events)[0].data, bytes);
+  }
+  // The first peer goes; a newcomer takes its slot, but the old id must not reach it.
+  server.Disconnect(both[0]);
+  EnetTransport c3(EnetOptions{});
+  std::vector<TransportEvent> e3;
+  se.clear();
+  c3.Connect("127.0.0.1", server.LocalPort());
+  ASSERT_TRUE(Pump(server, c3, se, e3, [&] {
+    c1.Wait(e1, 1);
+    return !se.empty() && !e3.empty();
+  }));
+  ASSERT_EQ(se.back().kind, TransportEvent::Kind::Connected);
+  EXPECT_NE(se.back().peer, both[0]);
+  EXPECT_FALSE(server.Send(both[0], Channel::Reliable, bytes));
+  EXPECT_EQ(server.SendToEach(both, Channel::Reliable, bytes), 1u);
+  EXPECT_TRUE(server.Send(se.back().peer, Channel::Reliable, bytes));
+}
+
 TEST(Enet, RefusesBadAddressesAndPortsInUse) {
   EnetTransport server(EnetOptions{.bindHost = "127.0.0.1", .port = 0, .listen = true, .maxPeers = 1});
   EXPECT_THROW(EnetTransport(EnetOptions{.bindHost = "127.0.0.1", .port = server.LocalPort(), .listen = true}),
