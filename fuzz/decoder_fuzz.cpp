@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to both message decoders. Beyond not crashing, whatever decodes must
 // encode again and decode back to the same message: the decoder accepts nothing the encoder
 // could not write. The relay's in-place check of state samples must accept exactly the state
-// messages the decoder accepts, and relay them byte for byte as the encoder would.
+// messages the decoder accepts, and what it relays must decode to the sample the relay means
+// (the sender's value bytes pass as they are, so a value list that is well-formed but not as
+// the encoder would write it still reads the same on every receiver).
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -25,11 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (state != nullptr) {
     std::vector<std::uint8_t> relayed;
     net::WriteStateSample(3, view, 1.5, relayed);
-    if (!net::Encode(net::RelayMessage(net::msg::StateSample{.sender = 3, .viewId = state->viewId, .sequence = state->sequence,
-                                                             .serverTime = 1.5, .values = state->values}),
-                     again) ||
-        again != relayed)
-      std::abort();
+    const net::RelayMessage meant = net::msg::StateSample{.sender = 3, .viewId = state->viewId, .sequence = state->sequence,
+                                                          .serverTime = 1.5, .values = state->values};
+    auto read = net::DecodeRelayMessage(relayed);
+    if (!read.message || !(*read.message == meant)) std::abort();
   }
   if (auto relay = net::DecodeRelayMessage(bytes); relay.message) {
     if (!net::Encode(*relay.message, again)) std::abort();

@@ -542,8 +542,8 @@ struct StateView {
 // Checks the bytes exactly as DecodeClientMessage would check a state message, without building
 // its values. Empty when they are one, else the cause.
 std::string ReadStateInPlace(std::span<const std::uint8_t> bytes, StateView& out);
-// The relayed sample of `state` into `out` (cleared first), byte for byte what Encode makes of
-// the StateSample with the same fields.
+// The relayed sample of `state` into `out` (cleared first): it decodes as the StateSample with
+// the same fields, and is byte for byte what Encode makes of that when `state` came from Encode.
 void WriteStateSample(std::int32_t sender, const StateView& state, double serverTime, std::vector<std::uint8_t>& out);
 
 // The type byte of an encoded message, or 0 for an empty one.

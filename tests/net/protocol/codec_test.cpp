@@ -188,9 +188,20 @@ TEST(Codec, StateReadInPlaceAgreesWithTheDecoderAndRelaysByteForByte) {
     for (std::size_t n = 0; n < bytes.size(); ++n)
       EXPECT_NE(ReadStateInPlace(std::span(bytes).first(n), view), "") << "prefix of " << n << " bytes";
   }
+  // Well-formed but not as the encoder writes it (a count in two bytes): passed on as it is, it
+  // still reads as the same sample.
+  const std::vector<std::uint8_t> overlong = {static_cast<std::uint8_t>(MsgType::State), 9, 0, 0, 0, 1, 0, 0, 0, 0x81, 0x00,
+                                              static_cast<std::uint8_t>(ValueType::Int), 5, 0, 0, 0};
+  StateView view;
+  ASSERT_EQ(ReadStateInPlace(overlong, view), "");
+  std::vector<std::uint8_t> relayed;
+  WriteStateSample(4, view, 1.0, relayed);
+  auto read = DecodeRelayMessage(relayed);
+  ASSERT_TRUE(read.message) << read.error;
+  EXPECT_EQ(*read.message, RelayMessage(msg::StateSample{.sender = 4, .viewId = 9, .sequence = 1, .serverTime = 1.0,
+                                                         .values = {Value(5)}}));
   std::vector<std::uint8_t> ping;
   ASSERT_TRUE(Encode(ClientMessage(msg::Ping{.clientTime = 1}), ping));
-  StateView view;
   EXPECT_NE(ReadStateInPlace(ping, view), "");
 }
 
