@@ -4,6 +4,8 @@
 // latency a sample gains between its sender and a receiver (p50, p99, max) measured on one
 // monotonic clock, the relay's own share as the relay measures it, the CPU both sides used, and
 // the relay's memory per connection. Defaults follow the machine's cores.
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -85,7 +87,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // The cores this process may run on (as nproc counts them), not all the machine has.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                        ? CPU_COUNT(&allowed)
+                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   Defaults(o, cores);
   o.rooms = std::min(o.rooms, o.clients);
   o.threads = std::min(o.threads, o.clients);

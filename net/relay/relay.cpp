@@ -21,6 +21,9 @@ Relay::~Relay() = default;
 namespace {
 // Time-outs are seconds long; looking for them ten times a second is plenty.
 constexpr double kTimeoutCheckInterval = 0.1;
+// A step takes what arrived in a few passes, each flushed at once, so that a burst is handled
+// in one step but a socket that keeps filling never holds the step forever.
+constexpr int kPassesPerStep = 4;
 }  // namespace
 
 void Relay::Step(double now) { impl_->Step(now); }
@@ -37,21 +40,28 @@ RelayStats Relay::Stats() const {
 }
 
 void Relay::Impl::Step(double t) {
-  const double started = options.wallClock ? options.wallClock() : 0;
   now = std::max(now, t);
-  samplesThisStep = 0;
-  transport.PollEach(visitor);
+  for (int pass = 0; pass < kPassesPerStep; ++pass) {
+    const double started = options.wallClock ? options.wallClock() : 0;
+    samplesThisStep = 0;
+    eventsThisPass = 0;
+    transport.PollEach(visitor);
+    transport.Flush();
+    // Every copy of a sample read in this pass is on the wire now.
+    if (options.wallClock && samplesThisStep > 0) latency.Add(options.wallClock() - started, samplesThisStep);
+    if (eventsThisPass == 0) break;
+  }
   if (now - lastTimeoutCheck >= kTimeoutCheckInterval) {
     lastTimeoutCheck = now;
     CheckTimeouts();
   }
   SendLobbies();
   transport.Flush();
-  if (options.wallClock && samplesThisStep > 0) latency.Add(options.wallClock() - started, samplesThisStep);
   if (options.statsInterval > 0 && now - lastStats >= options.statsInterval) PrintStats();
 }
 
 void Relay::Impl::OnEvent(const TransportEventView& e) {
+  ++eventsThisPass;
   switch (e.kind) {
     case TransportEvent::Kind::Connected:
       OnConnected(e.peer);

@@ -27,8 +27,10 @@ struct RelayOptions {
   double bytesPerSecond = 256 * 1024;
   double byteBurst = 512 * 1024;
   // When set, the relay measures its own share of a relayed sample's latency on this clock
-  // (seconds, monotonic): from the start of the pass that read the sample to the end of the
-  // flush that put its copies on the wire. The statistics line reports the percentiles.
+  // (seconds, monotonic): from the start of the receive pass that read the sample to the end of
+  // the flush that put its copies on the wire, which bounds its time in the relay once read
+  // (its wait in the socket before that pass is not seen). The statistics line reports the
+  // percentiles.
   std::function<double()> wallClock;
 };
 

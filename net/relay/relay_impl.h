@@ -99,7 +99,8 @@ struct Relay::Impl {
   std::vector<std::uint8_t> scratch;
   std::vector<PeerId> recipients;
   double lastTimeoutCheck = -1e9;
-  std::uint64_t samplesThisStep = 0;
+  std::uint64_t samplesThisStep = 0;  // copies sent in the current pass
+  std::uint64_t eventsThisPass = 0;
   LatencyHistogram latency;  // the relay's share of each relayed sample, since the last statistics line
 
   // relay.cpp: connections, handshake, time-outs, statistics

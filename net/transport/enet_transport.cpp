@@ -148,16 +148,13 @@ void EnetTransport::Wait(std::vector<TransportEvent>& events, std::uint32_t time
       timeoutMs);
 }
 
+// One receive pass (ENet reads up to 256 datagrams in it), then every event it produced.
 void EnetTransport::WaitEach(const TransportVisitor& visit, std::uint32_t timeoutMs) {
   ENetEvent e;
   int r = enet_host_service(impl_->host, &e, timeoutMs);
-  for (int pass = 1; r > 0; ++pass) {
-    // Everything this pass read, then (a few times at most) whatever arrived meanwhile.
-    while (r > 0) {
-      impl_->Visit(e, visit);
-      r = enet_host_check_events(impl_->host, &e);
-    }
-    if (pass < kReceivePasses) r = enet_host_service(impl_->host, &e, 0);
+  while (r > 0) {
+    impl_->Visit(e, visit);
+    r = enet_host_check_events(impl_->host, &e);
   }
 }
 
