@@ -15,6 +15,7 @@ float ClampToClip(float time, float length) { return std::isfinite(time) ? std::
 
 // Wraps a looping time into [0, length).
 float Repeat(float time, float length) {
+  if (time >= 0 && time < length) return time;  // what the division below gives, without it
   if (!(length > 0)) return 0;
   float t = time - std::floor(time / length) * length;
   if (!(t < length) || t < 0) t = 0;  // rounding at the very end, or a non-finite input
@@ -55,6 +56,7 @@ AnimationState* Animation::AddClip(std::shared_ptr<const AnimationClip> c, std::
 
 bool Animation::RemoveClip(std::string_view name) {
   const auto removed = std::erase_if(states_, [&](const auto& s) { return s->Name() == name; });
+  if (removed > 0) planDirty_ = true;
   return removed > 0;
 }
 
@@ -232,6 +234,22 @@ void Animation::BindIfNeeded() {
   pose_.resize(bones_.size());
   written_.assign(bones_.size(), Written{});
   bonesDirty_ = false;
+  planDirty_ = true;
+}
+
+void Animation::BuildPlan() {
+  order_.resize(states_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return states_[a]->layer > states_[b]->layer; });
+  samples_.resize(states_.size());
+  for (std::size_t k = 0; k < order_.size(); ++k) {
+    AnimationState& s = *states_[order_[k]];
+    samples_[k] = anim::StateSample{s.clip_->Tracks().data(), 0.0f, 0.0f, s.layer, s.bindings_.data(),
+                                    s.rotationCursors_.data(), s.positionCursors_.data()};
+  }
+  plan_.Build(samples_, rest_);
+  planDirty_ = false;
 }
 
 // --- time and pose ---
@@ -248,7 +266,7 @@ void Animation::Advance(AnimationState& s, float deltaTime) {
     }
   }
   s.time += speed * deltaTime;
-  const float length = s.Length();
+  const float length = s.clip_->Length();
   switch (s.wrapMode) {
     case WrapMode::Loop:
       s.time = Repeat(s.time, length);
@@ -262,26 +280,34 @@ void Animation::Advance(AnimationState& s, float deltaTime) {
 }
 
 void Animation::Pose() {
-  samples_.clear();
-  for (const auto& s : states_) {
-    if (!s->enabled) continue;
-    const float w = std::isfinite(s->weight) ? s->weight : 0.0f;
-    if (!(w > 0)) continue;
-    const float length = s->Length();
-    const float t = s->wrapMode == WrapMode::Loop ? Repeat(s->time, length) : ClampToClip(s->time, length);
-    samples_.push_back({s->clip_->Tracks().data(), t, w, s->layer, s->bindings_.data(), s->rotationCursors_.data(),
-                        s->positionCursors_.data()});
+  if (order_.size() != states_.size()) planDirty_ = true;
+  for (std::size_t k = 0; k < order_.size() && !planDirty_; ++k)
+    if (samples_[k].layer != states_[order_[k]]->layer) planDirty_ = true;
+  if (planDirty_) BuildPlan();
+  bool any = false;
+  for (std::size_t k = 0; k < order_.size(); ++k) {
+    const AnimationState& s = *states_[order_[k]];
+    anim::StateSample& sample = samples_[k];
+    const float w = s.enabled && std::isfinite(s.weight) ? s.weight : 0.0f;
+    if (!(w > 0)) {
+      sample.weight = 0;
+      continue;
+    }
+    const float length = s.clip_->Length();
+    sample.time = s.wrapMode == WrapMode::Loop ? Repeat(s.time, length) : ClampToClip(s.time, length);
+    sample.weight = w;
+    any = true;
   }
-  if (samples_.empty()) return;
-  // Highest layer first; equal layers keep their order (few states: an insertion sort).
-  for (std::size_t i = 1; i < samples_.size(); ++i)
-    for (std::size_t j = i; j > 0 && samples_[j - 1].layer < samples_[j].layer; --j) std::swap(samples_[j - 1], samples_[j]);
-  anim::EvaluatePose(samples_, rest_, pose_);
-  for (std::size_t b = 0; b < pose_.size(); ++b) {
+  if (!any) return;
+  anim::EvaluatePose(samples_, plan_, rest_, pose_);
+  Engine& engine = GetEngine();
+  const std::size_t bones = pose_.size();
+  for (std::size_t b = 0; b < bones; ++b) {
     const anim::BonePose& p = pose_[b];
     if (!p.writeRotation && !p.writePosition) continue;
-    Transform* t = BoneTransform(b);
-    if (t == nullptr) continue;
+    GameObject* o = engine.ResolveObject(bones_[b].object.Id());
+    if (o == nullptr) continue;
+    Transform* t = &o->GetTransform();
     Written& w = written_[b];
     // The transform is looked at only when the pose has not changed (rare while playing): it
     // holds the normalised rotation, unless someone else has turned the bone since.

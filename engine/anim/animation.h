@@ -96,6 +96,7 @@ class Animation : public Behaviour<Animation> {
   void StartState(AnimationState& s);
   void StopState(AnimationState& s);
   void Advance(AnimationState& s, float deltaTime);
+  void BuildPlan();
   void Pose();
 
   std::vector<std::unique_ptr<AnimationState>> states_;
@@ -104,7 +105,12 @@ class Animation : public Behaviour<Animation> {
   std::vector<anim::BonePose> rest_;  // each bone's local pose when it was first found
   bool bonesDirty_ = true;
   int systemSlot_ = -1;
-  // Per-frame scratch, kept to avoid allocating every frame.
+  // The states in the order the layers are walked (highest layer first, then in state order),
+  // and which of them drive each bone; rebuilt when the bindings, the states or a layer change.
+  std::vector<std::uint32_t> order_;
+  anim::PosePlan plan_;
+  bool planDirty_ = true;
+  // Per-frame samples of the states in walk order, and the blended pose; kept between frames.
   std::vector<anim::StateSample> samples_;
   std::vector<anim::BonePose> pose_;
   // What the last pose wrote to each bone: a bone whose pose and transform are unchanged is

@@ -39,7 +39,7 @@ void PrepareSegments(std::vector<RotationKey>& keys) {
     if (d <= anim::kLinearBlendDot) {
       const float theta = std::acos(std::min(d, 1.0f));
       keys[i - 1].theta = theta;
-      keys[i - 1].invSinTheta = 1.0f / std::sin(theta);
+      keys[i - 1].invSinTheta = 1.0f / anim::SinUpToQuarterTurn(theta);
     }
   }
 }

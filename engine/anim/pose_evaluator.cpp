@@ -9,107 +9,206 @@ namespace {
 
 constexpr float kWeightEpsilon = 1e-5f;
 
-// One channel (rotation or position) of one bone while the layers are walked.
-template <class Value>
-struct Channel {
-  float left = 1;  // weight not yet taken by higher layers
-  Value sum{};
-  bool any = false;
-  bool direct = false;  // one state took the whole weight: `sum` is its sample as it stands
-};
-
 }  // namespace
 
-void EvaluatePose(std::span<const StateSample> states, std::span<const BonePose> rest, std::span<BonePose> out) {
-  const std::size_t count = states.size();
-  for (std::size_t bone = 0; bone < out.size(); ++bone) {
-    Channel<Quat> rotation;
-    rotation.sum = Quat(0, 0, 0, 0);
-    rotation.left = rest[bone].writeRotation ? 1.0f : 0.0f;
-    Channel<Vec3> position;
-    position.sum = Vec3(0, 0, 0);
-    position.left = rest[bone].writePosition ? 1.0f : 0.0f;
-
-    for (std::size_t first = 0; first < count && (rotation.left > kWeightEpsilon || position.left > kWeightEpsilon);) {
-      const int layer = states[first].layer;
-      std::size_t end = first;
-      float sumRotation = 0;
-      float sumPosition = 0;
-      int driversRotation = 0;
-      int driversPosition = 0;
-      for (; end < count && states[end].layer == layer; ++end) {
-        const StateSample& s = states[end];
-        const BoneBinding& b = s.bindings[bone];
-        if (b.rotation) {
-          sumRotation += s.weight;
-          ++driversRotation;
-        }
-        if (b.position) {
-          sumPosition += s.weight;
-          ++driversPosition;
-        }
-      }
-      const bool takeRotation = sumRotation > 0 && rotation.left > kWeightEpsilon;
-      const bool takePosition = sumPosition > 0 && position.left > kWeightEpsilon;
-      if (takeRotation || takePosition) {
-        // The common case: the top layer that drives a bone is one state at full weight.
-        const bool directRotation = takeRotation && !rotation.any && driversRotation == 1 && sumRotation >= 1;
-        const bool directPosition = takePosition && !position.any && driversPosition == 1 && sumPosition >= 1;
-        const float layerRotation = std::min(sumRotation, 1.0f) * rotation.left;
-        const float layerPosition = std::min(sumPosition, 1.0f) * position.left;
-        for (std::size_t i = first; i < end; ++i) {
-          const StateSample& s = states[i];
-          const BoneBinding& b = s.bindings[bone];
-          if (b.track < 0) continue;
-          const auto ti = static_cast<std::size_t>(b.track);
-          const BoneTrack& t = s.tracks[ti];
-          if (takeRotation && b.rotation) {
-            const Quat q = SampleRotationAt(t, s.time, s.rotationCursors + ti);
-            if (directRotation) {
-              rotation.sum = q;
-            } else {
-              AccumulateRotation(rotation.sum, q, s.weight / sumRotation * layerRotation);
-            }
-          }
-          if (takePosition && b.position) {
-            const Vec3 p = SamplePositionAt(t, s.time, s.positionCursors + ti);
-            if (directPosition) {
-              position.sum = p;
-            } else {
-              position.sum += p * (s.weight / sumPosition * layerPosition);
-            }
-          }
-        }
-        if (takeRotation) {
-          rotation.left -= layerRotation;
-          rotation.any = true;
-          rotation.direct = directRotation;
-        }
-        if (takePosition) {
-          position.left -= layerPosition;
-          position.any = true;
-          position.direct = directPosition;
-        }
-      }
-      first = end;
+void PosePlan::Build(std::span<const StateSample> states, std::span<const BonePose> rest) {
+  boneCount_ = rest.size();
+  drivers_.clear();
+  patterns_.clear();
+  // Each bone's drivers and tracks, then the bones grouped by their pattern.
+  std::vector<std::uint32_t> patternOf(boneCount_);
+  std::vector<std::int32_t> boneTracks;
+  std::vector<std::uint32_t> firstTrackOf(boneCount_);
+  std::vector<Driver> bone;
+  for (std::size_t b = 0; b < boneCount_; ++b) {
+    bone.clear();
+    firstTrackOf[b] = static_cast<std::uint32_t>(boneTracks.size());
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      const BoneBinding& binding = states[i].bindings[b];
+      if (binding.track < 0 || !(binding.rotation || binding.position)) continue;
+      bone.push_back(Driver{static_cast<std::uint32_t>(i), states[i].layer, binding.rotation, binding.position});
+      boneTracks.push_back(binding.track);
     }
+    const auto found = std::find_if(patterns_.begin(), patterns_.end(), [&](const Pattern& p) {
+      return p.driverCount == bone.size() && p.rotation == rest[b].writeRotation &&
+             p.position == rest[b].writePosition &&
+             std::equal(bone.begin(), bone.end(), drivers_.begin() + p.firstDriver);
+    });
+    patternOf[b] = static_cast<std::uint32_t>(found - patterns_.begin());
+    if (found == patterns_.end()) {
+      Pattern p;
+      p.firstDriver = static_cast<std::uint32_t>(drivers_.size());
+      p.driverCount = static_cast<std::uint32_t>(bone.size());
+      p.rotation = rest[b].writeRotation;
+      p.position = rest[b].writePosition;
+      drivers_.insert(drivers_.end(), bone.begin(), bone.end());
+      patterns_.push_back(p);
+    }
+    ++patterns_[patternOf[b]].boneCount;
+  }
+  std::uint32_t bones = 0, tracks = 0, steps = 0;
+  for (Pattern& p : patterns_) {
+    p.firstBone = bones;
+    p.firstTrack = tracks;
+    p.firstStep = steps;
+    bones += p.boneCount;
+    tracks += p.boneCount * p.driverCount;
+    steps += 2 * p.driverCount;
+    p.boneCount = 0;  // counted again as the bones are placed
+  }
+  patternBones_.assign(bones, 0);
+  tracks_.assign(tracks, 0);
+  for (std::size_t b = 0; b < boneCount_; ++b) {
+    Pattern& p = patterns_[patternOf[b]];
+    const std::uint32_t j = p.boneCount++;
+    patternBones_[p.firstBone + j] = static_cast<std::uint32_t>(b);
+    std::copy_n(boneTracks.begin() + firstTrackOf[b], p.driverCount,
+                tracks_.begin() + p.firstTrack + j * p.driverCount);
+  }
+  steps_.assign(steps, Step{});
+}
 
-    BonePose& o = out[bone];
-    o.writeRotation = rotation.any;
-    o.writePosition = position.any;
-    if (rotation.any) {
-      if (rotation.direct) {
-        o.rotation = rotation.sum;
-      } else {
-        if (rotation.left > kWeightEpsilon) AccumulateRotation(rotation.sum, rest[bone].rotation, rotation.left);
-        o.rotation = NormalizedOrIdentity(rotation.sum);
+// The layers from the highest down: each takes its summed weight (normalised when above 1) out
+// of what the higher ones left, shared among its states in proportion to their weights.
+void PosePlan::Walk(std::span<const StateSample> states, Pattern& pattern) {
+  ChannelResult rotation{pattern.rotation ? 1.0f : 0.0f, false, false};
+  ChannelResult position{pattern.position ? 1.0f : 0.0f, false, false};
+  Step* const out = steps_.data() + pattern.firstStep;
+  std::uint32_t count = 0;
+  const Driver* const begin = drivers_.data() + pattern.firstDriver;
+  const Driver* const end = begin + pattern.driverCount;
+  const Driver* d = begin;
+  while (d < end && (rotation.left > kWeightEpsilon || position.left > kWeightEpsilon)) {
+    // One layer: the drivers up to the next change of layer. Silent states count for nothing.
+    const int layer = d->layer;
+    const Driver* group = d;
+    float sumRotation = 0;
+    float sumPosition = 0;
+    int driversRotation = 0;
+    int driversPosition = 0;
+    for (; d < end && d->layer == layer; ++d) {
+      const float w = states[d->state].weight;
+      if (!(w > 0)) continue;
+      if (d->rotation) {
+        sumRotation += w;
+        ++driversRotation;
+      }
+      if (d->position) {
+        sumPosition += w;
+        ++driversPosition;
       }
     }
-    if (position.any) {
-      if (!position.direct && position.left > kWeightEpsilon) position.sum += rest[bone].position * position.left;
-      o.position = position.sum;
+    const bool takeRotation = sumRotation > 0 && rotation.left > kWeightEpsilon;
+    const bool takePosition = sumPosition > 0 && position.left > kWeightEpsilon;
+    if (!takeRotation && !takePosition) continue;
+    // The common case: the top layer that drives a bone is one state at full weight.
+    const bool directRotation = takeRotation && !rotation.any && driversRotation == 1 && sumRotation >= 1;
+    const bool directPosition = takePosition && !position.any && driversPosition == 1 && sumPosition >= 1;
+    const float layerRotation = std::min(sumRotation, 1.0f) * rotation.left;
+    const float layerPosition = std::min(sumPosition, 1.0f) * position.left;
+    for (; group < d; ++group) {
+      const float w = states[group->state].weight;
+      if (!(w > 0)) continue;
+      const auto index = static_cast<std::uint32_t>(group - begin);
+      if (takeRotation && group->rotation) {
+        const float factor = directRotation ? 1.0f : w / sumRotation * layerRotation;
+        out[count++] = Step{group->state, index, factor, true, directRotation};
+      }
+      if (takePosition && group->position) {
+        const float factor = directPosition ? 1.0f : w / sumPosition * layerPosition;
+        out[count++] = Step{group->state, index, factor, false, directPosition};
+      }
+    }
+    if (takeRotation) {
+      rotation.left -= layerRotation;
+      rotation.any = true;
+      rotation.direct = directRotation;
+    }
+    if (takePosition) {
+      position.left -= layerPosition;
+      position.any = true;
+      position.direct = directPosition;
     }
   }
+  pattern.stepCount = count;
+  pattern.rotationResult = rotation;
+  pattern.positionResult = position;
+}
+
+void EvaluatePose(std::span<const StateSample> states, PosePlan& plan, std::span<const BonePose> rest,
+                  std::span<BonePose> out) {
+  if (out.size() < plan.boneCount_ || rest.size() < plan.boneCount_) return;
+  for (PosePlan::Pattern& p : plan.patterns_) {
+    plan.Walk(states, p);
+    const std::uint32_t* const bones = plan.patternBones_.data() + p.firstBone;
+    const std::int32_t* boneTracks = plan.tracks_.data() + p.firstTrack;
+    const PosePlan::Step* const steps = plan.steps_.data() + p.firstStep;
+    const PosePlan::ChannelResult r = p.rotationResult;
+    const PosePlan::ChannelResult c = p.positionResult;
+
+    if (p.stepCount == 1 && steps[0].rotation && steps[0].direct && !c.any) {
+      // The common case: one state alone turns the bones, and nothing moves them.
+      const StateSample& s = states[steps[0].state];
+      const std::uint32_t driver = steps[0].driver;
+      for (std::uint32_t j = 0; j < p.boneCount; ++j, boneTracks += p.driverCount) {
+        const auto ti = static_cast<std::size_t>(boneTracks[driver]);
+        BonePose& o = out[bones[j]];
+        o.rotation = SampleRotationAt(s.tracks[ti], s.time, s.rotationCursors + ti);
+        o.writeRotation = true;
+        o.writePosition = false;
+      }
+      continue;
+    }
+
+    for (std::uint32_t j = 0; j < p.boneCount; ++j, boneTracks += p.driverCount) {
+      Quat rotation(0, 0, 0, 0);
+      Vec3 position(0, 0, 0);
+      for (std::uint32_t k = 0; k < p.stepCount; ++k) {
+        const PosePlan::Step& step = steps[k];
+        const StateSample& s = states[step.state];
+        const auto ti = static_cast<std::size_t>(boneTracks[step.driver]);
+        const BoneTrack& t = s.tracks[ti];
+        if (step.rotation) {
+          const Quat q = SampleRotationAt(t, s.time, s.rotationCursors + ti);
+          if (step.direct) {
+            rotation = q;
+          } else {
+            AccumulateRotation(rotation, q, step.factor);
+          }
+        } else {
+          const Vec3 v = SamplePositionAt(t, s.time, s.positionCursors + ti);
+          if (step.direct) {
+            position = v;
+          } else {
+            position += v * step.factor;
+          }
+        }
+      }
+
+      const std::uint32_t b = bones[j];
+      BonePose& o = out[b];
+      o.writeRotation = r.any;
+      o.writePosition = c.any;
+      if (r.any) {
+        if (r.direct) {
+          o.rotation = rotation;
+        } else {
+          if (r.left > kWeightEpsilon) AccumulateRotation(rotation, rest[b].rotation, r.left);
+          o.rotation = NormalizedOrIdentity(rotation);
+        }
+      }
+      if (c.any) {
+        if (!c.direct && c.left > kWeightEpsilon) position += rest[b].position * c.left;
+        o.position = position;
+      }
+    }
+  }
+}
+
+void EvaluatePose(std::span<const StateSample> states, std::span<const BonePose> rest, std::span<BonePose> out) {
+  PosePlan plan;
+  plan.Build(states, rest);
+  EvaluatePose(states, plan, rest, out);
 }
 
 }  // namespace engine::anim

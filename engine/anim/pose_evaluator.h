@@ -2,6 +2,7 @@
 // Blending of clip states into one local pose per bone (internal to the animation module).
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/math/types.h"
 
@@ -19,7 +20,7 @@ struct BoneBinding {
   bool position = false;
 };
 
-// One playing state as the evaluator sees it.
+// One state as the evaluator sees it. A weight that is not above 0 leaves the state silent.
 struct StateSample {
   const BoneTrack* tracks = nullptr;  // the clip's tracks
   float time = 0;  // clip time, already wrapped or clamped
@@ -37,14 +38,84 @@ struct BonePose {
   bool writePosition = false;
 };
 
-// Blends `states`, sorted by layer with the highest first, bone by bone and channel by channel:
-// a layer takes its summed weight (normalised when above 1) out of what the higher layers left
-// over, and the last remainder goes to the bone's rest pose. A channel that no state drives is
-// left unwritten, so the bone keeps whatever pose it has. States of lower layers are not
-// sampled for a bone once the higher ones have used up its weight.
+// Which states drive which bones, worked out once for a set of states and their bindings.
 //
-// `rest` marks in writeRotation and writePosition the channels that any state at all can drive
-// for the bone, so that the walk down the layers stops as soon as those are served.
+// Bones that are driven by the same states on the same channels (all the bones below a mixing
+// bone, say) share a pattern, and the layer walk that turns weights into blend factors runs once
+// per pattern and frame; each bone then only samples its own tracks with those factors.
+class PosePlan {
+ public:
+  // `states` sorted by layer, highest first; their bindings cover the bones of `rest`, whose
+  // writeRotation and writePosition mark the channels that any state at all can drive.
+  void Build(std::span<const StateSample> states, std::span<const BonePose> rest);
+  std::size_t BoneCount() const { return boneCount_; }
+  std::size_t PatternCount() const { return patterns_.size(); }
+
+ private:
+  friend void EvaluatePose(std::span<const StateSample>, PosePlan&, std::span<const BonePose>, std::span<BonePose>);
+
+  // A state that drives the bones of a pattern, in walk order.
+  struct Driver {
+    std::uint32_t state = 0;
+    int layer = 0;
+    bool rotation = false;
+    bool position = false;
+    bool operator==(const Driver&) const = default;
+  };
+  // One sample of this frame's recipe: driver `driver` of the pattern (a sample of state
+  // `state`), on one channel, either taken as it stands or added with `factor`.
+  struct Step {
+    std::uint32_t state = 0;
+    std::uint32_t driver = 0;
+    float factor = 0;
+    bool rotation = false;  // else position
+    bool direct = false;
+  };
+  // What the walk leaves for one channel: whether anything drove it, whether one sample is the
+  // whole result, and the weight left for the rest pose.
+  struct ChannelResult {
+    float left = 0;
+    bool any = false;
+    bool direct = false;
+  };
+  struct Pattern {
+    std::uint32_t firstDriver = 0;
+    std::uint32_t driverCount = 0;
+    bool rotation = false;  // the rest pose marks the channel
+    bool position = false;
+    // Its bones: patternBones_[firstBone + j], whose driver i samples tracks_[firstTrack +
+    // j * driverCount + i].
+    std::uint32_t firstBone = 0;
+    std::uint32_t boneCount = 0;
+    std::uint32_t firstTrack = 0;
+    std::uint32_t firstStep = 0;  // room for two steps per driver
+    std::uint32_t stepCount = 0;  // this frame's
+    ChannelResult rotationResult, positionResult;
+  };
+
+  void Walk(std::span<const StateSample> states, Pattern& pattern);
+
+  std::size_t boneCount_ = 0;
+  std::vector<Driver> drivers_;
+  std::vector<Pattern> patterns_;
+  std::vector<std::uint32_t> patternBones_;
+  std::vector<std::int32_t> tracks_;
+  std::vector<Step> steps_;
+};
+
+// Blends the states, bone by bone and channel by channel: a layer takes its summed weight
+// (normalised when above 1) out of what the higher layers left over, and the last remainder
+// goes to the bone's rest pose. A channel that no state drives is left unwritten, so the bone
+// keeps whatever pose it has. States of lower layers are not sampled for a bone once the higher
+// ones have used up its weight.
+//
+// `states` are the samples the plan was built over, in the same order, with this frame's times
+// and weights; `rest` gives the rest poses (the channels marked are those the plan was built
+// with); `out` has one entry per bone of the plan.
+void EvaluatePose(std::span<const StateSample> states, PosePlan& plan, std::span<const BonePose> rest,
+                  std::span<BonePose> out);
+
+// The same for a one-off set of states, sorted by layer with the highest first (builds a plan).
 void EvaluatePose(std::span<const StateSample> states, std::span<const BonePose> rest, std::span<BonePose> out);
 
 }  // namespace engine::anim

@@ -12,6 +12,16 @@ namespace engine::anim {
 // spares the trigonometry in the common case of densely keyed clips.
 inline constexpr float kLinearBlendDot = 0.9995f;
 
+// sin(x) for x in [0, pi/2], within 2.1e-7 of the true value: the odd Taylor polynomial through
+// x^11, whose first omitted term is below 6e-8 there. Inline and free of library calls, it
+// costs a dozen multiply-adds where sinf costs a call, and it gives the same bits on every
+// machine whatever its maths library.
+inline float SinUpToQuarterTurn(float x) {
+  const float x2 = x * x;
+  const float tail = 1.0f / 362880 + x2 * (-1.0f / 39916800);
+  return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * tail))));
+}
+
 // Spherical interpolation from key a to key b (prepared: b in a's hemisphere, a's arc known).
 inline Quat SlerpKeys(const RotationKey& ka, const RotationKey& kb, float t) {
   const Quat& a = ka.value;
@@ -21,9 +31,10 @@ inline Quat SlerpKeys(const RotationKey& ka, const RotationKey& kb, float t) {
     const float inv = 1.0f / std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
     return Quat(q.w * inv, q.x * inv, q.y * inv, q.z * inv);
   }
-  // On the true arc the result is a unit quaternion by construction.
-  const float wa = std::sin((1.0f - t) * ka.theta) * ka.invSinTheta;
-  const float wb = std::sin(t * ka.theta) * ka.invSinTheta;
+  // On the true arc the result is a unit quaternion by construction. Both angles lie within
+  // [0, theta], and theta within [0, pi/2] since b is in a's hemisphere.
+  const float wa = SinUpToQuarterTurn((1.0f - t) * ka.theta) * ka.invSinTheta;
+  const float wb = SinUpToQuarterTurn(t * ka.theta) * ka.invSinTheta;
   return Quat(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z);
 }
 

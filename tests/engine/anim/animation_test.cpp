@@ -75,6 +75,35 @@ TEST_F(AnimationTest, HigherLayerOverridesALowerOneOnItsMixingBoneOnly) {
   EXPECT_NEAR(Yaw("Arm"), 10, 1e-3f);
 }
 
+TEST_F(AnimationTest, LayerChangesAndRemovedStatesTakeEffectOnTheNextFrame) {
+  animation_->AddClip(Turn("legs", 1, 10, 10, kAll))->wrapMode = WrapMode::Loop;
+  AnimationState* aim = animation_->AddClip(Turn("aim", 1, 50, 50, {"Spine", "Arm"}));
+  aim->wrapMode = WrapMode::Loop;
+  aim->layer = 2;
+  animation_->Play("legs");
+  animation_->Play("aim");
+  Frame(0.1);
+  EXPECT_NEAR(Yaw("Arm"), 50, 1e-3f);
+
+  // Below the legs now: the legs hide it wherever both drive a bone.
+  aim->layer = -1;
+  Frame(0.1);
+  EXPECT_NEAR(Yaw("Arm"), 10, 1e-3f);
+  EXPECT_NEAR(Yaw("Spine"), 10, 1e-3f);
+  animation_->State("legs")->weight = 0.5f;  // the lower layer takes what the legs leave
+  Frame(0.1);
+  EXPECT_NEAR(Yaw("Arm"), 30, 1e-3f);
+  EXPECT_NEAR(Yaw("Leg"), 5, 1e-3f);  // the rest pose takes it where the aim has no track
+
+  // With the legs gone, the aim drives its bones alone and the others keep their last pose.
+  ASSERT_TRUE(animation_->RemoveClip("legs"));
+  EXPECT_FALSE(animation_->RemoveClip("legs"));
+  Frame(0.1);
+  EXPECT_NEAR(Yaw("Arm"), 50, 1e-3f);
+  EXPECT_NEAR(Yaw("Spine"), 50, 1e-3f);
+  EXPECT_NEAR(Yaw("Leg"), 5, 1e-3f);
+}
+
 TEST_F(AnimationTest, OnceStopsAtItsEndLoopWrapsClampHolds) {
   struct Case {
     WrapMode wrap;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/anim/animation_clip.h"
+#include "engine/anim/quat_math.h"
 
 namespace engine {
 namespace {
@@ -50,6 +52,16 @@ TEST(AnimationClip, SlerpKeepsConstantAngularSpeedOnWideKeys) {
   clip.AddRotationKey("Arm", 1.0f, AboutY(160));
   for (float t : {0.1f, 0.25f, 0.7f})
     EXPECT_NEAR(YawOf(AnimationClip::SampleRotation(*clip.FindTrack("Arm"), t)), 160.0f * t, 1e-2f);
+}
+
+TEST(AnimationClip, SlerpSineStaysWithinTwoTenMillionthsOverAQuarterTurn) {
+  double worst = 0;
+  for (int i = 0; i <= 100000; ++i) {
+    const float x = static_cast<float>(1.5707963267948966 * i / 100000.0);
+    worst = std::max(worst, std::fabs(anim::SinUpToQuarterTurn(x) - std::sin(static_cast<double>(x))));
+  }
+  EXPECT_LT(worst, 2.2e-7);
+  EXPECT_EQ(anim::SinUpToQuarterTurn(0.0f), 0.0f);
 }
 
 TEST(AnimationClip, PositionKeysInterpolateLinearly) {

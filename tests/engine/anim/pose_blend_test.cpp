@@ -101,6 +101,20 @@ TEST_F(PoseBlend, WeightsShareALayerAndTheRestPoseTakesWhatIsLeft) {
   }
 }
 
+TEST_F(PoseBlend, BonesBlendedAlikeEachSampleTheirOwnTracks) {
+  // All three bones are driven by the same two states on the same layer, so they share one
+  // set of blend factors; each still blends its own keys.
+  const AnimationClip a = Constant("a", {{"Hips", 0}, {"Spine", 20}, {"Arm", -40}});
+  const AnimationClip b = Constant("b", {{"Hips", 60}, {"Spine", 40}, {"Arm", 40}});
+  std::vector<Playing> playing{Play(a, 0.5f, 1), Play(b, 0.5f, 1)};
+  const auto pose = Evaluate(playing);
+  const float expected[] = {30, 30, 0};  // the midpoints
+  for (int bone = 0; bone < 3; ++bone) {
+    EXPECT_TRUE(pose[static_cast<std::size_t>(bone)].writeRotation) << bone;
+    EXPECT_NEAR(YawOf(pose[static_cast<std::size_t>(bone)].rotation), expected[bone], 1e-3f) << bone;
+  }
+}
+
 TEST_F(PoseBlend, PositionAndRotationBlendAsSeparateChannels) {
   AnimationClip bob("bob", 1.0f);
   bob.AddPositionKey("Hips", 0, Vec3(0, 3, 0));
