@@ -128,13 +128,14 @@ int main(int argc, char** argv) {
   control.stage = load::Stage::Streaming;
   sleep(1.0);  // warm up
   if (o.relayStats) relay.RequestStats(5);  // starts the relay's interval with the window
-  const double cpu0 = relay.CpuSeconds(), t0 = control.clock();
+  const load::RelayProcess::Cpu cpu0 = relay.CpuSeconds();
+  const double t0 = control.clock();
   control.stage = load::Stage::Measuring;
   sleep(o.seconds);
   control.stage = load::Stage::Streaming;
   const double span = control.clock() - t0;
   const std::string stats = o.relayStats ? relay.RequestStats(5) : std::string();
-  const double relayCpu = relay.CpuSeconds() - cpu0;
+  const load::RelayProcess::Cpu cpu1 = relay.CpuSeconds();
   control.stage = load::Stage::Stopping;
   for (auto& t : threads) t.join();
   relay.Stop();
@@ -178,7 +179,8 @@ int main(int argc, char** argv) {
   Figure("relay_latency_p99", load::StatsField(stats, "relay_latency_p99") / 1000.0, "ms");
   Figure("relay_latency_max", load::StatsField(stats, "relay_latency_max") / 1000.0, "ms");
   Figure("relay_samples_out_per_second", load::StatsField(stats, "samples_out"), "msg/s");
-  Figure("relay_cpu", 100.0 * relayCpu / span, "%");
+  Figure("relay_cpu", 100.0 * (cpu1.user + cpu1.system - cpu0.user - cpu0.system) / span, "%");
+  Figure("relay_cpu_in_kernel", 100.0 * (cpu1.system - cpu0.system) / span, "%");
   Figure("generator_busiest_thread_cpu", 100.0 * busiest, "%");
   Figure("relay_memory_per_connection", joined > 0 ? static_cast<double>(rssJoined - rssBefore) / joined : -1.0, "KiB");
   if (!firstFailure.empty()) std::fprintf(stderr, "relay_load: first failure: %s\n", firstFailure.c_str());

@@ -83,20 +83,21 @@ long RelayProcess::RssKiB() const {
   return -1;
 }
 
-double RelayProcess::CpuSeconds() const {
+RelayProcess::Cpu RelayProcess::CpuSeconds() const {
   FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
-  if (f == nullptr) return -1;
+  if (f == nullptr) return {};
   char buf[1024];
   const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
   std::fclose(f);
   const std::string stat(buf, n);
   // Fields after the command name (which may hold spaces): state is field 3, utime 14, stime 15.
   const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
+  if (close == std::string::npos) return {};
   const char* p = stat.c_str() + close + 2;
   unsigned long long utime = 0, stime = 0;
-  if (std::sscanf(p, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return -1;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  if (std::sscanf(p, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return {};
+  const auto tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return Cpu{.user = static_cast<double>(utime) / tick, .system = static_cast<double>(stime) / tick};
 }
 
 void RelayProcess::Stop() {

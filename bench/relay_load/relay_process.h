@@ -26,8 +26,11 @@ class RelayProcess {
   std::string RequestStats(double timeoutSeconds);
   // Resident memory, KiB (-1 when unknown).
   long RssKiB() const;
-  // User plus system CPU seconds the relay has used so far.
-  double CpuSeconds() const;
+  // CPU seconds the relay has used so far, in its own code and in the kernel on its behalf.
+  struct Cpu {
+    double user = -1, system = -1;
+  };
+  Cpu CpuSeconds() const;
   void Stop();
 
  private:
