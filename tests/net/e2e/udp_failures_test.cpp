@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "net/client/client_core.h"
 #include "net/transport/enet_transport.h"
 

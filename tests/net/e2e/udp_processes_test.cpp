@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
