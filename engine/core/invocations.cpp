@@ -16,14 +16,7 @@ void Invocations::Add(Component& target, std::string_view method, double delaySe
                            (target.TypeName().empty() ? std::string() : " on " + std::string(target.TypeName())));
     return;
   }
-  std::uint32_t slot;
-  if (!free_.empty()) {
-    slot = free_.back();
-    free_.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(entries_.size());
-    entries_.emplace_back();
-  }
+  const std::uint32_t slot = entries_.Acquire();
   Entry& e = entries_[slot];
   e.inUse = true;
   e.target = target.Id();
@@ -31,7 +24,6 @@ void Invocations::Add(Component& target, std::string_view method, double delaySe
   e.call = *call;
   e.repeat = repeatSeconds;
   e.frame = engine_.GetTime().frameCount;
-  ++live_;
   Push(slot, engine_.GetTime().time + std::max(0.0, delaySeconds));
 }
 
@@ -48,8 +40,7 @@ void Invocations::Release(std::uint32_t slot) {
   e.method.clear();
   e.serial = 0;
   if (++e.generation == 0) e.generation = 1;
-  free_.push_back(slot);
-  --live_;
+  entries_.Release(slot);
 }
 
 void Invocations::Cancel(const Component& target, std::string_view method) {

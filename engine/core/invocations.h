@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/slot_pool.h"
 #include "engine/core/timer_heap.h"
 
 namespace engine {
@@ -25,7 +26,7 @@ class Invocations {
   bool IsPending(const Component& target, std::string_view method) const;
   // Calls the invocations that are due (each at most once per frame).
   void RunDue();
-  std::size_t Count() const { return live_; }
+  std::size_t Count() const { return entries_.Live(); }
 
  private:
   struct Entry {
@@ -42,9 +43,7 @@ class Invocations {
   void Push(std::uint32_t slot, double due);
 
   Engine& engine_;
-  std::vector<Entry> entries_;
-  std::vector<std::uint32_t> free_;
-  std::size_t live_ = 0;
+  SlotPool<Entry> entries_;
   std::uint64_t nextSerial_ = 1;
   TimerHeap timers_;
   std::vector<Timer> deferred_;

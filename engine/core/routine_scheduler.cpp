@@ -41,14 +41,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
   }
   if (!name.empty()) StopNamed(owner, name);  // a named routine replaces the running one
 
-  std::uint32_t slot;
-  if (!free_.empty()) {
-    slot = free_.back();
-    free_.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(entries_.size());
-    entries_.emplace_back();
-  }
+  const std::uint32_t slot = entries_.Acquire();
   Entry& e = entries_[slot];
   e.handle = h;
   e.inUse = true;
@@ -61,7 +54,6 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
   h.promise().scheduler = this;
   h.promise().slot = slot;
   owner.routines_.push_back(slot);
-  ++live_;
   const RoutineHandle handle{SlotId{slot, e.generation}};
   Resume(slot);
   return handle;
@@ -203,8 +195,7 @@ void RoutineScheduler::Finish(std::uint32_t slot) {
     if (it != list.end()) list.erase(it);
   }
   e.owner = {};
-  free_.push_back(slot);
-  --live_;
+  entries_.Release(slot);
   for (const Waiter& w : waiters)
     if (Current(w)) ready_.push_back(w);
   // Last, as the locals' destructors may call back into the engine.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/routine.h"
+#include "engine/core/slot_pool.h"
 #include "engine/core/timer_heap.h"
 
 namespace engine {
@@ -32,7 +33,7 @@ class RoutineScheduler {
   void StopAll(Component& owner);
   bool IsRunning(RoutineHandle handle) const;
   bool IsRunning(const Component& owner, std::string_view name) const;
-  std::size_t Count() const { return live_; }
+  std::size_t Count() const { return entries_.Live(); }
 
   // Records how the routine in `slot` waits; false: it goes on at once.
   bool Suspend(std::uint32_t slot, RoutineWait wait);
@@ -72,9 +73,7 @@ class RoutineScheduler {
   void RunReady();
 
   Engine& engine_;
-  std::vector<Entry> entries_;
-  std::vector<std::uint32_t> free_;
-  std::size_t live_ = 0;
+  SlotPool<Entry> entries_;
   std::uint64_t nextSerial_ = 1;
   TimerHeap timers_;
   std::vector<Waiter> nextFrame_;
