@@ -233,6 +233,7 @@ void Animation::BindIfNeeded() {
   }
   pose_.resize(bones_.size());
   written_.assign(bones_.size(), Written{});
+  for (std::size_t b = 0; b < bones_.size(); ++b) written_[b].object = bones_[b].object.Id();
   bonesDirty_ = false;
   planDirty_ = true;
 }
@@ -300,25 +301,31 @@ void Animation::Pose() {
   }
   if (!any) return;
   anim::EvaluatePose(samples_, plan_, rest_, pose_);
-  Engine& engine = GetEngine();
-  const std::size_t bones = pose_.size();
+  WritePose();
+}
+
+void Animation::WritePose() {
+  Engine& engine = GetEngine();  // the bones were found below this object: they are this engine's
+  const anim::BonePose* const pose = pose_.data();
+  Written* const written = written_.data();
+  const std::size_t bones = std::min(pose_.size(), written_.size());
   for (std::size_t b = 0; b < bones; ++b) {
-    const anim::BonePose& p = pose_[b];
+    const anim::BonePose& p = pose[b];
     if (!p.writeRotation && !p.writePosition) continue;
-    GameObject* o = engine.ResolveObject(bones_[b].object.Id());
+    Written& w = written[b];
+    GameObject* o = engine.ResolveObject(w.object);
     if (o == nullptr) continue;
-    Transform* t = &o->GetTransform();
-    Written& w = written_[b];
+    Transform& t = o->GetTransform();
     // The transform is looked at only when the pose has not changed (rare while playing): it
     // holds the normalised rotation, unless someone else has turned the bone since.
     if (p.writeRotation &&
-        !(w.hasRotation && p.rotation == w.rotation && t->LocalRotation() == glm::normalize(p.rotation))) {
-      t->SetLocalRotation(p.rotation);
+        !(w.hasRotation && p.rotation == w.rotation && t.LocalRotation() == glm::normalize(p.rotation))) {
+      t.SetLocalRotation(p.rotation);
       w.rotation = p.rotation;
       w.hasRotation = true;
     }
-    if (p.writePosition && !(w.hasPosition && p.position == w.position && t->LocalPosition() == p.position)) {
-      t->SetLocalPosition(p.position);
+    if (p.writePosition && !(w.hasPosition && p.position == w.position && t.LocalPosition() == p.position)) {
+      t.SetLocalPosition(p.position);
       w.position = p.position;
       w.hasPosition = true;
     }

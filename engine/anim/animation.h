@@ -113,14 +113,17 @@ class Animation : public Behaviour<Animation> {
   // Per-frame samples of the states in walk order, and the blended pose; kept between frames.
   std::vector<anim::StateSample> samples_;
   std::vector<anim::BonePose> pose_;
-  // What the last pose wrote to each bone: a bone whose pose and transform are unchanged is
-  // not written again, so a still skeleton (a paused game) does not move transform versions.
+  // Each bone's object, and what the last pose wrote to it: a bone whose pose and transform are
+  // unchanged is not written again, so a still skeleton (a paused game) does not move
+  // transform versions.
   struct Written {
+    SlotId object;
     Quat rotation{1, 0, 0, 0};
     Vec3 position{0, 0, 0};
     bool hasRotation = false, hasPosition = false;
   };
   std::vector<Written> written_;
+  void WritePose();
 };
 
 }  // namespace engine

@@ -27,7 +27,26 @@ inline std::uint32_t FindSegment(const std::vector<Key>& keys, float time, std::
   return i;
 }
 
-inline Quat SampleRotationAt(const BoneTrack& track, float time, std::uint32_t* cursor) {
+// The segment of the cursor or the one after it when it holds `time` (then the search below
+// would find the same segment, and neither end key would decide the value); else null. A time
+// on the very first key is left to the search, which takes that key as it stands.
+template <class Key>
+[[gnu::always_inline]] inline const Key* CursorSegment(const std::vector<Key>& keys, float time, std::uint32_t* cursor) {
+  if (cursor == nullptr) return nullptr;
+  const std::size_t n = keys.size();
+  const std::size_t c = *cursor;
+  const Key* k = keys.data();
+  if (!(c + 1 < n) || !(c > 0 ? k[c].time <= time : k[c].time < time)) return nullptr;
+  if (time < k[c + 1].time) return k + c;
+  if (c + 2 < n && time < k[c + 2].time) {
+    *cursor = static_cast<std::uint32_t>(c + 1);
+    return k + c + 1;
+  }
+  return nullptr;
+}
+
+// Any time, by search (times before the first key and after the last one hold the end keys).
+[[gnu::noinline]] inline Quat SearchRotation(const BoneTrack& track, float time, std::uint32_t* cursor) {
   const std::vector<RotationKey>& keys = track.rotationKeys;
   if (keys.empty()) return Quat(1, 0, 0, 0);
   if (!(time > keys.front().time)) return keys.front().value;
@@ -38,7 +57,7 @@ inline Quat SampleRotationAt(const BoneTrack& track, float time, std::uint32_t* 
   return SlerpKeys(a, b, (time - a.time) / (b.time - a.time));
 }
 
-inline Vec3 SamplePositionAt(const BoneTrack& track, float time, std::uint32_t* cursor) {
+[[gnu::noinline]] inline Vec3 SearchPosition(const BoneTrack& track, float time, std::uint32_t* cursor) {
   const std::vector<PositionKey>& keys = track.positionKeys;
   if (keys.empty()) return Vec3(0, 0, 0);
   if (!(time > keys.front().time)) return keys.front().value;
@@ -47,6 +66,19 @@ inline Vec3 SamplePositionAt(const BoneTrack& track, float time, std::uint32_t* 
   const PositionKey& a = keys[i];
   const PositionKey& b = keys[i + 1];
   return a.value + (b.value - a.value) * ((time - a.time) / (b.time - a.time));
+}
+
+// The track's value at `time`: inline for the segment the cursor knows, by search otherwise.
+[[gnu::always_inline]] inline Quat SampleRotationAt(const BoneTrack& track, float time, std::uint32_t* cursor) {
+  if (const RotationKey* a = CursorSegment(track.rotationKeys, time, cursor))
+    return SlerpKeys(a[0], a[1], (time - a[0].time) / (a[1].time - a[0].time));
+  return SearchRotation(track, time, cursor);
+}
+
+[[gnu::always_inline]] inline Vec3 SamplePositionAt(const BoneTrack& track, float time, std::uint32_t* cursor) {
+  if (const PositionKey* a = CursorSegment(track.positionKeys, time, cursor))
+    return a[0].value + (a[1].value - a[0].value) * ((time - a[0].time) / (a[1].time - a[0].time));
+  return SearchPosition(track, time, cursor);
 }
 
 }  // namespace engine::anim

@@ -9,6 +9,19 @@ namespace {
 
 constexpr float kWeightEpsilon = 1e-5f;
 
+// The common case: one state alone turns the bones (track `tracks[j * stride]` for bone
+// `bones[j]`), and nothing moves them. Flattened, so that the sampling is inlined here.
+[[gnu::flatten]] void SampleAlone(const StateSample& s, const std::uint32_t* bones, const std::int32_t* tracks,
+                                  std::uint32_t stride, std::uint32_t count, BonePose* out) {
+  for (std::uint32_t j = 0; j < count; ++j, tracks += stride) {
+    const auto ti = static_cast<std::size_t>(*tracks);
+    BonePose& o = out[bones[j]];
+    o.rotation = SampleRotationAt(s.tracks[ti], s.time, s.rotationCursors + ti);
+    o.writeRotation = true;
+    o.writePosition = false;
+  }
+}
+
 }  // namespace
 
 void PosePlan::Build(std::span<const StateSample> states, std::span<const BonePose> rest) {
@@ -66,17 +79,27 @@ void PosePlan::Build(std::span<const StateSample> states, std::span<const BonePo
                 tracks_.begin() + p.firstTrack + j * p.driverCount);
   }
   steps_.assign(steps, Step{});
+  weights_.assign(drivers_.size(), 0.0f);
 }
 
 // The layers from the highest down: each takes its summed weight (normalised when above 1) out
 // of what the higher ones left, shared among its states in proportion to their weights.
 void PosePlan::Walk(std::span<const StateSample> states, Pattern& pattern) {
+  const Driver* const begin = drivers_.data() + pattern.firstDriver;
+  const Driver* const end = begin + pattern.driverCount;
+  // The recipe depends only on the weights of the drivers the last walk looked at before the
+  // weight ran out; those stay put unless a state fades, starts or stops.
+  float* const seen = weights_.data() + pattern.firstDriver;
+  if (pattern.walked) {
+    bool same = true;
+    for (std::uint32_t i = 0; i < pattern.driversSeen && same; ++i) same = states[begin[i].state].weight == seen[i];
+    if (same) return;
+  }
+
   ChannelResult rotation{pattern.rotation ? 1.0f : 0.0f, false, false};
   ChannelResult position{pattern.position ? 1.0f : 0.0f, false, false};
   Step* const out = steps_.data() + pattern.firstStep;
   std::uint32_t count = 0;
-  const Driver* const begin = drivers_.data() + pattern.firstDriver;
-  const Driver* const end = begin + pattern.driverCount;
   const Driver* d = begin;
   while (d < end && (rotation.left > kWeightEpsilon || position.left > kWeightEpsilon)) {
     // One layer: the drivers up to the next change of layer. Silent states count for nothing.
@@ -133,6 +156,9 @@ void PosePlan::Walk(std::span<const StateSample> states, Pattern& pattern) {
   pattern.stepCount = count;
   pattern.rotationResult = rotation;
   pattern.positionResult = position;
+  pattern.driversSeen = static_cast<std::uint32_t>(d - begin);
+  for (std::uint32_t i = 0; i < pattern.driversSeen; ++i) seen[i] = states[begin[i].state].weight;
+  pattern.walked = true;
 }
 
 void EvaluatePose(std::span<const StateSample> states, PosePlan& plan, std::span<const BonePose> rest,
@@ -147,16 +173,7 @@ void EvaluatePose(std::span<const StateSample> states, PosePlan& plan, std::span
     const PosePlan::ChannelResult c = p.positionResult;
 
     if (p.stepCount == 1 && steps[0].rotation && steps[0].direct && !c.any) {
-      // The common case: one state alone turns the bones, and nothing moves them.
-      const StateSample& s = states[steps[0].state];
-      const std::uint32_t driver = steps[0].driver;
-      for (std::uint32_t j = 0; j < p.boneCount; ++j, boneTracks += p.driverCount) {
-        const auto ti = static_cast<std::size_t>(boneTracks[driver]);
-        BonePose& o = out[bones[j]];
-        o.rotation = SampleRotationAt(s.tracks[ti], s.time, s.rotationCursors + ti);
-        o.writeRotation = true;
-        o.writePosition = false;
-      }
+      SampleAlone(states[steps[0].state], bones, boneTracks + steps[0].driver, p.driverCount, p.boneCount, out.data());
       continue;
     }
 

@@ -91,6 +91,10 @@ class PosePlan {
     std::uint32_t firstStep = 0;  // room for two steps per driver
     std::uint32_t stepCount = 0;  // this frame's
     ChannelResult rotationResult, positionResult;
+    // The steps are those worked out from the weights in weights_ of the first driversSeen
+    // drivers (the walk looks no further once the weight has run out).
+    bool walked = false;
+    std::uint32_t driversSeen = 0;
   };
 
   void Walk(std::span<const StateSample> states, Pattern& pattern);
@@ -101,6 +105,7 @@ class PosePlan {
   std::vector<std::uint32_t> patternBones_;
   std::vector<std::int32_t> tracks_;
   std::vector<Step> steps_;
+  std::vector<float> weights_;  // per driver, the weight its pattern's steps were worked out for
 };
 
 // Blends the states, bone by bone and channel by channel: a layer takes its summed weight

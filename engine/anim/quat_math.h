@@ -23,7 +23,7 @@ inline float SinUpToQuarterTurn(float x) {
 }
 
 // Spherical interpolation from key a to key b (prepared: b in a's hemisphere, a's arc known).
-inline Quat SlerpKeys(const RotationKey& ka, const RotationKey& kb, float t) {
+[[gnu::always_inline]] inline Quat SlerpKeys(const RotationKey& ka, const RotationKey& kb, float t) {
   const Quat& a = ka.value;
   const Quat& b = kb.value;
   if (ka.invSinTheta == 0) {
