@@ -204,8 +204,6 @@ bool Animation::MixingAllows(const AnimationState& s, std::size_t bone) const {
 void Animation::BindState(AnimationState& s) {
   const std::vector<BoneTrack>& tracks = s.clip_->Tracks();
   s.bindings_.assign(bones_.size(), anim::BoneBinding{});
-  s.rotationCursors_.assign(tracks.size(), 0);
-  s.positionCursors_.assign(tracks.size(), 0);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const auto b = static_cast<std::size_t>(BoneIndex(tracks[i].bone));
     if (MixingAllows(s, b))
@@ -246,8 +244,7 @@ void Animation::BuildPlan() {
   samples_.resize(states_.size());
   for (std::size_t k = 0; k < order_.size(); ++k) {
     AnimationState& s = *states_[order_[k]];
-    samples_[k] = anim::StateSample{s.clip_->Tracks().data(), 0.0f, 0.0f, s.layer, s.bindings_.data(),
-                                    s.rotationCursors_.data(), s.positionCursors_.data()};
+    samples_[k] = anim::StateSample{s.clip_->Tracks().data(), 0.0f, 0.0f, s.layer, s.bindings_.data()};
   }
   plan_.Build(samples_, rest_);
   planDirty_ = false;

@@ -9,14 +9,14 @@
 namespace engine {
 
 AnimationState::AnimationState(std::string name, std::shared_ptr<const AnimationClip> clip)
-    : name_(std::move(name)), clip_(std::move(clip)) {}
+    : clip_(std::move(clip)), name_(std::move(name)) {}
 
 AnimationState::AnimationState(const AnimationState& setup)
     : wrapMode(setup.wrapMode),
       layer(setup.layer),
       speed(setup.speed),
-      name_(setup.name_),
       clip_(setup.clip_),
+      name_(setup.name_),
       mixing_(setup.mixing_) {}
 
 float AnimationState::Length() const { return clip_->Length(); }

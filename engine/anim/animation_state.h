@@ -63,23 +63,21 @@ class AnimationState {
   // A copy keeps the set-up (wrap mode, layer, speed, mixing bones) and starts stopped.
   AnimationState(const AnimationState& setup);
 
-  std::string name_;
+  // What every frame reads and writes comes first, next to the public fields, so that a state's
+  // frame touches one or two cache lines.
   std::shared_ptr<const AnimationClip> clip_;
-  std::vector<MixingBone> mixing_;
-  unsigned mixingVersion_ = 0;
-
   bool fading_ = false;
   bool stopWhenFaded_ = false;
+  bool endsThisFrame_ = false;
   float fadeTarget_ = 0;
   float fadeRate_ = 0;  // weight per second
+  unsigned mixingVersion_ = 0;
+  unsigned boundMixingVersion_ = ~0u;  // the mixing bones the bindings were made for
 
-  // Bound by the owning Animation: how the state drives each of its bones, and the key cursors
-  // of the clip's tracks.
+  std::string name_;
+  std::vector<MixingBone> mixing_;
+  // Bound by the owning Animation: how the state drives each of its bones.
   std::vector<anim::BoneBinding> bindings_;
-  std::vector<std::uint32_t> rotationCursors_;
-  std::vector<std::uint32_t> positionCursors_;
-  unsigned boundMixingVersion_ = ~0u;
-  bool endsThisFrame_ = false;
 };
 
 }  // namespace engine

@@ -11,12 +11,12 @@ constexpr float kWeightEpsilon = 1e-5f;
 
 // The common case: one state alone turns the bones (track `tracks[j * stride]` for bone
 // `bones[j]`), and nothing moves them. Flattened, so that the sampling is inlined here.
-[[gnu::flatten]] void SampleAlone(const StateSample& s, const std::uint32_t* bones, const std::int32_t* tracks,
-                                  std::uint32_t stride, std::uint32_t count, BonePose* out) {
-  for (std::uint32_t j = 0; j < count; ++j, tracks += stride) {
-    const auto ti = static_cast<std::size_t>(*tracks);
+template <class Slot>
+[[gnu::flatten]] void SampleAlone(const StateSample& s, const std::uint32_t* bones, Slot* slots, std::uint32_t stride,
+                                  std::uint32_t count, BonePose* out) {
+  for (std::uint32_t j = 0; j < count; ++j, slots += stride) {
     BonePose& o = out[bones[j]];
-    o.rotation = SampleRotationAt(s.tracks[ti], s.time, s.rotationCursors + ti);
+    o.rotation = SampleRotationAt(s.tracks[slots->track], s.time, &slots->rotationCursor);
     o.writeRotation = true;
     o.writePosition = false;
   }
@@ -30,7 +30,7 @@ void PosePlan::Build(std::span<const StateSample> states, std::span<const BonePo
   patterns_.clear();
   // Each bone's drivers and tracks, then the bones grouped by their pattern.
   std::vector<std::uint32_t> patternOf(boneCount_);
-  std::vector<std::int32_t> boneTracks;
+  std::vector<TrackSlot> boneTracks;
   std::vector<std::uint32_t> firstTrackOf(boneCount_);
   std::vector<Driver> bone;
   for (std::size_t b = 0; b < boneCount_; ++b) {
@@ -40,7 +40,7 @@ void PosePlan::Build(std::span<const StateSample> states, std::span<const BonePo
       const BoneBinding& binding = states[i].bindings[b];
       if (binding.track < 0 || !(binding.rotation || binding.position)) continue;
       bone.push_back(Driver{static_cast<std::uint32_t>(i), states[i].layer, binding.rotation, binding.position});
-      boneTracks.push_back(binding.track);
+      boneTracks.push_back(TrackSlot{binding.track, 0, 0});
     }
     const auto found = std::find_if(patterns_.begin(), patterns_.end(), [&](const Pattern& p) {
       return p.driverCount == bone.size() && p.rotation == rest[b].writeRotation &&
@@ -70,7 +70,7 @@ void PosePlan::Build(std::span<const StateSample> states, std::span<const BonePo
     p.boneCount = 0;  // counted again as the bones are placed
   }
   patternBones_.assign(bones, 0);
-  tracks_.assign(tracks, 0);
+  tracks_.assign(tracks, TrackSlot{});
   for (std::size_t b = 0; b < boneCount_; ++b) {
     Pattern& p = patterns_[patternOf[b]];
     const std::uint32_t j = p.boneCount++;
@@ -167,7 +167,7 @@ void EvaluatePose(std::span<const StateSample> states, PosePlan& plan, std::span
   for (PosePlan::Pattern& p : plan.patterns_) {
     plan.Walk(states, p);
     const std::uint32_t* const bones = plan.patternBones_.data() + p.firstBone;
-    const std::int32_t* boneTracks = plan.tracks_.data() + p.firstTrack;
+    PosePlan::TrackSlot* boneTracks = plan.tracks_.data() + p.firstTrack;
     const PosePlan::Step* const steps = plan.steps_.data() + p.firstStep;
     const PosePlan::ChannelResult r = p.rotationResult;
     const PosePlan::ChannelResult c = p.positionResult;
@@ -183,17 +183,17 @@ void EvaluatePose(std::span<const StateSample> states, PosePlan& plan, std::span
       for (std::uint32_t k = 0; k < p.stepCount; ++k) {
         const PosePlan::Step& step = steps[k];
         const StateSample& s = states[step.state];
-        const auto ti = static_cast<std::size_t>(boneTracks[step.driver]);
-        const BoneTrack& t = s.tracks[ti];
+        PosePlan::TrackSlot& slot = boneTracks[step.driver];
+        const BoneTrack& t = s.tracks[slot.track];
         if (step.rotation) {
-          const Quat q = SampleRotationAt(t, s.time, s.rotationCursors + ti);
+          const Quat q = SampleRotationAt(t, s.time, &slot.rotationCursor);
           if (step.direct) {
             rotation = q;
           } else {
             AccumulateRotation(rotation, q, step.factor);
           }
         } else {
-          const Vec3 v = SamplePositionAt(t, s.time, s.positionCursors + ti);
+          const Vec3 v = SamplePositionAt(t, s.time, &slot.positionCursor);
           if (step.direct) {
             position = v;
           } else {

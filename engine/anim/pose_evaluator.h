@@ -27,8 +27,6 @@ struct StateSample {
   float weight = 0;
   int layer = 0;
   const BoneBinding* bindings = nullptr;  // per bone
-  std::uint32_t* rotationCursors = nullptr;  // per track
-  std::uint32_t* positionCursors = nullptr;  // per track
 };
 
 struct BonePose {
@@ -83,8 +81,8 @@ class PosePlan {
     std::uint32_t driverCount = 0;
     bool rotation = false;  // the rest pose marks the channel
     bool position = false;
-    // Its bones: patternBones_[firstBone + j], whose driver i samples tracks_[firstTrack +
-    // j * driverCount + i].
+    // Its bones: patternBones_[firstBone + j], whose driver i samples the track of
+    // tracks_[firstTrack + j * driverCount + i].
     std::uint32_t firstBone = 0;
     std::uint32_t boneCount = 0;
     std::uint32_t firstTrack = 0;
@@ -99,11 +97,20 @@ class PosePlan {
 
   void Walk(std::span<const StateSample> states, Pattern& pattern);
 
+  // A track that one state samples for one bone, with the key segments where the last samples
+  // were found (playback moves forward a little each frame, so the next is found without a
+  // search).
+  struct TrackSlot {
+    std::int32_t track = 0;
+    std::uint32_t rotationCursor = 0;
+    std::uint32_t positionCursor = 0;
+  };
+
   std::size_t boneCount_ = 0;
   std::vector<Driver> drivers_;
   std::vector<Pattern> patterns_;
   std::vector<std::uint32_t> patternBones_;
-  std::vector<std::int32_t> tracks_;
+  std::vector<TrackSlot> tracks_;
   std::vector<Step> steps_;
   std::vector<float> weights_;  // per driver, the weight its pattern's steps were worked out for
 };

@@ -25,8 +25,6 @@ class PoseBlend : public ::testing::Test {
     float weight;
     int layer;
     std::vector<BoneBinding> mask;  // per bone
-    std::vector<std::uint32_t> cursors = std::vector<std::uint32_t>(8, 0);
-    std::vector<std::uint32_t> positionCursors = std::vector<std::uint32_t>(8, 0);
   };
 
   static AnimationClip Constant(const char* name, std::initializer_list<std::pair<const char*, float>> yaws) {
@@ -50,7 +48,7 @@ class PoseBlend : public ::testing::Test {
   std::vector<BonePose> Evaluate(std::vector<Playing>& playing) {
     std::vector<StateSample> samples;
     for (Playing& p : playing)
-      samples.push_back({p.clip->Tracks().data(), 0.0f, p.weight, p.layer, p.mask.data(), p.cursors.data(), p.positionCursors.data()});
+      samples.push_back({p.clip->Tracks().data(), 0.0f, p.weight, p.layer, p.mask.data()});
     std::vector<BonePose> rest(3);
     rest[0].position = Vec3(0, 1, 0);
     for (BonePose& r : rest) r.writeRotation = r.writePosition = true;
