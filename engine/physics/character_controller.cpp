@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -32,27 +33,45 @@ std::uint8_t FlagFor(Vec3 normal) {
   return kCollisionSides;
 }
 
-// One move: the solid shapes around the capsule, gathered once, and the casts against them.
+// One move: the solid shapes around the capsule, gathered once with their bounds, and the casts
+// against them. A move casts several times from the same place (it stands, then lifts or walks
+// from there), so each obstacle's distance from the capsule where it stands is remembered.
 class Mover {
  public:
-  Mover(const CharacterController& controller, std::vector<Shape> obstacles)
-      : controller_(controller), obstacles_(std::move(obstacles)),
+  // `radius` and `half` are the capsule's, as CapsuleAt works them out from the scale.
+  Mover(const CharacterController& controller, const std::vector<physics::Obstacle>& obstacles,
+        std::vector<physics::StartDistance>& starts, float radius, float half)
+      : obstacles_(obstacles), starts_(starts), radius_(radius), half_(half),
         skin_(std::max(0.0f, controller.SkinWidth())),
-        cosLimit_(std::cos(math::Clamp(controller.SlopeLimit(), 0.0f, 90.0f) * math::kDeg2Rad)) {}
+        cosLimit_(std::cos(math::Clamp(controller.SlopeLimit(), 0.0f, 90.0f) * math::kDeg2Rad)) {
+    starts_.assign(obstacles_.size(), physics::StartDistance{});
+  }
 
   std::uint8_t flags = kCollisionNone;
 
-  // Pushes the capsule at `center` out of whatever comes closer than the skin.
-  void Depenetrate(Vec3& center) const {
+  // The capsule at `center`, grown by the skin.
+  Shape Grown(Vec3 center) const {
+    Shape s = Shape::MakeCapsule(center - kUp * half_, center + kUp * half_, radius_);
+    s.radius += skin_;
+    return s;
+  }
+
+  // Pushes the capsule at `center` out of whatever comes closer than the skin. Shapes whose
+  // bounds it misses are apart from it, so they are not asked.
+  void Depenetrate(Vec3& center) {
     for (int round = 0; round < 4; ++round) {
       bool moved = false;
-      for (const Shape& o : obstacles_) {
-        Shape grown = controller_.CapsuleAt(center);
-        grown.radius += skin_;
-        physics::Contact c = physics::ShapeContact(grown, o);
+      Shape grown = Grown(center);
+      physics::Aabb bounds = grown.Bounds();
+      for (std::size_t i = 0; i < obstacles_.size(); ++i) {
+        const physics::Obstacle& o = obstacles_[i];
+        if (!bounds.Overlaps(o.bounds)) continue;
+        physics::Contact c = physics::ShapeContact(grown, o.shape, DistanceAt(i, center, grown));
         if (c.separation < -1e-4f) {
           center += c.normal * -c.separation;
           moved = true;
+          grown = Grown(center);
+          bounds = grown.Bounds();
         }
       }
       if (!moved) return;
@@ -60,13 +79,16 @@ class Mover {
   }
 
   // The first obstacle met by the capsule (grown by the skin) moved from `center` by `d`.
-  bool Cast(Vec3 center, Vec3 d, SweepHit& best) const {
-    Shape moving = controller_.CapsuleAt(center);
-    moving.radius += skin_;
+  bool Cast(Vec3 center, Vec3 d, SweepHit& best) {
+    const Shape moving = Grown(center);
+    const physics::Aabb swept = physics::SweptBounds(moving, d);
     bool found = false;
-    for (const Shape& o : obstacles_) {
+    for (std::size_t i = 0; i < obstacles_.size(); ++i) {
+      const physics::Obstacle& o = obstacles_[i];
+      if (!swept.Overlaps(o.bounds)) continue;
       SweepHit h;
-      if (physics::Sweep(moving, d, o, h) && (!found || h.fraction < best.fraction)) {
+      const physics::CoreDistance& start = DistanceAt(i, center, moving);
+      if (physics::SweepOverlapping(moving, d, o.shape, h, 1e-4f, &start) && (!found || h.fraction < best.fraction)) {
         best = h;
         found = true;
       }
@@ -121,7 +143,7 @@ class Mover {
 
   // Moves straight up or down by `d` (the y part only); returns the distance travelled and
   // fills `hit` when something stopped it.
-  float Vertical(Vec3& center, float d, SweepHit& hit, bool& blocked) const {
+  float Vertical(Vec3& center, float d, SweepHit& hit, bool& blocked) {
     blocked = false;
     if (std::fabs(d) <= kMinMove) return 0;
     Vec3 move(0, d, 0);
@@ -137,8 +159,21 @@ class Mover {
   bool Walkable(const SweepHit& hit) const { return hit.normal.y >= cosLimit_ || hit.onEdge; }
 
  private:
-  const CharacterController& controller_;
-  std::vector<Shape> obstacles_;
+  // The distance between the cores of obstacle `i` and of the capsule `grown` at `center`.
+  const physics::CoreDistance& DistanceAt(std::size_t i, Vec3 center, const Shape& grown) {
+    physics::StartDistance& s = starts_[i];
+    if (!s.known || std::memcmp(&s.center, &center, sizeof center) != 0) {
+      s.cores = physics::DistanceBetweenCores(grown, Vec3(0), obstacles_[i].shape);
+      s.center = center;
+      s.known = true;
+    }
+    return s.cores;
+  }
+
+  const std::vector<physics::Obstacle>& obstacles_;
+  std::vector<physics::StartDistance>& starts_;
+  float radius_;
+  float half_;
   float skin_;
   float cosLimit_;
 };
@@ -147,11 +182,16 @@ class Mover {
 
 Vec3 CharacterController::WorldCenter() const { return GetTransform().TransformPoint(Center()); }
 
-Shape CharacterController::CapsuleAt(Vec3 worldCenter) const {
+void CharacterController::CapsuleSize(float& radius, float& half) const {
   Vec3 s = glm::abs(GetTransform().LossyScale());
-  float radius = std::fabs(radius_) * std::max(s.x, s.z);
+  radius = std::fabs(radius_) * std::max(s.x, s.z);
   float height = std::fabs(height_) * s.y;
-  float half = std::max(0.0f, height * 0.5f - radius);
+  half = std::max(0.0f, height * 0.5f - radius);
+}
+
+Shape CharacterController::CapsuleAt(Vec3 worldCenter) const {
+  float radius = 0, half = 0;
+  CapsuleSize(radius, half);
   return Shape::MakeCapsule(worldCenter - kUp * half, worldCenter + kUp * half, radius);
 }
 
@@ -166,25 +206,28 @@ std::uint8_t CharacterController::Move(Vec3 displacement) {
 
   Transform& transform = GetTransform();
   const Vec3 startCenter = WorldCenter();
-  const Shape capsule = CapsuleAt(startCenter);
+  float radius = 0, halfSegment = 0;
+  CapsuleSize(radius, halfSegment);
+  const Shape capsule = Shape::MakeCapsule(startCenter - kUp * halfSegment, startCenter + kUp * halfSegment, radius);
   const float skin = std::max(0.0f, skinWidth_);
   const float lift = std::max(0.0f, stepOffset_);
 
-  // Everything solid that this move could touch, other than the controller's own tree.
+  // Everything solid that this move could touch, other than the controller's own tree: one
+  // query of the broad phase for the whole move, swept over its displacement.
   physics::Aabb region = capsule.Bounds().Expanded(skin + lift + 0.01f).Swept(displacement);
-  std::vector<int> candidates;
-  world.Candidates(region, candidates);
-  std::vector<Shape> obstacles;
-  for (int index : candidates) {
+  physics::World::MoveScratch& scratch = world.ControllerScratch();
+  world.Candidates(region, scratch.candidates);
+  scratch.obstacles.clear();
+  for (int index : scratch.candidates) {
     const physics::ColliderSlot& s = world.Slot(index);
     if (s.collider == this || s.collider->IsTrigger()) continue;
     // Loose bodies (dropped weapons, shell cases) never block a walk; kinematic ones do.
     if (s.body != nullptr && !s.body->IsKinematic()) continue;
     const Transform& other = s.collider->GetTransform();
     if (&other == &transform || other.IsChildOf(transform)) continue;
-    obstacles.push_back(s.shape);
+    scratch.obstacles.push_back(physics::Obstacle{s.shape, s.bounds});
   }
-  Mover mover(*this, std::move(obstacles));
+  Mover mover(*this, scratch.obstacles, scratch.starts, radius, halfSegment);
 
   Vec3 center = startCenter;
   mover.Depenetrate(center);

@@ -52,6 +52,8 @@ class CharacterController final : public ColliderOf<CharacterController> {
 
  private:
   physics::Shape ComputeWorldShape() const override;
+  // The capsule's radius and half segment length, scaled as its object is.
+  void CapsuleSize(float& radius, float& half) const;
 
   float height_ = 2;
   float radius_ = 0.5f;

@@ -139,10 +139,21 @@ void World::Sync() {
   if (tree_.InsertsSinceRebuild() >= std::max(64, tree_.LeafCount() / 4)) tree_.Rebuild();
 }
 
+void World::CollectColliders(GameObject& object, std::vector<Collider*>& out) const {
+  if (!object.ActiveInHierarchy()) return;
+  for (const auto& c : object.Components())
+    if (auto* collider = dynamic_cast<Collider*>(c.get())) out.push_back(collider);
+  const Transform& t = object.GetTransform();
+  for (int i = 0; i < t.ChildCount(); ++i)
+    if (Transform* child = t.Child(i)) CollectColliders(child->Object(), out);
+}
+
 void World::Moved(GameObject& object, unsigned versionBefore) {
   // Only when nothing else changed since the last sync can the rest be taken as synced.
   if (versionBefore != syncedVersion_ || shapesChanged_) return;
-  for (Collider* c : object.GetComponentsInChildren<Collider>())
+  scratchColliders_.clear();
+  CollectColliders(object, scratchColliders_);
+  for (Collider* c : scratchColliders_)
     if (c->slot_ >= 0) Refresh(slots_[c->slot_], c->GetTransform().Version());
   syncedVersion_ = engine_.TransformVersion();
 }

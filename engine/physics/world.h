@@ -7,6 +7,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/physics/geometry/aabb_tree.h"
+#include "engine/physics/geometry/distance.h"
 #include "engine/physics/geometry/shapes.h"
 #include "engine/physics/physics.h"
 
@@ -30,6 +31,19 @@ struct ColliderSlot {
   Rigidbody* body = nullptr;  // the body it belongs to, if any
   bool controller = false;    // the capsule of a character controller
   bool valid = true;          // the shape is made of numbers (no NaN or infinity)
+};
+
+// A solid shape near a moving character controller, with its bounds.
+struct Obstacle {
+  Shape shape;
+  Aabb bounds;
+};
+// The distance between the cores of an obstacle and of the controller's capsule centred at
+// `center`, once it has been worked out during a move.
+struct StartDistance {
+  Vec3 center{0, 0, 0};
+  bool known = false;
+  CoreDistance cores;
 };
 
 class World {
@@ -62,6 +76,15 @@ class World {
   // Slots whose bounds overlap `box`, in ascending slot order.
   void Candidates(const Aabb& box, std::vector<int>& out) const;
 
+  // Reused by every character controller move (a move calls no user code, so one at a time),
+  // so that moving allocates nothing.
+  struct MoveScratch {
+    std::vector<int> candidates;
+    std::vector<Obstacle> obstacles;
+    std::vector<StartDistance> starts;  // per obstacle
+  };
+  MoveScratch& ControllerScratch() { return moveScratch_; }
+
   // --- bodies ---
   void AddBody(Rigidbody& body);
   void RemoveBody(Rigidbody& body);
@@ -79,6 +102,9 @@ class World {
     bool operator<(const Pair& o) const;
   };
   void Measure(ColliderSlot& s);
+  // The colliders of `object` and its active descendants, in the order GetComponentsInChildren
+  // gives them.
+  void CollectColliders(GameObject& object, std::vector<Collider*>& out) const;
   void Refresh(ColliderSlot& s, unsigned transformVersion);
   bool Current(const Pair& p) const;
   void DispatchEnter(const Pair& p);
@@ -93,6 +119,8 @@ class World {
   std::vector<Pair> pairs_;     // current trigger overlaps, sorted
   std::vector<Pair> scratchPairs_;
   std::vector<int> scratchSlots_;
+  std::vector<Collider*> scratchColliders_;
+  MoveScratch moveScratch_;
   std::vector<Rigidbody*> bodies_;
 };
 

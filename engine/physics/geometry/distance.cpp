@@ -325,9 +325,11 @@ bool OnBoxEdge(const Shape& box, Vec3 p) {
 }
 
 Contact ShapeContact(const Shape& a, const Shape& b) {
+  return ShapeContact(a, b, Gjk(MakeCore(a, Vec3(0)), MakeCore(b, Vec3(0))));
+}
+
+Contact ShapeContact(const Shape& a, const Shape& b, const CoreDistance& d) {
   Contact c;
-  Core A = MakeCore(a, Vec3(0)), B = MakeCore(b, Vec3(0));
-  CoreDistance d = Gjk(A, B);
   if (!d.intersecting && d.distance > 1e-6f) {
     c.normal = (d.onA - d.onB) / d.distance;
     c.separation = d.distance - a.radius - b.radius;
@@ -335,6 +337,7 @@ Contact ShapeContact(const Shape& a, const Shape& b) {
     c.onEdge = b.kind == ShapeKind::Box && OnBoxEdge(b, d.onB);
     return c;
   }
+  const Core A = MakeCore(a, Vec3(0)), B = MakeCore(b, Vec3(0));
   Penetration p = SeparatingAxes(A, B);
   c.normal = Vec3(p.normal);
   c.separation = -static_cast<float>(p.depth) - a.radius - b.radius;

@@ -28,6 +28,8 @@ struct Contact {
 };
 
 Contact ShapeContact(const Shape& a, const Shape& b);
+// The same, for shapes whose cores' distance DistanceBetweenCores(a, Vec3(0), b) is known.
+Contact ShapeContact(const Shape& a, const Shape& b, const CoreDistance& cores);
 
 // Whether the two shapes overlap (touching is not overlapping).
 bool ShapesOverlap(const Shape& a, const Shape& b);
