@@ -351,7 +351,7 @@ void EndPass(GuiState& s) {
     s.frames.clear();
   }
   if (s.layout.FinishPass() > 0) s.ReportOnce("a layout group, area or scroll view was begun and not ended");
-  if (s.layout.Broken()) s.ReportOnce("the controls of a pass differ from those of its layout pass");
+  if (s.layout.Broken() && !s.EventUsed()) s.ReportOnce("the controls of a pass differ from those of its layout pass");
   if (s.layoutPass) {
     s.layout.Compute();
     s.layoutWindows.swap(s.windows);

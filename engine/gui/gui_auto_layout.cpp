@@ -40,7 +40,7 @@ void BeginLaidOutGroup(GuiState& s, LayoutKind kind, const GuiStyle* style, GuiO
 }
 
 void EndLaidOutGroup(GuiState& s, LayoutKind kind, const char* what) {
-  if (!s.layout.End(kind)) s.ReportOnce(std::string(what) + " does not match the layout group open");
+  if (!s.layout.End(kind) && !s.EventUsed()) s.ReportOnce(std::string(what) + " does not match the layout group open");
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ void Gui::EndScrollView() {
   s.Enter();
   const bool laidOut = !s.frames.empty() && s.frames.back().kind == Frame::Kind::LayoutScrollView;
   if (!PopFrame(s, {Frame::Kind::ScrollView, Frame::Kind::LayoutScrollView}, "EndScrollView")) return;
-  if (laidOut && !s.layout.End(gui_detail::LayoutKind::ScrollView))
+  if (laidOut && !s.layout.End(gui_detail::LayoutKind::ScrollView) && !s.EventUsed())
     s.ReportOnce("EndScrollView does not match the layout group open");
 }
 

@@ -99,6 +99,10 @@ struct GuiState {
   bool Reaches(const Rect& screenRect, Vec2 p, int id) const;
   bool Covered(Vec2 p, int id) const;
   void Use() { event.type = GuiEventType::Used; }
+  // A control that reacted to this pass's event may change what the rest of the pass lays out
+  // (a button that grows a list or hides a group): the layout no longer matching is expected
+  // then, and the next frame's layout pass catches up.
+  bool EventUsed() const { return event.type == GuiEventType::Used; }
   const Font& FontFor(const GuiStyle& style);
   int FontSizeFor(const GuiStyle& style) const;
   Vec2 CalcSize(const GuiStyle& style, std::string_view text);

@@ -136,3 +136,42 @@ TEST_F(GuiTest, MismatchedBeginsAndEndsAreReportedAndCallsOutsideThePassesDoNoth
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A button that changes what the rest of its pass lays out (a list that grows, a group that
+// goes away) is ordinary immediate-mode code: the frame after it shows the new layout, and the
+// GUI reports nothing.
+TEST_F(GuiTest, AControlThatChangesTheLayoutOfItsOwnPassIsNotAnError) {
+  int rows = 0;
+  bool panel = true;
+  Script([&](Gui& g) {
+    g.BeginArea({0, 0, 300, 400});
+    g.BeginVertical();
+    if (g.Button("add row")) ++rows;
+    for (int i = 0; i < rows; ++i) g.Label("row " + std::to_string(i));
+    if (g.Button("close panel")) panel = false;
+    if (panel) {
+      g.BeginHorizontal();
+      g.Label("inside the panel");
+      g.Label("and more");
+      g.EndHorizontal();
+    }
+    g.Label("below");
+    g.EndVertical();
+    g.EndArea();
+  });
+  Frame(2);
+  ASSERT_TRUE(gui_automation::PressButton(gui(), "add row"));
+  Frame(2);
+  EXPECT_NE(Drawn("row 0"), nullptr);
+  ASSERT_TRUE(gui_automation::PressButton(gui(), "close panel"));
+  Frame(2);
+  EXPECT_EQ(Drawn("inside the panel"), nullptr);
+  EXPECT_NE(Drawn("add row"), nullptr);
+  for (const Log::Line& line : engine_.GetLog().Lines()) ADD_FAILURE() << line.text;
+}
+
+}  // namespace
+}  // namespace engine::testing
