@@ -104,8 +104,7 @@ engine::Routine RoomController::StartUp() {
     currentGameMode = props::ReadGameMode(room->properties);
     roundDuration = props::ReadRoundDuration(room->properties);
     currentKillLimit = props::ReadKillLimit(room->properties);
-    const auto winner = props::ReadWinningPlayer(room->properties);
-    winningPlayer = winner.value_or(0);
+    TakeWinningPlayer(props::ReadWinningPlayer(room->properties).value_or(0));
   }
   GetTeamScores();
   previousGameStatus = currentGameStatus;
@@ -247,7 +246,20 @@ void RoomController::ReadRoomProperties() {
   currentGameStatus = props::ReadGameStatus(p);
   currentGameMode = props::ReadGameMode(p);
   if (p.Contains(props::kKillLimit)) currentKillLimit = props::ReadKillLimit(p);
-  winningPlayer = props::ReadWinningPlayer(p).value_or(0);
+  TakeWinningPlayer(props::ReadWinningPlayer(p).value_or(0));
+}
+
+void RoomController::TakeWinningPlayer(int actor) {
+  // Looked up on every change of the room, so a peer that joins during the pause shows the
+  // winner too; the name stays when the winner leaves the room during the pause.
+  if (actor == 0) {
+    winningPlayerName.clear();
+  } else if (const net::Player* winner = Client().FindPlayer(actor)) {
+    winningPlayerName = winner->name;
+  } else if (actor != winningPlayer) {
+    winningPlayerName.clear();
+  }
+  winningPlayer = actor;
 }
 
 void RoomController::OnRoomPropertiesChanged(const net::Table& /*changed*/) {
@@ -262,9 +274,6 @@ void RoomController::OnRoomPropertiesChanged(const net::Table& /*changed*/) {
       DestroyOurPlayer();
       ShowWelcomeCamera(true);
       showScoreBoard = false;
-      winningPlayerName.clear();
-      if (winningPlayer != 0)
-        if (const net::Player* winner = client.FindPlayer(winningPlayer)) winningPlayerName = winner->name;
       // The FFA winner's round-win payment comes with the cash economy.
       previousGameStatus = currentGameStatus;
     }

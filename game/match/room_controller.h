@@ -94,7 +94,7 @@ class RoomController : public engine::Behaviour<RoomController>,
   int previousGameStatus = 0;
   int currentKillLimit = 0;
   int winningPlayer = 0;          // actor number of the FFA winner; 0 for none
-  std::string winningPlayerName;  // as it was when the round ended
+  std::string winningPlayerName;  // the winner's name, kept if the winner leaves
   int currentHP = 0;
   bool doneSetup = false;
   int waitBeforeRespawn = 5;
@@ -164,6 +164,7 @@ class RoomController : public engine::Behaviour<RoomController>,
   engine::Routine StartUp();
   void PostLocalActivity(const std::string& middleText);
   void ReadRoomProperties();
+  void TakeWinningPlayer(int actor);
   void RoundFixedStep();
   void ShowWelcomeCamera(bool atDefaultPose);
   void DestroyOurPlayer();

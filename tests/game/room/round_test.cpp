@@ -111,6 +111,10 @@ TEST_F(RoundEndTest, FfaTopPlayerWinsWhenTimeRunsOut) {
     EXPECT_EQ(Rc(*p).winningPlayer, Net(*peers[1]).LocalActor());
     EXPECT_EQ(Rc(*p).winningPlayerName, "Ben");
   }
+  // A peer that joins during the pause names the winner as well.
+  engine::Engine& dee = Join("Dee", {"FFA", 900, 50});
+  EXPECT_EQ(Rc(dee).winningPlayer, Net(*peers[1]).LocalActor());
+  EXPECT_EQ(Rc(dee).winningPlayerName, "Ben");
 }
 
 TEST_F(RoundEndTest, FfaWithNobodyPlayingEndsWithoutAWinner) {
