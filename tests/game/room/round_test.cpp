@@ -49,6 +49,29 @@ TEST_F(RoundTest, ElapsedTimeIsCountedInTenthsHalvesToEven) {
   }
 }
 
+TEST_F(RoundTest, PingHealthAndCrosshairFollowTheRoom) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  const std::int32_t ann = Net(a).LocalActor();
+  // The ping report runs every 3.5 seconds and overwrites whatever stands there.
+  SetPlayerInt(a, ann, props::kPing, -5);
+  Run(0.2);
+  ASSERT_EQ(PlayerInt(b, ann, props::kPing), -5);
+  Run(3.6);
+  EXPECT_GE(PlayerInt(b, ann, props::kPing), 0);
+  EXPECT_NEAR(PlayerInt(b, ann, props::kPing), Net(a).RoundTripMs(), 5);
+  // The local player's health is copied whenever a player's properties change.
+  SetPlayerInt(a, ann, props::kPlayerHP, 73);
+  ASSERT_TRUE(RunUntil([&] { return Rc(a).currentHP == 73; }, 1));
+  // A shot widens the crosshair gap; it eases back towards 5.
+  Rc(a).distance = 15.5f;
+  Run(0.1);
+  EXPECT_LT(Rc(a).distance, 15.5f);
+  EXPECT_GT(Rc(a).distance, 5.5f);
+  Run(1);
+  EXPECT_NEAR(Rc(a).distance, 5, 0.01);
+}
+
 }  // namespace
 }  // namespace game::testing
 

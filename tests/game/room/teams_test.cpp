@@ -75,6 +75,22 @@ TEST_F(TeamsTest, TeamButtonsFollowTheBalanceAndWaitForTheCountdown) {
   EXPECT_FALSE(Enabled(a, "Militia"));
 }
 
+TEST_F(TeamsTest, BuyWindowOpensForALivingSoldierOnlyWithinThePurchaseTime) {
+  engine::Engine& a = Join("Ann");
+  RoomController& rc = Rc(a);
+  rc.PrepareRespawn(props::team::kA, true);
+  Run(4.5);
+  ASSERT_TRUE(rc.ourPlayer);
+  TapKey(a, engine::Key::B);
+  EXPECT_TRUE(rc.showBuyMenu);
+  TapKey(a, engine::Key::B);
+  EXPECT_FALSE(rc.showBuyMenu);
+  Run(30);
+  EXPECT_EQ(rc.timeToPurchase, 0);
+  TapKey(a, engine::Key::B);
+  EXPECT_FALSE(rc.showBuyMenu);
+}
+
 TEST_F(TeamsTest, ChoosingATeamWhileAliveRespawnsFourSecondsLater) {
   engine::Engine& a = Join("Ann");
   engine::Engine& b = Join("Ben");
