@@ -167,9 +167,9 @@ void RoomController::RoundFixedStep() {
 
   currentRoundTime = roundDuration - elapsed;
   roundTimeString = round::FormatRoundClock(currentRoundTime);
-  const long long c = static_cast<long long>(std::max(0.0f, std::ceil(currentRoundTime)));
-  seconds = static_cast<float>(c % 60);
-  minutes = static_cast<float>(c / 60 - (c / 3600) * 60);
+  const round::ClockParts clock = round::RoundClockParts(currentRoundTime);
+  seconds = static_cast<float>(clock.seconds);
+  minutes = static_cast<float>(clock.minutes);
   if (!master) return;
 
   if (currentRoundTime < 1 && now > 0 && referenceTime > 0) {

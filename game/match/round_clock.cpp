@@ -21,16 +21,18 @@ float ElapsedTenths(float now, float referenceTime) {
   return static_cast<float>(RoundHalfToEven(static_cast<double>(elapsed * 10.0f)) / 10.0);
 }
 
-std::string FormatRoundClock(float secondsLeft) {
+ClockParts RoundClockParts(float secondsLeft) {
   // Rounded up, so the clock shows 00:59 while more than 58 and at most 59 seconds are left.
   double up = std::ceil(static_cast<double>(secondsLeft));
-  if (!(up > 0)) up = 0;  // also catches not-a-number
-  if (up > 1e9) up = 1e9;
+  if (!(up > 0) || up > 1e9) up = 0;  // also catches not-a-number and infinities
   const long long c = static_cast<long long>(up);
-  const long long seconds = c % 60;
-  const long long minutes = c / 60 - (c / 3600) * 60;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld", minutes, seconds);
+  return ClockParts{static_cast<int>(c / 60 - (c / 3600) * 60), static_cast<int>(c % 60)};
+}
+
+std::string FormatRoundClock(float secondsLeft) {
+  const ClockParts parts = RoundClockParts(secondsLeft);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", parts.minutes, parts.seconds);
   return text;
 }
 

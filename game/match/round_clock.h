@@ -18,6 +18,15 @@ float ElapsedTenths(float now, float referenceTime);
 // the floating-point environment.
 double RoundHalfToEven(double x);
 
+struct ClockParts {
+  int minutes = 0;
+  int seconds = 0;
+};
+
+// The minutes (hours dropped) and seconds of a running round's clock: the seconds left rounded
+// up. Time past the end, and a time no room could hold, count as 0.
+ClockParts RoundClockParts(float secondsLeft);
+
 // The clock text of a running round: the seconds left rounded up, as "MM:SS" (each part at least
 // two digits). Time past the end shows "00:00".
 std::string FormatRoundClock(float secondsLeft);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "game/settings/properties.h"
 
 namespace game::round {
@@ -38,8 +41,16 @@ TEST(RoundClock, ClockTextRoundsSecondsUp) {
       {600.0f, "10:00"}, {599.9f, "10:00"}, {599.0f, "09:59"}, {59.0f, "00:59"}, {58.1f, "00:59"},
       {58.0f, "00:58"},  {0.4f, "00:01"},   {0.0f, "00:00"},   {900.0f, "15:00"}, {3601.0f, "00:01"},  // hours are not shown
       {-3.2f, "00:00"},
+      // A round length from a peer that no clock can show.
+      {1e30f, "00:00"},  {std::numeric_limits<float>::infinity(), "00:00"}, {std::nanf(""), "00:00"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatRoundClock(c.left), c.text) << c.left;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatRoundClock(c.left), c.text) << c.left;
+    const ClockParts parts = RoundClockParts(c.left);
+    EXPECT_EQ(FormatRoundClock(c.left), (parts.minutes < 10 ? "0" : "") + std::to_string(parts.minutes) + ":" +
+                                            (parts.seconds < 10 ? "0" : "") + std::to_string(parts.seconds))
+        << c.left;
+  }
 }
 
 TEST(RoundClock, TdmEndStatusFollowsTheScores) {

@@ -32,6 +32,14 @@ TEST_F(RoundTest, ClockShowsTenMinutesAtStartAndRoundsSecondsUp) {
   }
 }
 
+TEST_F(RoundTest, ARoundLengthNoClockCanShowGivesAnEmptyClock) {
+  engine::Engine& a = Join("Ann", {"TDM", 1e30f});
+  Run(0.1);
+  EXPECT_EQ(Rc(a).roundTimeString, "00:00");
+  EXPECT_EQ(Rc(a).seconds, 0);
+  EXPECT_EQ(Rc(a).minutes, 0);
+}
+
 TEST_F(RoundTest, ElapsedTimeIsCountedInTenthsHalvesToEven) {
   engine::Engine& a = Join("Ann");
   Join("Ben");
