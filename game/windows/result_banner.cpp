@@ -1,6 +1,7 @@
 #include "game/windows/result_banner.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
@@ -8,9 +9,15 @@
 namespace game {
 namespace {
 
+// Written from the truncated value itself: a reference time from a peer can put any float here,
+// and no integer type holds them all.
 std::string TruncatedSeconds(float seconds) {
   if (!std::isfinite(seconds)) return "0";
-  return std::to_string(static_cast<long long>(std::trunc(static_cast<double>(seconds))));
+  double whole = std::trunc(static_cast<double>(seconds));
+  if (whole == 0) whole = 0;  // no "-0"
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", whole);
+  return text;
 }
 
 }  // namespace

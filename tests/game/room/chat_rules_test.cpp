@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "game/match/inert_markup.h"
 #include "game/settings/game_settings.h"
@@ -111,6 +113,11 @@ TEST(ResultBanner, TextsAndColoursByModeAndStatus) {
   ASSERT_TRUE(n);
   EXPECT_EQ(n->text, "No winning player\n\n12");
   EXPECT_EQ(n->color, s.drawColor);
+  // The time is truncated towards zero, whatever the room's reference time makes of it.
+  const std::pair<float, const char*> times[] = {
+      {-0.7f, "0"}, {-3.5f, "-3"}, {-1e30f, "-1000000015047466219876688855040"}, {std::nanf(""), "0"}};
+  for (const auto& [left, shown] : times)
+    EXPECT_EQ(MakeResultBanner(s, "TDM", 3, left, "")->text, std::string("Draw\n\n") + shown) << left;
 }
 
 TEST(TeamButtons, BalanceRules) {
