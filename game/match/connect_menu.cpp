@@ -6,6 +6,7 @@
 #include "engine/core/reflect.h"
 #include "engine/store/key_value_store.h"
 #include "game/match/level_entry.h"
+#include "game/match/menu_companion.h"
 #include "game/match/menu_rules.h"
 #include "game/match/service_config.h"
 #include "game/settings/game_settings.h"
@@ -49,8 +50,11 @@ void ConnectMenu::Awake() {
   engine::Engine& e = GetEngine();
   e.KeepAcrossLoads(&Object());
   currentWindow = CurrentWindow::Main;
-  for (const auto& c : Object().Components())
-    if (c->TypeName() == "OptionsSettings") os = engine::Ref<engine::Component>(c.get());
+  for (const auto& c : Object().Components()) {
+    if (c->TypeName() != "OptionsSettings") continue;
+    os = engine::Ref<engine::Component>(c.get());
+    if (auto* companion = dynamic_cast<MenuCompanion*>(c.get())) companion->SetConnectMenu(*this);
+  }
 
   Client().AddListener(this);
   listening_ = true;

@@ -24,6 +24,7 @@ void OptionsSettings::Reflect(engine::Reflector& r) {
 }
 
 void OptionsSettings::SetRoomController(RoomController& owner) { rc = &owner; }
+void OptionsSettings::SetConnectMenu(ConnectMenu& owner) { cm = &owner; }
 
 void OptionsSettings::Awake() {
   SetEnabled(false);

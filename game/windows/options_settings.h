@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "game/match/menu_companion.h"
 #include "game/match/room_companion.h"
 
 namespace game {
@@ -13,7 +14,7 @@ namespace game {
 class ConnectMenu;
 class RoomController;
 
-class OptionsSettings : public engine::Behaviour<OptionsSettings>, public RoomCompanion {
+class OptionsSettings : public engine::Behaviour<OptionsSettings>, public RoomCompanion, public MenuCompanion {
  public:
   static constexpr int kDepth = 150;
   static constexpr int kWindowId = 0;
@@ -35,7 +36,7 @@ class OptionsSettings : public engine::Behaviour<OptionsSettings>, public RoomCo
   int selectedQuality = 0;
   std::string qualityPrefsName = "Quality";
   std::string mouseSensitivityPrefsName = "MouseSensitivity";
-  engine::Ref<ConnectMenu> cm;     // set in the scene
+  engine::Ref<ConnectMenu> cm;     // set in the scene, and by the menu when it starts
   engine::Ref<RoomController> rc;  // set by the round controller when it starts
 
   void Awake() override;
@@ -43,6 +44,7 @@ class OptionsSettings : public engine::Behaviour<OptionsSettings>, public RoomCo
   void Reflect(engine::Reflector& r) override;
   std::string_view TypeName() const override { return "OptionsSettings"; }
   void SetRoomController(RoomController& owner) override;
+  void SetConnectMenu(ConnectMenu& owner) override;
 
   void OptionsWindow(int windowID);
   // Applies the selected entry of `screenReolsutions` and toggles full screen.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/store/key_value_store.h"
 #include "game/match/connect_menu.h"
 #include "game/settings/game_settings.h"
@@ -145,6 +147,18 @@ TEST(OptionsWindow, CloseKeepsChangesUntilRestartAndSaveStoresThem) {
   EXPECT_EQ(restarted.Engine().GetDisplay().QualityLevel(), 2);
   EXPECT_TRUE(restarted.Shows("Medium"));
   EXPECT_TRUE(restarted.Shows("4.00"));
+}
+
+TEST(OptionsWindow, TheMenuGivesItsOptionsWindowTheWayBackWhenTheSceneDoesNot) {
+  MatchHarness match;
+  Peer& peer = match.AddPeer(WithStore({}));
+  match.Frames(1);
+  engine::GameObject* object = peer.Engine().CreateObject("BareMenu");
+  OptionsSettings* options = object->AddComponent<OptionsSettings>();
+  ConnectMenu* menu = object->AddComponent<ConnectMenu>();
+  EXPECT_EQ(options->cm.Get(), menu);
+  EXPECT_EQ(menu->os.Get(), options);
+  peer.Engine().DestroyImmediate(object);
 }
 
 TEST(OptionsWindow, AStoredQualityOutsideTheLevelsFallsBackToTheMiddle) {
