@@ -1,6 +1,7 @@
 #include "game/match/player_list.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/settings/properties.h"
 #include "game/settings/property_readers.h"
@@ -8,7 +9,12 @@
 namespace game {
 
 int SortPlayers(const net::Player& a, const net::Player& b) {
-  return props::ReadCounter(b.properties, props::kKills) - props::ReadCounter(a.properties, props::kKills);
+  // Each peer writes its own kills, so any two counts may meet here: the difference is taken
+  // wide and kept within int, which keeps its sign.
+  const long long difference = static_cast<long long>(props::ReadCounter(b.properties, props::kKills)) -
+                               props::ReadCounter(a.properties, props::kKills);
+  return static_cast<int>(std::clamp<long long>(difference, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 PlayerLists BuildPlayerLists(const std::vector<net::Player>& players) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "engine/text/rich_text.h"
 #include "game/match/action_feed.h"
@@ -112,6 +114,18 @@ TEST(PlayerList, SortsTeamsByKillsAndJoinsSpectatorNames) {
   EXPECT_EQ(lists.teamB[0].name, "Gus");
   EXPECT_EQ(lists.spectatorNames, "Cid, Eve");  // no "Team" yet counts as a spectator
   EXPECT_EQ(SortPlayers(room[0], room[3]), 5);
+}
+
+TEST(PlayerList, ExtremeKillCountsStillSortMostFirst) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const std::vector<net::Player> room = {P(1, "Low", 1, kMin), P(2, "One", 1, 1), P(3, "High", 1, kMax),
+                                         P(4, "Zero", 1, 0)};
+  const PlayerLists lists = BuildPlayerLists(room);
+  std::vector<std::string> order;
+  for (const net::Player& p : lists.teamA) order.push_back(p.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"High", "One", "Zero", "Low"}));
+  EXPECT_EQ(SortPlayers(room[2], room[0]), kMin);  // Low after High, by the most an int can say
+  EXPECT_EQ(SortPlayers(room[0], room[2]), kMax);
 }
 
 TEST(PlayerList, EmptyRoomGivesEmptyLists) {
