@@ -40,6 +40,20 @@ TEST_F(RoundTest, ARoundLengthNoClockCanShowGivesAnEmptyClock) {
   EXPECT_EQ(Rc(a).minutes, 0);
 }
 
+TEST_F(RoundTest, MasterReplacesAMissingReferenceTime) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  for (const float bad : {0.0f, -5.0f}) {
+    a.GetLog().Clear();
+    Net(a).SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(bad)}});
+    ASSERT_TRUE(RunUntil([&] { return !(Rc(b).referenceTime >= 1); }, 2)) << bad;
+    ASSERT_TRUE(RunUntil([&] { return Rc(b).referenceTime >= 1; }, 2)) << bad;
+    EXPECT_TRUE(a.GetLog().Contains("Reference time missing, setting it again")) << bad;
+    EXPECT_EQ(RoomInt(b, props::kGameStatus), props::status::kRunning);
+    EXPECT_EQ(Rc(b).roundTimeString, "10:00");  // the round starts again from its full length
+  }
+}
+
 TEST_F(RoundTest, ElapsedTimeIsCountedInTenthsHalvesToEven) {
   engine::Engine& a = Join("Ann");
   Join("Ben");
