@@ -204,8 +204,51 @@ bool Solve(Simplex& s) {
   }
 }
 
+// The closest points of a point or segment core `a` and a box core, when `a` lies wholly beyond
+// one face of the box and the end of `a` nearest to that face (it must have one: a segment
+// parallel to the face has a whole range of nearest points) projects inside the face. Those
+// points are then the end and its projection: unique, and what the iteration below converges
+// to, found without it. Resting on a floor or a crate top is the common case of every query.
+bool BeyondFace(const Core& a, const Core& box, D3& onA, D3& onBox) {
+  constexpr double kGap = 1e-6;        // nearer than this is left to the iteration
+  constexpr double kParallel = 1e-6;   // ends this close in height, per unit length: parallel
+  constexpr double kInside = 1e-6;     // the projection stays this far (relatively) inside
+  D3 lo = a.center, hi = a.center;
+  if (a.kind == ShapeKind::Capsule) {
+    lo = a.center - a.axis[0] * a.half.x;
+    hi = a.center + a.axis[0] * a.half.x;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const D3& n = box.axis[k];
+    const double h = box.half[k];
+    const double s0 = glm::dot(lo - box.center, n), s1 = glm::dot(hi - box.center, n);
+    const double side = s0 > 0 ? 1.0 : -1.0;
+    const double u0 = side * s0 - h, u1 = side * s1 - h;  // heights above that face
+    if (!(u0 > kGap && u1 > kGap)) continue;
+    if (a.kind == ShapeKind::Capsule && std::fabs(u0 - u1) <= kParallel * (1 + 2 * a.half.x)) return false;
+    const D3& p = u0 <= u1 ? lo : hi;
+    const double u = u0 <= u1 ? u0 : u1;
+    for (int j = 0; j < 3; ++j) {
+      if (j == k) continue;
+      if (std::fabs(glm::dot(p - box.center, box.axis[j])) > box.half[j] - kInside * (1 + box.half[j])) return false;
+    }
+    onA = p;
+    onBox = p - n * (side * u);
+    return true;
+  }
+  return false;
+}
+
 CoreDistance Gjk(const Core& A, const Core& B) {
   CoreDistance out;
+  D3 pa, pb;
+  if ((B.kind == ShapeKind::Box && A.kind != ShapeKind::Box && BeyondFace(A, B, pa, pb)) ||
+      (A.kind == ShapeKind::Box && B.kind != ShapeKind::Box && BeyondFace(B, A, pb, pa))) {
+    out.onA = Vec3(pa);
+    out.onB = Vec3(pb);
+    out.distance = static_cast<float>(glm::length(pa - pb));
+    return out;
+  }
   Simplex s;
   // Start from B's nearest point to A's centre: for a large box next to a small shape that is
   // nearly the answer, and the search converges in a step or two.
@@ -240,7 +283,8 @@ CoreDistance Gjk(const Core& A, const Core& B) {
     if (vv >= prev) break;  // rounding: no more progress
     prev = vv;
   }
-  D3 pa(0), pb(0);
+  pa = D3(0);
+  pb = D3(0);
   for (int i = 0; i < s.count; ++i) {
     pa += s.v[i].a * s.lambda[i];
     pb += s.v[i].b * s.lambda[i];

@@ -44,6 +44,41 @@ TEST(CoreDistanceTest, HandComputedPairs) {
   EXPECT_TRUE(DistanceBetweenCores(Shape::MakeSphere({0.5f, 0, 0}, 1), Vec3(0), kUnitBox).intersecting);
 }
 
+TEST(CoreDistanceTest, ClosestPointsOverAFaceUpToItsEdges) {
+  // Over the top face the nearest points are the lowest end and its projection; past an edge
+  // they move onto the edge, where a segment may come nearer than its end; a box named first
+  // gives its own point first.
+  const Shape turned = Shape::MakeBox({2, 0, -1}, Turn(0, 30, 20), {1, 0.5f, 2});
+  const Vec3 up = turned.axis[1];
+  struct Case {
+    const char* name;
+    Shape a, b;
+    float distance;
+    Vec3 onA, onB;
+  };
+  const Case cases[] = {
+      {"point_over_centre", Shape::MakeSphere({0, 3, 0}, 0.2f), kUnitBox, 2, {0, 3, 0}, {0, 1, 0}},
+      {"point_inside_edge", Shape::MakeSphere({0.999f, 3, 0.5f}, 0.2f), kUnitBox, 2, {0.999f, 3, 0.5f}, {0.999f, 1, 0.5f}},
+      {"point_past_edge", Shape::MakeSphere({1.5f, 3, 0}, 0.2f), kUnitBox, std::sqrt(4.25f), {1.5f, 3, 0}, {1, 1, 0}},
+      {"upright_capsule", Shape::MakeCapsule({0.3f, 1.5f, -0.2f}, {0.3f, 3.5f, -0.2f}, 0.5f), kUnitBox, 0.5f,
+       {0.3f, 1.5f, -0.2f}, {0.3f, 1, -0.2f}},
+      {"leaning_capsule", Shape::MakeCapsule({3, 5, 0}, {0.5f, 2, 0}, 0.1f), kUnitBox, 1, {0.5f, 2, 0}, {0.5f, 1, 0}},
+      {"lower_end_past_edge", Shape::MakeCapsule({1.5f, 1.5f, 0}, {-2, 4, 0}, 0.1f), kUnitBox, std::sqrt(666.0f) / 37,
+       {52.0f / 37, 58.0f / 37, 0}, {1, 1, 0}},
+      {"box_first", kUnitBox, Shape::MakeSphere({0, 0, -4}, 1), 3, {0, 0, -1}, {0, 0, -4}},
+      {"turned_box", Shape::MakeSphere(turned.center + up * 2.5f, 0.1f), turned, 2, turned.center + up * 2.5f,
+       turned.center + up * 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CoreDistance d = DistanceBetweenCores(c.a, Vec3(0), c.b);
+    ASSERT_FALSE(d.intersecting);
+    EXPECT_NEAR(d.distance, c.distance, 1e-5f);
+    EXPECT_NEAR(glm::length(d.onA - c.onA), 0, 1e-5f);
+    EXPECT_NEAR(glm::length(d.onB - c.onB), 0, 1e-5f);
+  }
+}
+
 TEST(ShapeContactTest, SeparationNormalAndPenetration) {
   struct Case {
     const char* name;
