@@ -54,6 +54,27 @@ TEST_F(RoundTest, MasterReplacesAMissingReferenceTime) {
   }
 }
 
+TEST_F(RoundTest, HitMarksFadeOverFramesAndASecondHitJoinsTheRunningFade) {
+  engine::Engine& a = Join("Ann");
+  RoomController& rc = Rc(a);
+  rc.DoHitDetector(3);
+  EXPECT_TRUE(rc.hitIndicator.doingHitDetector);
+  EXPECT_GT(rc.hitIndicator.hitLeftFade, 0.5f);
+  EXPECT_EQ(rc.hitIndicator.hitTopFade, 0);
+  Run(0.1);
+  const float leftBefore = rc.hitIndicator.hitLeftFade;
+  EXPECT_LT(leftBefore, 0.9f);  // faded over the frames
+  rc.DoHitDetector(1);
+  Run(2 * kFrame);
+  EXPECT_GT(rc.hitIndicator.hitTopFade, rc.hitIndicator.hitLeftFade);
+  EXPECT_GT(rc.hitIndicator.hitLeftFade, 0);  // both marks show
+  EXPECT_GT(rc.hitIndicator.redScreenFade, 0.7f);
+  Run(2);
+  EXPECT_FALSE(rc.hitIndicator.doingHitDetector);
+  for (float v : {rc.hitIndicator.redScreenFade, rc.hitIndicator.hitTopFade, rc.hitIndicator.hitLeftFade})
+    EXPECT_EQ(v, 0);
+}
+
 TEST_F(RoundTest, ElapsedTimeIsCountedInTenthsHalvesToEven) {
   engine::Engine& a = Join("Ann");
   Join("Ben");
