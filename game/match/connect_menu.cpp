@@ -23,9 +23,11 @@ constexpr int kTargetFrameRate = 60;
 constexpr int kRandomNameMin = 11111;
 constexpr int kRandomNameMax = 99999;  // exclusive
 
+// A stored list index; a value that is not an integer (a hand-edited store) reads as one
+// outside every list, so the caller's fallback applies.
 std::optional<int> StoredInt(engine::KeyValueStore& store, const std::string& key) {
   if (!store.HasKey(key)) return std::nullopt;
-  return store.GetInt(key);
+  return store.GetInt(key, -1);
 }
 
 }  // namespace

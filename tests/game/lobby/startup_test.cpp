@@ -31,6 +31,14 @@ TEST(MenuStartUp, StoredIndicesOutsideTheirListsFallBack) {
     };
     peers.push_back(&match.AddPeer(Named("P", options)));
   }
+  // Indices stored as text (a hand-edited store) are no indices.
+  PeerOptions asText;
+  asText.beforeStart = [](engine::Engine& e) {
+    e.Store().SetString("SelectedPlayerLimit", "2");
+    e.Store().SetString("SelectedGameMode", "1");
+    e.Store().SetFloat("SelectedMap", 1);
+  };
+  Peer& textPeer = match.AddPeer(Named("P", asText));
   match.Frames(3);
   for (std::size_t i = 0; i < peers.size(); ++i) {
     SCOPED_TRACE(i);
@@ -40,6 +48,9 @@ TEST(MenuStartUp, StoredIndicesOutsideTheirListsFallBack) {
     EXPECT_EQ(menu.selectedMap, cases[i].wantMap);
     EXPECT_EQ(menu.selectedKillLimit, 1);
   }
+  EXPECT_EQ(Menu(textPeer).selectedPlayerLimit, 4);
+  EXPECT_EQ(Menu(textPeer).selectedGameMode, 0);
+  EXPECT_EQ(Menu(textPeer).selectedMap, 0);
 }
 
 TEST(MenuStartUp, TheLongerSideBecomes1080AndTheScreenGoesFullScreen) {
