@@ -1,5 +1,7 @@
 #include "game/windows/options_settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/engine.h"
@@ -32,11 +34,14 @@ void OptionsSettings::Awake() {
   availableQualities = e.GetDisplay().QualityNames();
   const int count = static_cast<int>(availableQualities.size());
   engine::KeyValueStore& store = e.Store();
-  selectedQuality = store.HasKey(qualityPrefsName) ? store.GetInt(qualityPrefsName) : count / 2;
+  // A stored value of the wrong type reads as absent; a sensitivity the slider could not have
+  // made is brought into its range, so a hand-edited store never freezes the look.
+  selectedQuality = store.GetInt(qualityPrefsName, count / 2);
   if (selectedQuality < 0 || selectedQuality >= count) selectedQuality = count / 2;
   e.GetDisplay().SetQualityLevel(selectedQuality);
-  mouseSensitivity = store.HasKey(mouseSensitivityPrefsName) ? store.GetFloat(mouseSensitivityPrefsName)
-                                                             : kDefaultSensitivity;
+  mouseSensitivity = store.GetFloat(mouseSensitivityPrefsName, kDefaultSensitivity);
+  mouseSensitivity = std::isfinite(mouseSensitivity) ? std::clamp(mouseSensitivity, kMinSensitivity, kMaxSensitivity)
+                                                     : kDefaultSensitivity;
   Settings(e).mouseSensitivity = mouseSensitivity;
 }
 

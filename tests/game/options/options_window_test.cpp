@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/store/key_value_store.h"
@@ -161,15 +165,36 @@ TEST(OptionsWindow, TheMenuGivesItsOptionsWindowTheWayBackWhenTheSceneDoesNot) {
   peer.Engine().DestroyImmediate(object);
 }
 
-TEST(OptionsWindow, AStoredQualityOutsideTheLevelsFallsBackToTheMiddle) {
+TEST(OptionsWindow, StoredValuesOutsideWhatTheWindowOffersFallBack) {
+  struct Case {
+    std::function<void(engine::KeyValueStore&)> fill;
+    int wantQuality;
+    float wantSensitivity;
+  };
+  const Case cases[] = {
+      {[](engine::KeyValueStore& s) { s.SetInt("Quality", 6); }, 3, 1.5f},  // one past the last level
+      {[](engine::KeyValueStore& s) { s.SetInt("Quality", -1); }, 3, 1.5f},
+      {[](engine::KeyValueStore& s) { s.SetInt("Quality", 5); }, 5, 1.5f},
+      // Values of the wrong type, as a hand-edited store may hold them, read as absent.
+      {[](engine::KeyValueStore& s) {
+         s.SetString("Quality", "1");
+         s.SetInt("MouseSensitivity", 3);
+       },
+       3, 1.5f},
+      // Sensitivities the slider cannot make are brought into its range.
+      {[](engine::KeyValueStore& s) { s.SetFloat("MouseSensitivity", 0); }, 3, 0.1f},
+      {[](engine::KeyValueStore& s) { s.SetFloat("MouseSensitivity", 40); }, 3, 7.0f},
+      {[](engine::KeyValueStore& s) { s.SetFloat("MouseSensitivity", std::nanf("")); }, 3, 1.5f},
+  };
   MatchHarness match;
-  Peer& high = match.AddPeer(WithStore([](engine::KeyValueStore& s) { s.SetInt("Quality", 6); }));
-  Peer& low = match.AddPeer(WithStore([](engine::KeyValueStore& s) { s.SetInt("Quality", -1); }));
-  Peer& fine = match.AddPeer(WithStore([](engine::KeyValueStore& s) { s.SetInt("Quality", 5); }));
+  std::vector<Peer*> peers;
+  for (const Case& c : cases) peers.push_back(&match.AddPeer(WithStore(c.fill)));
   match.Frames(3);
-  EXPECT_EQ(high.Engine().GetDisplay().QualityLevel(), 3);
-  EXPECT_EQ(low.Engine().GetDisplay().QualityLevel(), 3);
-  EXPECT_EQ(fine.Engine().GetDisplay().QualityLevel(), 5);
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(peers[i]->Engine().GetDisplay().QualityLevel(), cases[i].wantQuality);
+    EXPECT_FLOAT_EQ(peers[i]->Settings().mouseSensitivity, cases[i].wantSensitivity);
+  }
 }
 
 }  // namespace
