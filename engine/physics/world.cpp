@@ -16,8 +16,12 @@ namespace engine::physics {
 namespace {
 
 // Loose-box margin for colliders that have moved at least once; colliders that never move keep
-// tight boxes, which keeps rays through a static map cheap.
+// tight boxes, which keeps rays through a static map cheap. A collider that moves by small
+// steps (a walking soldier) also gets room for a few more of the same step ahead, so that it
+// is not re-inserted every other frame.
 constexpr float kMovingMargin = 0.2f;
+constexpr float kStepsAhead = 4;
+constexpr float kLongestStepAhead = 1;
 
 bool InMask(std::uint32_t mask, int layer) { return ((mask >> layer) & 1u) != 0; }
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -67,12 +71,15 @@ void World::Add(Collider& collider) {
   s.shapeVersion = collider.shapeVersion_;
   s.leaf = tree_.Insert(s.bounds, static_cast<std::uint32_t>(index), 0);
   collider.slot_ = index;
+  if (s.id.index >= slotOfComponent_.size()) slotOfComponent_.resize(s.id.index + 1);
+  slotOfComponent_[s.id.index] = SlotOfComponent{s.id, index};
 }
 
 void World::Remove(Collider& collider) {
   const int index = collider.slot_;
   if (index < 0) return;
   tree_.Remove(slots_[index].leaf);
+  if (slots_[index].id.index < slotOfComponent_.size()) slotOfComponent_[slots_[index].id.index] = SlotOfComponent{};
   // Whatever rested on it may fall now.
   if (slots_[index].body == nullptr && !collider.IsTrigger())
     for (Rigidbody* b : bodies_) b->WakeUp();
@@ -117,9 +124,13 @@ void World::Measure(ColliderSlot& s) {
 }
 
 void World::Refresh(ColliderSlot& s, unsigned transformVersion) {
+  const Vec3 before = (s.bounds.min + s.bounds.max) * 0.5f;
   Measure(s);
   // A collider that moves gets room to move in; one that only changed its size stays tight.
-  tree_.Update(s.leaf, s.bounds, transformVersion != s.transformVersion ? kMovingMargin : 0.0f);
+  const bool moved = transformVersion != s.transformVersion;
+  Vec3 step = (s.bounds.min + s.bounds.max) * 0.5f - before;
+  if (!moved || !Finite(step) || glm::dot(step, step) > kLongestStepAhead * kLongestStepAhead) step = Vec3(0);
+  tree_.Update(s.leaf, s.bounds, moved ? kMovingMargin : 0.0f, step * kStepsAhead);
   s.transformVersion = transformVersion;
   s.shapeVersion = s.collider->shapeVersion_;
 }
@@ -139,22 +150,27 @@ void World::Sync() {
   if (tree_.InsertsSinceRebuild() >= std::max(64, tree_.LeafCount() / 4)) tree_.Rebuild();
 }
 
-void World::CollectColliders(GameObject& object, std::vector<Collider*>& out) const {
+void World::CollectSlots(GameObject& object, std::vector<int>& out) const {
   if (!object.ActiveInHierarchy()) return;
-  for (const auto& c : object.Components())
-    if (auto* collider = dynamic_cast<Collider*>(c.get())) out.push_back(collider);
+  for (const auto& c : object.Components()) {
+    const SlotId id = c->Id();
+    if (id.index < slotOfComponent_.size() && slotOfComponent_[id.index].id == id)
+      out.push_back(slotOfComponent_[id.index].slot);
+  }
   const Transform& t = object.GetTransform();
   for (int i = 0; i < t.ChildCount(); ++i)
-    if (Transform* child = t.Child(i)) CollectColliders(child->Object(), out);
+    if (Transform* child = t.Child(i)) CollectSlots(child->Object(), out);
 }
 
 void World::Moved(GameObject& object, unsigned versionBefore) {
   // Only when nothing else changed since the last sync can the rest be taken as synced.
   if (versionBefore != syncedVersion_ || shapesChanged_) return;
-  scratchColliders_.clear();
-  CollectColliders(object, scratchColliders_);
-  for (Collider* c : scratchColliders_)
-    if (c->slot_ >= 0) Refresh(slots_[c->slot_], c->GetTransform().Version());
+  scratchSlots_.clear();
+  CollectSlots(object, scratchSlots_);
+  for (int slot : scratchSlots_) {
+    ColliderSlot& s = slots_[slot];
+    Refresh(s, s.collider->GetTransform().Version());
+  }
   syncedVersion_ = engine_.TransformVersion();
 }
 

@@ -102,9 +102,9 @@ class World {
     bool operator<(const Pair& o) const;
   };
   void Measure(ColliderSlot& s);
-  // The colliders of `object` and its active descendants, in the order GetComponentsInChildren
-  // gives them.
-  void CollectColliders(GameObject& object, std::vector<Collider*>& out) const;
+  // The slots of the registered colliders of `object` and its active descendants, in the order
+  // GetComponentsInChildren gives them.
+  void CollectSlots(GameObject& object, std::vector<int>& out) const;
   void Refresh(ColliderSlot& s, unsigned transformVersion);
   bool Current(const Pair& p) const;
   void DispatchEnter(const Pair& p);
@@ -119,7 +119,13 @@ class World {
   std::vector<Pair> pairs_;     // current trigger overlaps, sorted
   std::vector<Pair> scratchPairs_;
   std::vector<int> scratchSlots_;
-  std::vector<Collider*> scratchColliders_;
+  // The slot of each registered collider by its component id's index, so that finding the
+  // colliders among an object's components needs no dynamic_cast.
+  struct SlotOfComponent {
+    SlotId id;
+    int slot = -1;
+  };
+  std::vector<SlotOfComponent> slotOfComponent_;
   MoveScratch moveScratch_;
   std::vector<Rigidbody*> bodies_;
 };

@@ -39,10 +39,10 @@ void AabbTree::Remove(int leaf) {
   --leaves_;
 }
 
-bool AabbTree::Update(int leaf, const Aabb& box, float margin) {
+bool AabbTree::Update(int leaf, const Aabb& box, float margin, Vec3 ahead) {
   if (nodes_[leaf].box.Contains(box)) return false;
   RemoveLeaf(leaf);
-  nodes_[leaf].box = box.Expanded(margin + kPad);
+  nodes_[leaf].box = box.Expanded(margin + kPad).Swept(ahead);
   InsertLeaf(leaf);
   return true;
 }

@@ -17,9 +17,10 @@ class AabbTree {
   // Adds an item whose shape has bounds `box`; returns its leaf id.
   int Insert(const Aabb& box, std::uint32_t item, float margin);
   void Remove(int leaf);
-  // The item's bounds changed; re-inserts the leaf only when they left its fat box. Returns
-  // whether the leaf moved.
-  bool Update(int leaf, const Aabb& box, float margin);
+  // The item's bounds changed; re-inserts the leaf only when they left its fat box, which is
+  // then also stretched by `ahead` (where the item is expected to go next). Returns whether the
+  // leaf moved.
+  bool Update(int leaf, const Aabb& box, float margin, Vec3 ahead = Vec3(0));
 
   std::uint32_t Item(int leaf) const { return nodes_[leaf].item; }
   const Aabb& FatBounds(int leaf) const { return nodes_[leaf].box; }

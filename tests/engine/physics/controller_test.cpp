@@ -162,6 +162,36 @@ TEST_F(ControllerTest, AnotherControllerIsSolidAndTheOwnColliderIsNot) {
   EXPECT_NEAR(Feet().x, 3 - 1 - Skin(), 0.01f);
 }
 
+TEST_F(ControllerTest, ItsMovesCarryTheHitBoxesBelowIt) {
+  // A head box on a child of the soldier and a chest box on a grandchild: after each move a ray
+  // finds them where the soldier went, and one that was switched off only once it is back.
+  GameObject* body = engine_.CreateObject("Body", &controller_->GetTransform());
+  GameObject* head = engine_.CreateObject("Head", &body->GetTransform());
+  head->GetTransform().SetLocalPosition({0, 1.8f, 0});
+  auto* headBox = head->AddComponent<BoxCollider>();
+  headBox->SetSize({0.3f, 0.3f, 0.3f});
+  body->GetTransform().SetLocalPosition({0, 1.2f, 0});
+  auto* chestBox = body->AddComponent<BoxCollider>();
+  chestBox->SetSize({0.6f, 0.6f, 0.6f});
+  controller_->Object().SetLayer(kIgnoreRaycastLayer);  // so that rays meet only the boxes
+  auto hitAt = [&](float height) {
+    RaycastHit hit;
+    const Vec3 at = controller_->GetTransform().Position();
+    return physics_.Raycast(at + Vec3(0, height, -10), {0, 0, 1}, hit, 20) ? hit.collider : nullptr;
+  };
+  for (int i = 0; i < 3; ++i) {
+    Walk({0.3f, 0, 0.2f}, 5);
+    EXPECT_EQ(hitAt(3.0f), headBox) << i;
+    EXPECT_EQ(hitAt(1.2f), chestBox) << i;
+  }
+  headBox->SetEnabled(false);
+  Walk({0.3f, 0, 0}, 5);
+  EXPECT_EQ(hitAt(3.0f), nullptr);
+  headBox->SetEnabled(true);
+  Walk({0.3f, 0, 0}, 5);
+  EXPECT_EQ(hitAt(3.0f), headBox);
+}
+
 TEST_F(ControllerTest, LooseBodiesDoNotBlockKinematicOnesDo) {
   GameObject* crate = Object("Crate", {2, 1, 0});
   crate->AddComponent<BoxCollider>()->SetSize({1, 2, 4});
