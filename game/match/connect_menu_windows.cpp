@@ -233,8 +233,11 @@ void ConnectMenu::DrawRoomList(float w, float h) {
   gui.Label({504, 39, 100, 21}, "Map", heads);
   gui.Label({612, 39, 100, 21}, "Ping", heads);
 
+  // Outside the list's band the pointer is over the heads or the buttons; rows scrolled out of
+  // view lie under it too, and must not be hovered or selected through them.
   const engine::Vec2 pointer = gui.PointerPosition();
-  if (pointer.y < 60 || pointer.y > h - 55) roomFieldCurrentlyHovering = -1;
+  const bool pointerOverList = pointer.y >= 60 && pointer.y <= h - 55;
+  if (!pointerOverList) roomFieldCurrentlyHovering = -1;
 
   gui.Space(50);
   roomBrowserScroll = gui.BeginScrollView(roomBrowserScroll, true, true, {engine::layout::Height(h - 115)});
@@ -284,7 +287,8 @@ void ConnectMenu::DrawRoomList(float w, float h) {
           if (row == 0) firstRect = rowRect;
           if (row == 1 && roomRowStride_ <= 0) roomRowStride_ = rowRect.y - firstRect.y;
         }
-        if (gui.EventType() != engine::GuiEventType::Layout && rowRect.Contains(gui.PointerPosition())) {
+        if (pointerOverList && gui.EventType() != engine::GuiEventType::Layout &&
+            rowRect.Contains(gui.PointerPosition())) {
           roomFieldCurrentlyHovering = row;
           if (gui.EventType() == engine::GuiEventType::PointerDown) selectedRoom = row;
         }

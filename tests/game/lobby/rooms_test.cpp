@@ -215,6 +215,10 @@ TEST(Rooms, ALongListDrawsOnlyTheRowsInViewWhereTheyWouldBe) {
   // The selection still follows a press on a row.
   ASSERT_TRUE(match.PressAndRun(ann, "Room 31"));
   EXPECT_EQ(menu.selectedRoom, 31);
+  // A press on the column heads, over rows scrolled out of view above, selects none of them.
+  ASSERT_TRUE(match.PressAndRun(ann, "Room name"));
+  EXPECT_EQ(menu.selectedRoom, 31);
+  EXPECT_EQ(menu.roomFieldCurrentlyHovering, -1);
 }
 
 TEST(Rooms, EmptyListInvitesToCreateOne) {
