@@ -185,18 +185,18 @@ bool World::Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, 
   tree_.CastRay(ray, maxDistance, [&](std::uint32_t index, float& reach) {
     const ColliderSlot& s = slots_[index];
     if (!s.valid) return true;
+    // The cached shape first: the collider and its object are read only for a nearer hit.
+    RayHit h;
+    if (!RayShape(ray, reach, s.shape, h) || (found && !(h.distance < hit.distance))) return true;
     const Collider& c = *s.collider;
     if (!InMask(layerMask, c.Object().Layer())) return true;
     if (triggers == QueryTriggers::Ignore && c.IsTrigger()) return true;
-    RayHit h;
-    if (RayShape(ray, reach, s.shape, h) && (!found || h.distance < hit.distance)) {
-      found = true;
-      hit.distance = h.distance;
-      hit.normal = h.normal;
-      hit.point = ray.origin + ray.direction * h.distance;
-      hit.collider = s.collider;
-      reach = h.distance;
-    }
+    found = true;
+    hit.distance = h.distance;
+    hit.normal = h.normal;
+    hit.point = ray.origin + ray.direction * h.distance;
+    hit.collider = s.collider;
+    reach = h.distance;
     return true;
   });
   return found;

@@ -21,16 +21,17 @@ class Rigidbody;
 namespace engine::physics {
 
 struct ColliderSlot {
+  // What a ray reads of every collider it passes comes first.
+  bool valid = true;             // the shape is made of numbers (no NaN or infinity)
+  Shape shape;
   Collider* collider = nullptr;  // null when the slot is free
   SlotId id;                      // the collider's component id, for pair keys
-  Shape shape;
   Aabb bounds;
   int leaf = AabbTree::kNull;
   unsigned transformVersion = 0;
   unsigned shapeVersion = 0;
   Rigidbody* body = nullptr;  // the body it belongs to, if any
   bool controller = false;    // the capsule of a character controller
-  bool valid = true;          // the shape is made of numbers (no NaN or infinity)
 };
 
 // A solid shape near a moving character controller, with its bounds.

@@ -8,6 +8,7 @@ namespace engine::physics {
 int AabbTree::Allocate() {
   if (freeList_ == kNull) {
     nodes_.emplace_back();
+    inner_.emplace_back();
     return static_cast<int>(nodes_.size()) - 1;
   }
   int index = freeList_;
@@ -108,6 +109,11 @@ void AabbTree::RemoveLeaf(int leaf) {
   if (grand != kNull) Refit(grand);
 }
 
+void AabbTree::SetInner(int node) {
+  const Node& n = nodes_[node];
+  for (int k = 0; k < 2; ++k) inner_[node].Set(k, nodes_[n.child[k]].box, NextOf(n.child[k]));
+}
+
 // Rebalances and refits every node from `from` up to the root.
 void AabbTree::Refit(int from) {
   for (int index = from; index != kNull; index = nodes_[index].parent) {
@@ -117,6 +123,7 @@ void AabbTree::Refit(int from) {
     const Node& b = nodes_[n.child[1]];
     n.height = 1 + std::max(a.height, b.height);
     n.box = a.box.Union(b.box);
+    SetInner(index);
   }
 }
 
@@ -148,6 +155,8 @@ int AabbTree::Balance(int ia) {
   a.height = 1 + std::max(nodes_[ic].height, nodes_[give].height);
   b.box = a.box.Union(nodes_[keep].box);
   b.height = 1 + std::max(a.height, nodes_[keep].height);
+  SetInner(ia);
+  SetInner(ib);
   return ib;
 }
 
@@ -246,6 +255,7 @@ int AabbTree::Build(std::vector<int>& leaves, int begin, int end, int depth) {
   n.height = 1 + std::max(nodes_[left].height, nodes_[right].height);
   nodes_[left].parent = node;
   nodes_[right].parent = node;
+  SetInner(node);
   return node;
 }
 
@@ -268,6 +278,13 @@ bool AabbTree::Valid() const {
     const Node& b = nodes_[n.child[1]];
     if (a.parent != i || b.parent != i) return false;
     if (n.height != 1 + std::max(a.height, b.height)) return false;
+    const Inner& in = inner_[i];
+    for (int k = 0; k < 2; ++k) {
+      const Aabb& c = nodes_[n.child[k]].box;
+      if (in.Next(k) != NextOf(n.child[k])) return false;
+      for (int axis = 0; axis < 3; ++axis)
+        if (in.Min(k)[axis] != c.min[axis] || in.Max(k)[axis] != c.max[axis]) return false;
+    }
     if (!n.box.Contains(a.box) || !n.box.Contains(b.box)) return false;
     stack.push_back(n.child[0]);
     stack.push_back(n.child[1]);

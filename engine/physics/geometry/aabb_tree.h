@@ -2,7 +2,9 @@
 // The broad phase: a bounding-volume tree over loose ("fat") boxes, kept balanced by rotations.
 // A leaf whose shape moves inside its fat box is left alone, so objects that stand still or
 // sway a little cost nothing; queries and rays visit about log(n) nodes.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/physics/geometry/raycast.h"
@@ -54,6 +56,34 @@ class AabbTree {
     std::uint32_t item = 0;
     bool Leaf() const { return child[0] == kNull; }
   };
+  // An inner node's children as a walk needs them: their boxes side by side in one cache line,
+  // each corner four floats that load straight into a vector register, and who the children
+  // are (a child node, or -1 - item for a leaf) in the spare fourth lanes of the first box. So
+  // entering a node reads one line, and a leaf is visited without reading its node at all.
+  struct alignas(64) Inner {
+    float corner[2][2][4] = {};  // [child][min, max][x, y, z, spare]; read through RaySlabs::Xyz
+
+    const float* Min(int k) const { return corner[k][0]; }
+    const float* Max(int k) const { return corner[k][1]; }
+    int Next(int k) const {
+      int next;
+      std::memcpy(&next, &corner[0][k][3], sizeof next);
+      return next;
+    }
+    void Set(int k, const Aabb& box, int next) {
+      for (int axis = 0; axis < 3; ++axis) {
+        corner[k][0][axis] = box.min[axis];
+        corner[k][1][axis] = box.max[axis];
+      }
+      std::memcpy(&corner[0][k][3], &next, sizeof next);
+    }
+    bool Overlaps(int k, const Aabb& b) const {
+      const float* lo = Min(k);
+      const float* hi = Max(k);
+      return lo[0] <= b.max.x && hi[0] >= b.min.x && lo[1] <= b.max.y && hi[1] >= b.min.y && lo[2] <= b.max.z &&
+             hi[2] >= b.min.z;
+    }
+  };
   static constexpr int kMaxDepth = 128;
   // Every leaf box is padded by this much, so that the slab tests, which need not treat a ray
   // lying exactly in a box's face as inside, never cull a shape that the ray touches.
@@ -67,8 +97,12 @@ class AabbTree {
   int Balance(int a);
   void ReplaceChild(int parent, int oldChild, int newChild);
   int Build(std::vector<int>& leaves, int begin, int end, int depth);
+  // Copies the children of inner node `node` into inner_.
+  void SetInner(int node);
+  int NextOf(int node) const { return nodes_[node].Leaf() ? -1 - static_cast<int>(nodes_[node].item) : node; }
 
   std::vector<Node> nodes_;
+  std::vector<Inner> inner_;  // indexed like nodes_, kept for the inner nodes
   int root_ = kNull;
   int freeList_ = kNull;
   int leaves_ = 0;
@@ -77,59 +111,105 @@ class AabbTree {
 
 template <class Visit>
 void AabbTree::Query(const Aabb& box, Visit&& visit) const {
-  if (root_ == kNull) return;
+  if (root_ == kNull || !nodes_[root_].box.Overlaps(box)) return;
   int stack[kMaxDepth];
   int top = 0;
-  stack[top++] = root_;
+  stack[top++] = NextOf(root_);
   while (top > 0) {
-    const Node& n = nodes_[stack[--top]];
-    if (!n.box.Overlaps(box)) continue;
-    if (n.Leaf()) {
-      if (!visit(n.item)) return;
-    } else {
-      stack[top++] = n.child[0];
-      stack[top++] = n.child[1];
+    const int next = stack[--top];
+    if (next < 0) {
+      if (!visit(static_cast<std::uint32_t>(-1 - next))) return;
+      continue;
     }
+    const Inner& in = inner_[next];
+    if (in.Overlaps(0, box)) stack[top++] = in.Next(0);
+    if (in.Overlaps(1, box)) stack[top++] = in.Next(1);
   }
 }
+
+namespace detail {
+
+// Four floats that the compiler keeps in one vector register (SSE on x86, NEON on ARM).
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 Load3(const Vec3& v, float w) { return Float4{v.x, v.y, v.z, w}; }
+inline Float4 Min(Float4 a, Float4 b) { return b < a ? b : a; }
+inline Float4 Max(Float4 a, Float4 b) { return a < b ? b : a; }
+
+// RayAabb in vector registers: the three slabs at once (the fourth lane is left out).
+struct RaySlabs {
+  Float4 origin, inverse;
+
+  RaySlabs(Vec3 o, Vec3 inv) : origin(Load3(o, 0)), inverse(Load3(inv, 0)) {}
+
+  bool Enter(const Float4& min, const Float4& max, float maxDistance, float& enter) const {
+    const Float4 t0 = (min - origin) * inverse;
+    const Float4 t1 = (max - origin) * inverse;
+    const Float4 lo = Min(t0, t1), hi = Max(t0, t1);
+    const float in = std::max(std::max(lo[0], lo[1]), std::max(lo[2], 0.0f));
+    const float out = std::min(std::min(hi[0], hi[1]), std::min(hi[2], maxDistance));
+    enter = in;
+    return in <= out;
+  }
+  bool Enter(const Aabb& box, float maxDistance, float& enter) const {
+    return Enter(Load3(box.min, 0), Load3(box.max, 0), maxDistance, enter);
+  }
+  // Four floats whose fourth lane holds other bits (which might read as a denormal and slow the
+  // arithmetic down): that lane is cleared first.
+  bool Enter(const float* min, const float* max, float maxDistance, float& enter) const {
+    return Enter(Xyz(min), Xyz(max), maxDistance, enter);
+  }
+  static Float4 Xyz(const float* p) {
+    typedef std::int32_t Int4 __attribute__((vector_size(16)));
+    Int4 bits;
+    std::memcpy(&bits, p, sizeof bits);
+    bits &= Int4{-1, -1, -1, 0};
+    Float4 v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+};
+
+}  // namespace detail
 
 template <class Visit>
 void AabbTree::CastRay(const Ray& ray, float maxDistance, Visit&& visit) const {
   if (root_ == kNull) return;
   const Vec3 inv = SafeInverse(ray.direction);
+  const detail::RaySlabs slabs(ray.origin, inv);
   struct Entry {
-    int node;
+    int next;  // as Inner::next
     float enter;
   };
   Entry stack[kMaxDepth];
   int top = 0;
   float enter = 0;
-  if (!RayAabb(ray.origin, inv, maxDistance, nodes_[root_].box, enter)) return;
-  stack[top++] = {root_, enter};
+  if (!slabs.Enter(nodes_[root_].box, maxDistance, enter)) return;
+  stack[top++] = {NextOf(root_), enter};
   while (top > 0) {
     Entry e = stack[--top];
     if (e.enter > maxDistance) continue;  // pruned by a nearer hit found meanwhile
-    const Node& n = nodes_[e.node];
-    if (n.Leaf()) {
-      if (!visit(n.item, maxDistance)) return;
+    if (e.next < 0) {
+      if (!visit(static_cast<std::uint32_t>(-1 - e.next), maxDistance)) return;
       continue;
     }
+    const Inner& in = inner_[e.next];
     float t0 = 0, t1 = 0;
-    bool h0 = RayAabb(ray.origin, inv, maxDistance, nodes_[n.child[0]].box, t0);
-    bool h1 = RayAabb(ray.origin, inv, maxDistance, nodes_[n.child[1]].box, t1);
+    bool h0 = slabs.Enter(in.Min(0), in.Max(0), maxDistance, t0);
+    bool h1 = slabs.Enter(in.Min(1), in.Max(1), maxDistance, t1);
     // Push the farther child first so that the nearer one is walked first.
     if (h0 && h1) {
       if (t0 <= t1) {
-        stack[top++] = {n.child[1], t1};
-        stack[top++] = {n.child[0], t0};
+        stack[top++] = {in.Next(1), t1};
+        stack[top++] = {in.Next(0), t0};
       } else {
-        stack[top++] = {n.child[0], t0};
-        stack[top++] = {n.child[1], t1};
+        stack[top++] = {in.Next(0), t0};
+        stack[top++] = {in.Next(1), t1};
       }
     } else if (h0) {
-      stack[top++] = {n.child[0], t0};
+      stack[top++] = {in.Next(0), t0};
     } else if (h1) {
-      stack[top++] = {n.child[1], t1};
+      stack[top++] = {in.Next(1), t1};
     }
   }
 }

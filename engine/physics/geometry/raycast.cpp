@@ -145,18 +145,6 @@ bool RayShape(const Ray& ray, float maxDistance, const Shape& shape, RayHit& hit
   return false;
 }
 
-bool RayAabb(Vec3 origin, Vec3 inverseDirection, float maxDistance, const Aabb& box, float& enter) {
-  // Branch-free slabs. The inverse direction must be finite (see SafeInverse): a zero direction
-  // component then gives a huge factor, and a product with zero instead of a NaN.
-  Vec3 t0 = (box.min - origin) * inverseDirection;
-  Vec3 t1 = (box.max - origin) * inverseDirection;
-  Vec3 lo = glm::min(t0, t1), hi = glm::max(t0, t1);
-  float in = std::max(std::max(lo.x, lo.y), std::max(lo.z, 0.0f));
-  float out = std::min(std::min(hi.x, hi.y), std::min(hi.z, maxDistance));
-  enter = in;
-  return in <= out;
-}
-
 Vec3 SafeInverse(Vec3 direction) {
   Vec3 inv;
   for (int i = 0; i < 3; ++i) {
