@@ -277,14 +277,26 @@ void Animation::Advance(AnimationState& s, float deltaTime) {
   }
 }
 
-void Animation::Pose() {
+bool Animation::Pose(const float* advance) {
+  // One look at every state for what would make the bindings or the plan stale.
+  bool rebind = bonesDirty_;
   if (order_.size() != states_.size()) planDirty_ = true;
-  for (std::size_t k = 0; k < order_.size() && !planDirty_; ++k)
-    if (samples_[k].layer != states_[order_[k]]->layer) planDirty_ = true;
-  if (planDirty_) BuildPlan();
-  bool any = false;
-  for (std::size_t k = 0; k < order_.size(); ++k) {
+  for (std::size_t k = 0; k < order_.size() && !planDirty_; ++k) {
     const AnimationState& s = *states_[order_[k]];
+    rebind = rebind || s.boundMixingVersion_ != s.mixingVersion_;
+    planDirty_ = samples_[k].layer != s.layer;
+  }
+  if (rebind || planDirty_) BindIfNeeded();
+  if (planDirty_) BuildPlan();
+  // Then each state is advanced (when the frame moves time on) and sampled in one pass.
+  bool any = false;
+  bool ending = false;
+  for (std::size_t k = 0; k < order_.size(); ++k) {
+    AnimationState& s = *states_[order_[k]];
+    if (advance != nullptr && s.enabled) {
+      Advance(s, *advance);
+      ending = ending || s.endsThisFrame_;
+    }
     anim::StateSample& sample = samples_[k];
     const float w = s.enabled && std::isfinite(s.weight) ? s.weight : 0.0f;
     if (!(w > 0)) {
@@ -296,9 +308,11 @@ void Animation::Pose() {
     sample.weight = w;
     any = true;
   }
-  if (!any) return;
-  anim::EvaluatePose(samples_, plan_, rest_, pose_);
-  WritePose();
+  if (any) {
+    anim::EvaluatePose(samples_, plan_, rest_, pose_);
+    WritePose();
+  }
+  return ending;
 }
 
 void Animation::WritePose() {
@@ -330,20 +344,14 @@ void Animation::WritePose() {
 }
 
 void Animation::Tick(float deltaTime) {
-  BindIfNeeded();
   const float dt = std::isfinite(deltaTime) && deltaTime > 0 ? deltaTime : 0.0f;
-  for (const auto& s : states_)
-    if (s->enabled) Advance(*s, dt);
-  Pose();
+  if (!Pose(&dt)) return;
   // A state that reached its end shows its last pose in this frame, then stops.
   for (const auto& s : states_)
     if (s->endsThisFrame_) StopState(*s);
 }
 
-void Animation::Sample() {
-  BindIfNeeded();
-  Pose();
-}
+void Animation::Sample() { Pose(nullptr); }
 
 void Animation::SampleClip(const AnimationClip& c, float time) {
   const float t = ClampToClip(time, c.Length());

@@ -97,7 +97,9 @@ class Animation : public Behaviour<Animation> {
   void StopState(AnimationState& s);
   void Advance(AnimationState& s, float deltaTime);
   void BuildPlan();
-  void Pose();
+  // Poses the bones from the states, first advancing them by `*advance` seconds when given;
+  // returns whether a state reached its end.
+  bool Pose(const float* advance);
 
   std::vector<std::unique_ptr<AnimationState>> states_;
   std::vector<std::string> clipNames_;  // editor-set, looked up in the clip library on Awake
