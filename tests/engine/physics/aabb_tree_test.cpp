@@ -107,6 +107,12 @@ TEST_F(AabbTreeTest, SmallMovesStayInTheFatBox) {
   EXPECT_FALSE(tree_.Update(leaf, {{0.1f, 0, 0}, {1.1f, 1, 1}}, kMargin));
   EXPECT_TRUE(tree_.Update(leaf, {{0.5f, 0, 0}, {1.5f, 1, 1}}, kMargin));
   EXPECT_EQ(tree_.Item(leaf), 7u);
+  // A re-inserted leaf that is expected to go on along +x gets room ahead, and none behind.
+  EXPECT_TRUE(tree_.Update(leaf, {{1.0f, 0, 0}, {2.0f, 1, 1}}, kMargin, {2, 0, 0}));
+  EXPECT_NEAR(tree_.FatBounds(leaf).max.x, 2 + kMargin + 2, 1e-3f);
+  EXPECT_NEAR(tree_.FatBounds(leaf).min.x, 1 - kMargin, 1e-3f);
+  EXPECT_FALSE(tree_.Update(leaf, {{2.5f, 0, 0}, {3.5f, 1, 1}}, kMargin, {2, 0, 0}));
+  EXPECT_TRUE(tree_.Update(leaf, {{0.5f, 0, 0}, {1.5f, 1, 1}}, kMargin));
   tree_.Remove(leaf);
   EXPECT_EQ(tree_.LeafCount(), 0);
   EXPECT_TRUE(tree_.Valid());
