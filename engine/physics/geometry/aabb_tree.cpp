@@ -281,9 +281,9 @@ bool AabbTree::Valid() const {
     const Inner& in = inner_[i];
     for (int k = 0; k < 2; ++k) {
       const Aabb& c = nodes_[n.child[k]].box;
-      if (in.Next(k) != NextOf(n.child[k])) return false;
+      if (in.next[k] != NextOf(n.child[k])) return false;
       for (int axis = 0; axis < 3; ++axis)
-        if (in.Min(k)[axis] != c.min[axis] || in.Max(k)[axis] != c.max[axis]) return false;
+        if (in.extent[axis][2 * k] != c.min[axis] || in.extent[axis][2 * k + 1] != c.max[axis]) return false;
     }
     if (!n.box.Contains(a.box) || !n.box.Contains(b.box)) return false;
     stack.push_back(n.child[0]);

@@ -56,32 +56,26 @@ class AabbTree {
     std::uint32_t item = 0;
     bool Leaf() const { return child[0] == kNull; }
   };
-  // An inner node's children as a walk needs them: their boxes side by side in one cache line,
-  // each corner four floats that load straight into a vector register, and who the children
-  // are (a child node, or -1 - item for a leaf) in the spare fourth lanes of the first box. So
-  // entering a node reads one line, and a leaf is visited without reading its node at all.
+  // An inner node's children as a walk needs them: for each axis the two boxes' extents side by
+  // side (child 0 min, max, child 1 min, max), which load into one vector register so that a ray
+  // tests both children at once; and who the children are (a child node, or -1 - item for a
+  // leaf). One cache line, so entering a node reads one line, and a leaf is visited without
+  // reading its node at all.
   struct alignas(64) Inner {
-    float corner[2][2][4] = {};  // [child][min, max][x, y, z, spare]; read through RaySlabs::Xyz
+    float extent[3][4] = {};  // [axis][child 0 min, child 0 max, child 1 min, child 1 max]
+    int next[2] = {kNull, kNull};
 
-    const float* Min(int k) const { return corner[k][0]; }
-    const float* Max(int k) const { return corner[k][1]; }
-    int Next(int k) const {
-      int next;
-      std::memcpy(&next, &corner[0][k][3], sizeof next);
-      return next;
-    }
-    void Set(int k, const Aabb& box, int next) {
+    void Set(int k, const Aabb& box, int child) {
       for (int axis = 0; axis < 3; ++axis) {
-        corner[k][0][axis] = box.min[axis];
-        corner[k][1][axis] = box.max[axis];
+        extent[axis][2 * k] = box.min[axis];
+        extent[axis][2 * k + 1] = box.max[axis];
       }
-      std::memcpy(&corner[0][k][3], &next, sizeof next);
+      next[k] = child;
     }
     bool Overlaps(int k, const Aabb& b) const {
-      const float* lo = Min(k);
-      const float* hi = Max(k);
-      return lo[0] <= b.max.x && hi[0] >= b.min.x && lo[1] <= b.max.y && hi[1] >= b.min.y && lo[2] <= b.max.z &&
-             hi[2] >= b.min.z;
+      for (int axis = 0; axis < 3; ++axis)
+        if (!(extent[axis][2 * k] <= b.max[axis] && extent[axis][2 * k + 1] >= b.min[axis])) return false;
+      return true;
     }
   };
   static constexpr int kMaxDepth = 128;
@@ -122,8 +116,8 @@ void AabbTree::Query(const Aabb& box, Visit&& visit) const {
       continue;
     }
     const Inner& in = inner_[next];
-    if (in.Overlaps(0, box)) stack[top++] = in.Next(0);
-    if (in.Overlaps(1, box)) stack[top++] = in.Next(1);
+    if (in.Overlaps(0, box)) stack[top++] = in.next[0];
+    if (in.Overlaps(1, box)) stack[top++] = in.next[1];
   }
 }
 
@@ -136,37 +130,46 @@ inline Float4 Load3(const Vec3& v, float w) { return Float4{v.x, v.y, v.z, w}; }
 inline Float4 Min(Float4 a, Float4 b) { return b < a ? b : a; }
 inline Float4 Max(Float4 a, Float4 b) { return a < b ? b : a; }
 
-// RayAabb in vector registers: the three slabs at once (the fourth lane is left out).
+// RayAabb in vector registers: the three slabs of one box at once, or of the two children of an
+// inner node at once.
 struct RaySlabs {
   Float4 origin, inverse;
+  Float4 originX, originY, originZ, inverseX, inverseY, inverseZ;  // each in all four lanes
 
-  RaySlabs(Vec3 o, Vec3 inv) : origin(Load3(o, 0)), inverse(Load3(inv, 0)) {}
+  RaySlabs(Vec3 o, Vec3 inv)
+      : origin(Load3(o, 0)), inverse(Load3(inv, 0)), originX(Float4{} + o.x), originY(Float4{} + o.y),
+        originZ(Float4{} + o.z), inverseX(Float4{} + inv.x), inverseY(Float4{} + inv.y), inverseZ(Float4{} + inv.z) {}
 
-  bool Enter(const Float4& min, const Float4& max, float maxDistance, float& enter) const {
-    const Float4 t0 = (min - origin) * inverse;
-    const Float4 t1 = (max - origin) * inverse;
+  bool Enter(const Aabb& box, float maxDistance, float& enter) const {
+    const Float4 t0 = (Load3(box.min, 0) - origin) * inverse;
+    const Float4 t1 = (Load3(box.max, 0) - origin) * inverse;
     const Float4 lo = Min(t0, t1), hi = Max(t0, t1);
     const float in = std::max(std::max(lo[0], lo[1]), std::max(lo[2], 0.0f));
     const float out = std::min(std::min(hi[0], hi[1]), std::min(hi[2], maxDistance));
     enter = in;
     return in <= out;
   }
-  bool Enter(const Aabb& box, float maxDistance, float& enter) const {
-    return Enter(Load3(box.min, 0), Load3(box.max, 0), maxDistance, enter);
-  }
-  // Four floats whose fourth lane holds other bits (which might read as a denormal and slow the
-  // arithmetic down): that lane is cleared first.
-  bool Enter(const float* min, const float* max, float maxDistance, float& enter) const {
-    return Enter(Xyz(min), Xyz(max), maxDistance, enter);
-  }
-  static Float4 Xyz(const float* p) {
-    typedef std::int32_t Int4 __attribute__((vector_size(16)));
-    Int4 bits;
-    std::memcpy(&bits, p, sizeof bits);
-    bits &= Int4{-1, -1, -1, 0};
-    Float4 v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+
+  // Both children of `extent` (as Inner::extent); the same sums and comparisons as Enter, one
+  // child in lanes 0 and 1, the other in lanes 2 and 3.
+  void EnterBoth(const float (&extent)[3][4], float maxDistance, bool hit[2], float enter[2]) const {
+    Float4 x, y, z;
+    std::memcpy(&x, extent[0], sizeof x);
+    std::memcpy(&y, extent[1], sizeof y);
+    std::memcpy(&z, extent[2], sizeof z);
+    const Float4 tx = (x - originX) * inverseX, ty = (y - originY) * inverseY, tz = (z - originZ) * inverseZ;
+    // Each lane against its pair's other lane: lanes 0 and 2 get (lo, hi) of min and max ends.
+    const Float4 sx = __builtin_shufflevector(tx, tx, 1, 0, 3, 2);
+    const Float4 sy = __builtin_shufflevector(ty, ty, 1, 0, 3, 2);
+    const Float4 sz = __builtin_shufflevector(tz, tz, 1, 0, 3, 2);
+    const Float4 loX = Min(tx, sx), loY = Min(ty, sy), loZ = Min(tz, sz);
+    const Float4 hiX = Max(tx, sx), hiY = Max(ty, sy), hiZ = Max(tz, sz);
+    const Float4 in = Max(Max(loX, loY), Max(loZ, Float4{}));
+    const Float4 out = Min(Min(hiX, hiY), Min(hiZ, Float4{} + maxDistance));
+    enter[0] = in[0];
+    enter[1] = in[2];
+    hit[0] = in[0] <= out[0];
+    hit[1] = in[2] <= out[2];
   }
 };
 
@@ -194,22 +197,22 @@ void AabbTree::CastRay(const Ray& ray, float maxDistance, Visit&& visit) const {
       continue;
     }
     const Inner& in = inner_[e.next];
-    float t0 = 0, t1 = 0;
-    bool h0 = slabs.Enter(in.Min(0), in.Max(0), maxDistance, t0);
-    bool h1 = slabs.Enter(in.Min(1), in.Max(1), maxDistance, t1);
+    bool hit[2];
+    float t[2];
+    slabs.EnterBoth(in.extent, maxDistance, hit, t);
     // Push the farther child first so that the nearer one is walked first.
-    if (h0 && h1) {
-      if (t0 <= t1) {
-        stack[top++] = {in.Next(1), t1};
-        stack[top++] = {in.Next(0), t0};
+    if (hit[0] && hit[1]) {
+      if (t[0] <= t[1]) {
+        stack[top++] = {in.next[1], t[1]};
+        stack[top++] = {in.next[0], t[0]};
       } else {
-        stack[top++] = {in.Next(0), t0};
-        stack[top++] = {in.Next(1), t1};
+        stack[top++] = {in.next[0], t[0]};
+        stack[top++] = {in.next[1], t[1]};
       }
-    } else if (h0) {
-      stack[top++] = {in.Next(0), t0};
-    } else if (h1) {
-      stack[top++] = {in.Next(1), t1};
+    } else if (hit[0]) {
+      stack[top++] = {in.next[0], t[0]};
+    } else if (hit[1]) {
+      stack[top++] = {in.next[1], t[1]};
     }
   }
 }
