@@ -222,10 +222,5 @@ void EvaluatePose(std::span<const StateSample> states, PosePlan& plan, std::span
   }
 }
 
-void EvaluatePose(std::span<const StateSample> states, std::span<const BonePose> rest, std::span<BonePose> out) {
-  PosePlan plan;
-  plan.Build(states, rest);
-  EvaluatePose(states, plan, rest, out);
-}
 
 }  // namespace engine::anim

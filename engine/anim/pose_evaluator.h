@@ -46,7 +46,6 @@ class PosePlan {
   // `states` sorted by layer, highest first; their bindings cover the bones of `rest`, whose
   // writeRotation and writePosition mark the channels that any state at all can drive.
   void Build(std::span<const StateSample> states, std::span<const BonePose> rest);
-  std::size_t BoneCount() const { return boneCount_; }
   std::size_t PatternCount() const { return patterns_.size(); }
 
  private:
@@ -126,8 +125,5 @@ class PosePlan {
 // with); `out` has one entry per bone of the plan.
 void EvaluatePose(std::span<const StateSample> states, PosePlan& plan, std::span<const BonePose> rest,
                   std::span<BonePose> out);
-
-// The same for a one-off set of states, sorted by layer with the highest first (builds a plan).
-void EvaluatePose(std::span<const StateSample> states, std::span<const BonePose> rest, std::span<BonePose> out);
 
 }  // namespace engine::anim

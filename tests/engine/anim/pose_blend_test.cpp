@@ -53,9 +53,14 @@ class PoseBlend : public ::testing::Test {
     rest[0].position = Vec3(0, 1, 0);
     for (BonePose& r : rest) r.writeRotation = r.writePosition = true;
     std::vector<BonePose> out(3);
-    EvaluatePose(samples, rest, out);
+    PosePlan plan;
+    plan.Build(samples, rest);
+    patterns_ = plan.PatternCount();
+    EvaluatePose(samples, plan, rest, out);
     return out;
   }
+
+  std::size_t patterns_ = 0;  // of the last evaluation's plan
 };
 
 TEST_F(PoseBlend, HigherLayerOverridesOnlyTheBonesItDrives) {
@@ -67,6 +72,7 @@ TEST_F(PoseBlend, HigherLayerOverridesOnlyTheBonesItDrives) {
   EXPECT_NEAR(YawOf(pose[0].rotation), 10, 1e-3f);
   EXPECT_NEAR(YawOf(pose[1].rotation), 80, 1e-3f);
   EXPECT_NEAR(YawOf(pose[2].rotation), 90, 1e-3f);
+  EXPECT_EQ(patterns_, 2u);  // the hips alone; the spine and the arm, driven alike, together
 }
 
 TEST_F(PoseBlend, WeightsShareALayerAndTheRestPoseTakesWhatIsLeft) {
@@ -107,6 +113,7 @@ TEST_F(PoseBlend, BonesBlendedAlikeEachSampleTheirOwnTracks) {
   std::vector<Playing> playing{Play(a, 0.5f, 1), Play(b, 0.5f, 1)};
   const auto pose = Evaluate(playing);
   const float expected[] = {30, 30, 0};  // the midpoints
+  EXPECT_EQ(patterns_, 1u);
   for (int bone = 0; bone < 3; ++bone) {
     EXPECT_TRUE(pose[static_cast<std::size_t>(bone)].writeRotation) << bone;
     EXPECT_NEAR(YawOf(pose[static_cast<std::size_t>(bone)].rotation), expected[bone], 1e-3f) << bone;
