@@ -133,11 +133,6 @@ void Transform::SetSiblingIndex(int index) {
 
 // --- pose ---
 
-void Transform::SetLocalRotation(Quat q) {
-  localRotation_ = glm::normalize(q);
-  Touch();
-}
-
 Vec3 Transform::LocalEulerAngles() const { return math::EulerAngles(localRotation_); }
 void Transform::SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::Euler(degrees)); }
 

@@ -38,7 +38,11 @@ class Transform {
   Vec3 LocalPosition() const { return localPosition_; }
   void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q);
+  // Normalised on the way in; inline because animation sets hundreds of bones a frame.
+  void SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    Touch();
+  }
   Vec3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
   Vec3 LocalEulerAngles() const;
