@@ -26,16 +26,8 @@ struct PlayerPropertiesChanged { std::int32_t sender = 0; std::int32_t actor = 0
 // A property write that the relay refused; the local copy has been put back already.
 struct WriteRefused { std::int32_t target = 0; std::string reason; };
 struct Notice { std::string text; };
-struct ObjectCreated {
-  std::int32_t owner = 0;
-  std::int32_t viewId = 0;
-  std::string templateName;
-  Vec3 position;
-  Quat rotation;
-  std::uint8_t group = 0;
-  ValueList data;
-  double serverTime = 0;
-};
+// A networked object another peer created, as the relay announced it.
+struct ObjectCreated : msg::Instantiated {};
 struct ObjectDestroyed { std::int32_t viewId = 0; };
 struct RpcReceived {
   std::int32_t sender = 0;

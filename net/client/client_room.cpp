@@ -264,9 +264,7 @@ void ClientCore::Apply(RelayMessage& message) {
         } else if constexpr (std::is_same_v<M, msg::Instantiated>) {
           if (m.owner != OwnerOfId(m.viewId) || objects_.count(m.viewId)) return;
           objects_[m.viewId] = NetworkObjectInfo{.owner = m.owner, .templateName = m.templateName};
-          Emit(ev::ObjectCreated{.owner = m.owner, .viewId = m.viewId, .templateName = std::move(m.templateName),
-                                 .position = m.position, .rotation = m.rotation, .group = m.group, .data = std::move(m.data),
-                                 .serverTime = m.serverTime});
+          Emit(ev::ObjectCreated{std::move(m)});
         } else if constexpr (std::is_same_v<M, msg::Destroyed>) {
           if (objects_.erase(m.viewId) == 0) return;
           readSequence_.erase(m.viewId);
