@@ -158,7 +158,8 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   content->skin = std::move(skin->skin);
   content->sprites = std::move(skin->sprites);
   for (const MapData& map : content->maps)
-    if (!map.preview.empty()) content->sprites.push_back(MakeMapPreview(map.preview, map, kPreviewWidth, kPreviewHeight));
+    if (!map.preview.empty())
+      content->sprites.push_back(MakeMapPreview(map.preview, map, kPreviewWidth, kPreviewHeight));
   content->sprites.push_back(
       MakePanel("preview/default", kPreviewWidth, kPreviewHeight, {0.05f, 0.07f, 0.09f, 1}, {0.3f, 0.35f, 0.4f, 1}, 6));
   if (!CheckMenuMaps(*content, menuFile, error)) return nullptr;

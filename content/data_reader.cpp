@@ -67,8 +67,8 @@ const engine::Data* DataReader::Member(const engine::Data& table, std::string_vi
   return member;
 }
 
-std::string DataReader::String(const engine::Data& table, std::string_view path, std::string_view key,
-                               bool required, std::string fallback) {
+std::string DataReader::String(const engine::Data& table, std::string_view path, std::string_view key, bool required,
+                               std::string fallback) {
   const engine::Data* m = Member(table, path, key, required);
   if (m == nullptr) return fallback;
   if (!m->IsString()) {
@@ -112,8 +112,8 @@ bool DataReader::Bool(const engine::Data& table, std::string_view path, std::str
   return m->AsBool();
 }
 
-engine::Vec3 DataReader::Vec3(const engine::Data& table, std::string_view path, std::string_view key,
-                              bool required, engine::Vec3 fallback) {
+engine::Vec3 DataReader::Vec3(const engine::Data& table, std::string_view path, std::string_view key, bool required,
+                              engine::Vec3 fallback) {
   const engine::Data* m = Member(table, path, key, required);
   if (m == nullptr) return fallback;
   if (!m->IsList() || m->AsList().size() != 3 || !FiniteNumber(m->AsList()[0]) || !FiniteNumber(m->AsList()[1]) ||
@@ -126,8 +126,8 @@ engine::Vec3 DataReader::Vec3(const engine::Data& table, std::string_view path, 
           static_cast<float>(l[2].AsNumber())};
 }
 
-engine::Color DataReader::Color(const engine::Data& table, std::string_view path, std::string_view key,
-                                bool required, engine::Color fallback) {
+engine::Color DataReader::Color(const engine::Data& table, std::string_view path, std::string_view key, bool required,
+                                engine::Color fallback) {
   const engine::Data* m = Member(table, path, key, required);
   if (m == nullptr) return fallback;
   const bool shape = m->IsList() && (m->AsList().size() == 3 || m->AsList().size() == 4);
@@ -147,8 +147,8 @@ engine::Color DataReader::Color(const engine::Data& table, std::string_view path
   return {c[0], c[1], c[2], c[3]};
 }
 
-std::vector<std::string> DataReader::Strings(const engine::Data& table, std::string_view path,
-                                             std::string_view key, bool required) {
+std::vector<std::string> DataReader::Strings(const engine::Data& table, std::string_view path, std::string_view key,
+                                             bool required) {
   std::vector<std::string> out;
   const engine::Data::List& list = List(table, path, key, required);
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -40,8 +40,7 @@ class DataReader {
   std::vector<std::string> Strings(const engine::Data& table, std::string_view path, std::string_view key,
                                    bool required);
   // The member's list, or an empty one (with an error when required or not a list).
-  const engine::Data::List& List(const engine::Data& table, std::string_view path, std::string_view key,
-                                 bool required);
+  const engine::Data::List& List(const engine::Data& table, std::string_view path, std::string_view key, bool required);
 
   static std::string Join(std::string_view path, std::string_view key);
   static std::string Index(std::string_view path, std::size_t index);

@@ -21,8 +21,8 @@ struct ObjectScene {
 
 struct GameContent {
   std::string directory;
-  ObjectScene menu;              // build index 0
-  std::vector<MapData> maps;     // build indices from 1, in this order
+  ObjectScene menu;  // build index 0
+  std::vector<MapData> maps;  // build indices from 1, in this order
   std::vector<engine::ObjectTemplate> templates;
   std::vector<std::string> qualityLevels;
   std::shared_ptr<const engine::GuiSkin> skin;

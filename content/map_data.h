@@ -25,12 +25,12 @@ struct MapPoint {
 };
 
 struct MapData {
-  std::string name;     // the scene's name, also shown to the player
+  std::string name;  // the scene's name, also shown to the player
   std::string preview;  // sprite name of the preview; empty for the default preview
   // The preview looks down from this height: boxes wholly above it (a hall's ceiling) are left
   // out. None when absent.
   float previewCeiling = 1e9f;
-  std::vector<MapBox> boxes;   // walls, floors, crates and the slopes' boxes
+  std::vector<MapBox> boxes;  // walls, floors, crates and the slopes' boxes
   std::vector<MapBox> ladders;  // climbable volumes
   MapPoint welcomeCamera;
   std::vector<MapPoint> buySpots;

@@ -85,30 +85,36 @@ std::vector<T> ReadList(DataReader& r, const engine::Data& d, std::string_view k
 std::optional<MapData> ReadMap(const engine::Data& d, std::string_view what, std::string* error) {
   DataReader r{std::string(what)};
   MapData map;
-  if (r.ExpectTable(d, {}, {"name", "preview", "previewCeiling", "boxes", "slopes", "ladders", "welcomeCamera", "buySpots",
-                            "spawnPoints"})) {
+  if (r.ExpectTable(d, {},
+                    {"name", "preview", "previewCeiling", "boxes", "slopes", "ladders", "welcomeCamera", "buySpots",
+                     "spawnPoints"})) {
     map.name = r.String(d, {}, "name", true);
     if (r.Ok() && map.name.empty()) r.Fail("name", "must not be empty");
     map.preview = r.String(d, {}, "preview", false);
     map.previewCeiling = static_cast<float>(r.Number(d, {}, "previewCeiling", false, map.previewCeiling));
-    map.boxes = ReadList<MapBox>(r, d, "boxes", "Box", [&](const engine::Data& e, const std::string& p,
-                                                           const std::string& n) { return ReadBox(r, e, p, n); });
+    map.boxes = ReadList<MapBox>(
+        r, d, "boxes", "Box",
+        [&](const engine::Data& e, const std::string& p, const std::string& n) { return ReadBox(r, e, p, n); });
     if (d.Find("slopes") != nullptr) {
-      auto slopes = ReadList<MapBox>(r, d, "slopes", "Slope", [&](const engine::Data& e, const std::string& p,
-                                                                  const std::string& n) { return ReadSlope(r, e, p, n); });
+      auto slopes = ReadList<MapBox>(
+          r, d, "slopes", "Slope",
+          [&](const engine::Data& e, const std::string& p, const std::string& n) { return ReadSlope(r, e, p, n); });
       map.boxes.insert(map.boxes.end(), slopes.begin(), slopes.end());
     }
-    map.ladders = ReadList<MapBox>(r, d, "ladders", "Ladder", [&](const engine::Data& e, const std::string& p,
-                                                                 const std::string& n) { return ReadBox(r, e, p, n); });
+    map.ladders = ReadList<MapBox>(
+        r, d, "ladders", "Ladder",
+        [&](const engine::Data& e, const std::string& p, const std::string& n) { return ReadBox(r, e, p, n); });
     if (const engine::Data* camera = r.Ok() ? d.Find("welcomeCamera") : nullptr)
       map.welcomeCamera = ReadPoint(r, *camera, "welcomeCamera", "WelcomeCamera", false);
-    else if (r.Ok())
-      r.Fail("welcomeCamera", "missing");
+    else if (r.Ok()) r.Fail("welcomeCamera", "missing");
     map.welcomeCamera.name = "WelcomeCamera";
-    map.buySpots = ReadList<MapPoint>(r, d, "buySpots", "BuySpot", [&](const engine::Data& e, const std::string& p,
-                                                                      const std::string& n) { return ReadPoint(r, e, p, n, false); });
-    map.spawnPoints = ReadList<MapPoint>(r, d, "spawnPoints", "", [&](const engine::Data& e, const std::string& p,
-                                                                     const std::string& n) { return ReadPoint(r, e, p, n, true); });
+    map.buySpots = ReadList<MapPoint>(r, d, "buySpots", "BuySpot",
+                                      [&](const engine::Data& e, const std::string& p, const std::string& n) {
+                                        return ReadPoint(r, e, p, n, false);
+                                      });
+    map.spawnPoints = ReadList<MapPoint>(
+        r, d, "spawnPoints", "",
+        [&](const engine::Data& e, const std::string& p, const std::string& n) { return ReadPoint(r, e, p, n, true); });
   }
   if (!r.Ok()) {
     if (error != nullptr) *error = r.Error();

@@ -11,13 +11,14 @@ constexpr int kMaxLayer = 31;
 engine::ObjectSpec ReadOne(DataReader& r, const engine::Data& d, const std::string& path,
                            const engine::ComponentTypes* types) {
   engine::ObjectSpec described;
-  if (!r.ExpectTable(d, path, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
-                               "children"}))
+  if (!r.ExpectTable(d, path,
+                     {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"}))
     return described;
   described.name = r.String(d, path, "name", true);
   described.tag = r.String(d, path, "tag", false, "Untagged");
   described.layer = r.Int(d, path, "layer", false, 0);
-  if (r.Ok() && (described.layer < 0 || described.layer > kMaxLayer)) r.Fail(DataReader::Join(path, "layer"), "must be 0 to 31");
+  if (r.Ok() && (described.layer < 0 || described.layer > kMaxLayer))
+    r.Fail(DataReader::Join(path, "layer"), "must be 0 to 31");
   described.active = r.Bool(d, path, "active", true);
   described.position = r.Vec3(d, path, "position", false);
   described.eulerAngles = r.Vec3(d, path, "rotation", false);

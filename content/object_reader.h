@@ -14,7 +14,7 @@
 namespace engine {
 class ComponentTypes;
 class Data;
-}
+}  // namespace engine
 
 namespace content {
 

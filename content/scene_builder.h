@@ -6,7 +6,7 @@
 namespace engine {
 class Engine;
 class GameObject;
-}
+}  // namespace engine
 
 namespace content {
 

@@ -9,22 +9,33 @@ namespace {
 constexpr int kMaxSpriteSide = 1024;
 
 engine::GuiStyle* StyleByName(engine::GuiSkin& skin, std::string_view name) {
-  engine::GuiStyle* styles[] = {&skin.box,    &skin.button,           &skin.toggle,
-                                &skin.label,  &skin.textField,        &skin.textArea,
-                                &skin.window, &skin.horizontalSlider, &skin.horizontalSliderThumb,
-                                &skin.scrollView, &skin.verticalScrollbar, &skin.verticalScrollbarThumb,
-                                &skin.horizontalScrollbar, &skin.horizontalScrollbarThumb};
+  engine::GuiStyle* styles[] = {&skin.box,
+                                &skin.button,
+                                &skin.toggle,
+                                &skin.label,
+                                &skin.textField,
+                                &skin.textArea,
+                                &skin.window,
+                                &skin.horizontalSlider,
+                                &skin.horizontalSliderThumb,
+                                &skin.scrollView,
+                                &skin.verticalScrollbar,
+                                &skin.verticalScrollbarThumb,
+                                &skin.horizontalScrollbar,
+                                &skin.horizontalScrollbarThumb};
   for (engine::GuiStyle* s : styles)
     if (s->name == name) return s;
   return nullptr;
 }
 
 void ReadStyle(DataReader& r, const engine::Data& d, const std::string& path, engine::GuiStyle& style) {
-  if (!r.ExpectTable(d, path, {"fontSize", "textColor", "background", "hoverBackground", "activeBackground",
-                               "focusedBackground", "padding"}))
+  if (!r.ExpectTable(d, path,
+                     {"fontSize", "textColor", "background", "hoverBackground", "activeBackground", "focusedBackground",
+                      "padding"}))
     return;
   style.fontSize = r.Int(d, path, "fontSize", false, style.fontSize);
-  if (r.Ok() && (style.fontSize < 0 || style.fontSize > 200)) r.Fail(DataReader::Join(path, "fontSize"), "must be 0 to 200");
+  if (r.Ok() && (style.fontSize < 0 || style.fontSize > 200))
+    r.Fail(DataReader::Join(path, "fontSize"), "must be 0 to 200");
   if (d.Find("textColor") != nullptr) {
     const engine::Color c = r.Color(d, path, "textColor", true);
     style.normal.textColor = style.hover.textColor = style.active.textColor = style.focused.textColor = c;
@@ -38,13 +49,16 @@ void ReadStyle(DataReader& r, const engine::Data& d, const std::string& path, en
     bool ok = padding.size() == 4;
     for (const engine::Data& p : padding) ok = ok && p.IsNumber() && p.AsNumber() >= 0 && p.AsNumber() <= 100;
     if (!ok) r.Fail(DataReader::Join(path, "padding"), "expected 4 numbers from 0 to 100");
-    else style.padding = engine::RectOffset(static_cast<float>(padding[0].AsNumber()), static_cast<float>(padding[1].AsNumber()),
-                                            static_cast<float>(padding[2].AsNumber()), static_cast<float>(padding[3].AsNumber()));
+    else
+      style.padding =
+          engine::RectOffset(static_cast<float>(padding[0].AsNumber()), static_cast<float>(padding[1].AsNumber()),
+                             static_cast<float>(padding[2].AsNumber()), static_cast<float>(padding[3].AsNumber()));
   }
 }
 
 std::optional<Sprite> ReadSprite(DataReader& r, const engine::Data& d, const std::string& path) {
-  if (!r.ExpectTable(d, path, {"name", "kind", "size", "fill", "border", "radius", "face", "cross"})) return std::nullopt;
+  if (!r.ExpectTable(d, path, {"name", "kind", "size", "fill", "border", "radius", "face", "cross"}))
+    return std::nullopt;
   const std::string name = r.String(d, path, "name", true);
   const std::string kind = r.String(d, path, "kind", true);
   const engine::Data::List& size = r.List(d, path, "size", true);

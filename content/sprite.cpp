@@ -50,7 +50,8 @@ void Corners(const MapBox& b, engine::Vec3 (&out)[8]) {
 void Dot(Sprite& s, int cx, int cy, int radius, const engine::Color& c) {
   for (int y = cy - radius; y <= cy + radius; ++y)
     for (int x = cx - radius; x <= cx + radius; ++x)
-      if (x >= 0 && y >= 0 && x < s.width && y < s.height && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+      if (x >= 0 && y >= 0 && x < s.width && y < s.height &&
+          (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
         s.SetPixel(x, y, c);
 }
 

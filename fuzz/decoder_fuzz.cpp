@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (state != nullptr) {
     std::vector<std::uint8_t> relayed;
     net::WriteStateSample(3, view, 1.5, relayed);
-    const net::RelayMessage meant = net::msg::StateSample{.sender = 3, .viewId = state->viewId, .sequence = state->sequence,
-                                                          .serverTime = 1.5, .values = state->values};
+    const net::RelayMessage meant = net::msg::StateSample{
+        .sender = 3, .viewId = state->viewId, .sequence = state->sequence, .serverTime = 1.5, .values = state->values};
     auto read = net::DecodeRelayMessage(relayed);
     if (!read.message || !(*read.message == meant)) std::abort();
   }

@@ -78,9 +78,12 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<net::EnetTransport> transport;
   try {
-    transport = std::make_unique<net::EnetTransport>(net::EnetOptions{
-        .bindHost = host, .port = port, .listen = true, .maxPeers = options.maxConnections, .maxPacketBytes = 65536,
-        .peerTimeoutMs = 0});
+    transport = std::make_unique<net::EnetTransport>(net::EnetOptions{.bindHost = host,
+                                                                      .port = port,
+                                                                      .listen = true,
+                                                                      .maxPeers = options.maxConnections,
+                                                                      .maxPacketBytes = 65536,
+                                                                      .peerTimeoutMs = 0});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skarnhold-relay: %s\n", e.what());
     return 1;

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "apps/skarnhold/engine_script_target.h"
+#include "apps/skarnhold/room_trace.h"
 #include "apps/skarnhold/script.h"
 #include "apps/skarnhold/script_runner.h"
-#include "apps/skarnhold/room_trace.h"
 #include "apps/skarnhold/trace.h"
 #include "apps/skarnhold/trace_probe.h"
 #include "apps/skarnhold/trace_summary.h"
@@ -126,11 +126,13 @@ int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& e
   engine::EngineOptions engineOptions;
   engineOptions.seed = options.seed;
   engineOptions.storePath =
-      options.memoryStore ? std::string() : (options.storePath.empty() ? engine::KeyValueStore::DefaultPath() : options.storePath);
+      options.memoryStore ? std::string()
+                          : (options.storePath.empty() ? engine::KeyValueStore::DefaultPath() : options.storePath);
   engine::Engine engine(engineOptions);
   engine.GetLog().SetListener([&](const engine::Log::Line& line) {
-    const char* level = line.level == engine::Log::Level::Error ? "error"
-                        : line.level == engine::Log::Level::Warning ? "warning" : "info";
+    const char* level = line.level == engine::Log::Level::Error     ? "error"
+                        : line.level == engine::Log::Level::Warning ? "warning"
+                                                                    : "info";
     trace.Write(engine.GetTime().time, engine.GetTime().frameCount, "log", {{"level", level}, {"text", line.text}});
   });
   engine.GetDisplay().SetScreenSize(options.screenWidth, options.screenHeight);
@@ -148,11 +150,12 @@ int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& e
   EngineScriptTarget target(engine);
   std::unique_ptr<ScriptRunner> runner;
   if (script) {
-    runner = std::make_unique<ScriptRunner>(std::move(*script), options.scriptPath, target, [&](const ScriptCommand& c) {
-      engine::Data::Table fields{{"line", c.line}, {"command", std::string(CommandName(c.kind))}};
-      if (!c.text.empty()) fields.emplace_back("text", c.text);
-      probe->Write("script", std::move(fields));
-    });
+    runner =
+        std::make_unique<ScriptRunner>(std::move(*script), options.scriptPath, target, [&](const ScriptCommand& c) {
+          engine::Data::Table fields{{"line", c.line}, {"command", std::string(CommandName(c.kind))}};
+          if (!c.text.empty()) fields.emplace_back("text", c.text);
+          probe->Write("script", std::move(fields));
+        });
   }
 
   // --- the frames ---

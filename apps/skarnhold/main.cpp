@@ -16,18 +16,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   switch (options->mode) {
-    case skarnhold::ClientOptions::Mode::Help:
-      std::cout << skarnhold::Usage();
-      return 0;
+    case skarnhold::ClientOptions::Mode::Help: std::cout << skarnhold::Usage(); return 0;
     case skarnhold::ClientOptions::Mode::Demo: {
       skarnhold::EngineDemoOptions demo;
       demo.frameSeconds = options->frameSeconds;
       return skarnhold::RunEngineDemo(demo, stdout);
     }
-    case skarnhold::ClientOptions::Mode::Summarize:
-      return skarnhold::SummarizeTraces(*options, std::cout, std::cerr);
-    case skarnhold::ClientOptions::Mode::Headless:
-      return skarnhold::RunHeadless(*options, std::cout, std::cerr);
+    case skarnhold::ClientOptions::Mode::Summarize: return skarnhold::SummarizeTraces(*options, std::cout, std::cerr);
+    case skarnhold::ClientOptions::Mode::Headless: return skarnhold::RunHeadless(*options, std::cout, std::cerr);
   }
   return 2;
 }

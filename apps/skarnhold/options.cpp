@@ -92,7 +92,8 @@ std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, 
     } else if (a == "--screen") {
       if (!value(v) || !ParseSize(v, o.screenWidth, o.screenHeight)) return fail("--screen needs WIDTHxHEIGHT");
     } else if (a == "--max-frames") {
-      if (!value(v) || !ParseNumber(v, o.maxFrames) || o.maxFrames <= 0) return fail("--max-frames needs a positive integer");
+      if (!value(v) || !ParseNumber(v, o.maxFrames) || o.maxFrames <= 0)
+        return fail("--max-frames needs a positive integer");
     } else if (a == "--max-time") {
       if (!value(v) || !ParseNumber(v, o.maxSeconds) || !std::isfinite(o.maxSeconds) || o.maxSeconds <= 0)
         return fail("--max-time needs positive seconds");

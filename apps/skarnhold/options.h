@@ -23,9 +23,9 @@ struct ClientOptions {
   int screenWidth = 1280;
   int screenHeight = 720;
   std::int64_t maxFrames = 0;  // 0: no limit
-  double maxSeconds = 0;       // game seconds; 0: no limit
-  bool paced = true;           // frames follow the wall clock
-  std::string contentDir;      // empty: the built-in content directory
+  double maxSeconds = 0;  // game seconds; 0: no limit
+  bool paced = true;  // frames follow the wall clock
+  std::string contentDir;  // empty: the built-in content directory
   std::vector<std::string> traces;  // --summarize
 };
 

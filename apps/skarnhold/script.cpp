@@ -126,7 +126,8 @@ bool ParseCommand(const std::vector<Token>& t, ScriptCommand& cmd, std::string& 
   if (name == "touch") {
     if (args < 2 || t[1].quoted) return wrongArgs("touch begin|move FINGER X Y, or touch end FINGER");
     const std::string& phase = t[1].text;
-    if (!ToInt(t[2], cmd.number) || cmd.number < 0) return wrongArgs("touch begin|move FINGER X Y, or touch end FINGER");
+    if (!ToInt(t[2], cmd.number) || cmd.number < 0)
+      return wrongArgs("touch begin|move FINGER X Y, or touch end FINGER");
     if (phase == "end") {
       cmd.kind = Kind::TouchEnd;
       if (args != 2) return wrongArgs("touch end FINGER");

@@ -31,13 +31,25 @@ namespace skarnhold {
 
 struct ScriptCommand {
   enum class Kind {
-    Wait, Press, Click, Type, Clear, Key, TouchBegin, TouchMove, TouchEnd, WaitFor, WaitScene, WaitPlayers, Quit
+    Wait,
+    Press,
+    Click,
+    Type,
+    Clear,
+    Key,
+    TouchBegin,
+    TouchMove,
+    TouchEnd,
+    WaitFor,
+    WaitScene,
+    WaitPlayers,
+    Quit
   };
   Kind kind = Kind::Wait;
   int line = 0;
-  double seconds = 0;      // wait; time-out of waitfor and waitscene
-  std::string text;        // label, typed text or scene name
-  int number = -1;         // text field (from 1), finger id, scene build index (-1: by name), players
+  double seconds = 0;  // wait; time-out of waitfor and waitscene
+  std::string text;  // label, typed text or scene name
+  int number = -1;  // text field (from 1), finger id, scene build index (-1: by name), players
   engine::Vec2 point{0, 0};
   engine::Key key = engine::Key::None;
 };

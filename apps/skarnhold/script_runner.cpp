@@ -71,9 +71,7 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
       target_.Click(control.centre);
       return true;
     }
-    case Kind::Click:
-      target_.Click(cmd.point);
-      return true;
+    case Kind::Click: target_.Click(cmd.point); return true;
     case Kind::Type:
     case Kind::Clear: {
       if (step_ == 0) {
@@ -97,18 +95,10 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
       target_.TapKey(engine::Key::Backspace);
       return pendingBackspaces_ == 0;
     }
-    case Kind::Key:
-      target_.TapKey(cmd.key);
-      return true;
-    case Kind::TouchBegin:
-      target_.BeginTouch(cmd.number, cmd.point);
-      return true;
-    case Kind::TouchMove:
-      target_.MoveTouch(cmd.number, cmd.point);
-      return true;
-    case Kind::TouchEnd:
-      target_.EndTouch(cmd.number);
-      return true;
+    case Kind::Key: target_.TapKey(cmd.key); return true;
+    case Kind::TouchBegin: target_.BeginTouch(cmd.number, cmd.point); return true;
+    case Kind::TouchMove: target_.MoveTouch(cmd.number, cmd.point); return true;
+    case Kind::TouchEnd: target_.EndTouch(cmd.number); return true;
     case Kind::WaitFor: {
       if (step_ == 0) {
         deadline_ = now + cmd.seconds;
@@ -127,8 +117,8 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
         deadline_ = now + cmd.seconds;
         step_ = 1;
       }
-      const bool there = cmd.number >= 0 ? target_.ActiveSceneIndex() == cmd.number
-                                         : target_.ActiveSceneName() == cmd.text;
+      const bool there =
+          cmd.number >= 0 ? target_.ActiveSceneIndex() == cmd.number : target_.ActiveSceneName() == cmd.text;
       if (there) return true;
       if (now >= deadline_) {
         Fail(cmd, "scene " + (cmd.number >= 0 ? std::to_string(cmd.number) : "\"" + cmd.text + "\"") +

@@ -69,7 +69,7 @@ class ScriptRunner {
   bool quit_ = false;
   std::size_t next_ = 0;
   bool started_ = false;  // the current command has begun
-  int step_ = 0;          // progress inside a multi-frame command
+  int step_ = 0;  // progress inside a multi-frame command
   double deadline_ = 0;
   int pendingBackspaces_ = 0;
 };

@@ -31,11 +31,15 @@ engine::Data ValueToData(const net::Value& value) {
       for (std::int32_t i : v) l.push_back(Number(i));
       return engine::Data(std::move(l));
     }
-    engine::Data operator()(const net::Vec3& v) const { return engine::Data(engine::Data::List{Number(v.x), Number(v.y), Number(v.z)}); }
+    engine::Data operator()(const net::Vec3& v) const {
+      return engine::Data(engine::Data::List{Number(v.x), Number(v.y), Number(v.z)});
+    }
     engine::Data operator()(const net::Quat& q) const {
       return engine::Data(engine::Data::List{Number(q.w), Number(q.x), Number(q.y), Number(q.z)});
     }
-    engine::Data operator()(const net::PlayerRef& p) const { return engine::Data(engine::Data::Table{{"actor", Number(p.actor)}}); }
+    engine::Data operator()(const net::PlayerRef& p) const {
+      return engine::Data(engine::Data::Table{{"actor", Number(p.actor)}});
+    }
     engine::Data operator()(const net::Table& t) const { return TableToData(t); }
   };
   return std::visit(Visitor{}, value.Raw());
@@ -67,7 +71,9 @@ void TraceProbe::OnJoinedRoom() {
   if (room == nullptr) return;
   engine::Data::List players;
   for (const net::Player& p : room->players) players.emplace_back(p.name);
-  Write("room", {{"joined", room->name}, {"players", engine::Data(std::move(players))}, {"props", TableToData(room->properties)}});
+  Write("room", {{"joined", room->name},
+                 {"players", engine::Data(std::move(players))},
+                 {"props", TableToData(room->properties)}});
 }
 
 void TraceProbe::OnPlayerJoined(const net::Player& player) {
@@ -80,7 +86,9 @@ void TraceProbe::OnPlayerLeft(const net::Player& player) {
 
 void TraceProbe::OnLeftRoom() { Write("room", {{"left", true}}); }
 
-void TraceProbe::OnRoomPropertiesChanged(const net::Table& changed) { Write("room", {{"props", TableToData(changed)}}); }
+void TraceProbe::OnRoomPropertiesChanged(const net::Table& changed) {
+  Write("room", {{"props", TableToData(changed)}});
+}
 
 void TraceProbe::OnPlayerPropertiesChanged(const net::Player& player, const net::Table& changed) {
   Write("player", {{"actor", player.actor}, {"name", player.name}, {"props", TableToData(changed)}});

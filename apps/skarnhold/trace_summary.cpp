@@ -63,7 +63,8 @@ bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream&
       lastControls = line.Find("controls");
     } else if (type == "scene") {
       const engine::Data* index = line.Find("index");
-      out << Time(line) << "  scene " << (index != nullptr ? index->ToJson() : "?") << " \"" << Str(line, "name") << "\"\n";
+      out << Time(line) << "  scene " << (index != nullptr ? index->ToJson() : "?") << " \"" << Str(line, "name")
+          << "\"\n";
     } else if (type == "room") {
       out << Time(line) << "  room  ";
       if (!Str(line, "joined").empty()) {
@@ -89,7 +90,8 @@ bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream&
       if (!Str(line, "text").empty()) out << " \"" << Str(line, "text") << '"';
       out << '\n';
     } else if (type == "feed") {
-      out << Time(line) << "  feed  " << Str(line, "left") << ' ' << Str(line, "middle") << ' ' << Str(line, "right") << '\n';
+      out << Time(line) << "  feed  " << Str(line, "left") << ' ' << Str(line, "middle") << ' ' << Str(line, "right")
+          << '\n';
     } else if (type == "chat") {
       out << Time(line) << "  chat  " << Str(line, "sender") << ": " << Str(line, "text") << '\n';
     } else if (type == "spawn") {

@@ -2,11 +2,10 @@
 // skeleton with legs, upper-body idle, reload and fire states on four layers, the legs
 // cross-fading between idle, walk and strafe as the soldiers change direction.
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/anim/animation.h"
 #include "engine/anim/animation_clip.h"
@@ -20,10 +19,9 @@ using engine::AnimationClip;
 using engine::Quat;
 using engine::Vec3;
 
-const char* const kBones[] = {"Hips", "Spine", "Spine1", "Spine2", "Neck", "Head",
-                              "LShoulder", "LUpperArm", "LForearm", "LHand",
-                              "RShoulder", "RUpperArm", "RForearm", "RHand",
-                              "LThigh", "LCalf", "LFoot", "RThigh", "RCalf", "RFoot"};
+const char* const kBones[] = {"Hips",      "Spine",    "Spine1", "Spine2",    "Neck",      "Head",     "LShoulder",
+                              "LUpperArm", "LForearm", "LHand",  "RShoulder", "RUpperArm", "RForearm", "RHand",
+                              "LThigh",    "LCalf",    "LFoot",  "RThigh",    "RCalf",     "RFoot"};
 const int kParent[] = {-1, 0, 1, 2, 3, 4, 3, 6, 7, 8, 3, 10, 11, 12, 0, 14, 15, 0, 17, 18};
 
 // A clip keyed at 30 frames per second on every bone, each bone swinging on its own phase.
@@ -59,7 +57,9 @@ void Figures_anim(bench::Report& report) {
     engine::GameObject* root = e.CreateObject("Soldier");
     std::vector<engine::GameObject*> bones;
     for (int b = 0; b < 20; ++b)
-      bones.push_back(e.CreateObject(kBones[b], kParent[b] < 0 ? &root->GetTransform() : &bones[static_cast<std::size_t>(kParent[b])]->GetTransform()));
+      bones.push_back(e.CreateObject(kBones[b], kParent[b] < 0
+                                                    ? &root->GetTransform()
+                                                    : &bones[static_cast<std::size_t>(kParent[b])]->GetTransform()));
     auto* a = root->AddComponent<engine::Animation>();
     for (const auto& legs : {idle, walk, strafe}) a->AddClip(legs)->wrapMode = engine::WrapMode::Loop;
     engine::AnimationState* u = a->AddClip(upper);

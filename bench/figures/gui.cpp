@@ -1,10 +1,11 @@
 // The immediate-mode GUI: one frame's passes (layout and repaint) of a window holding 100
 // laid-out controls.
+#include "engine/gui/gui.h"
+
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/gui/gui.h"
 #include "report.h"
 
 void Figures_gui(bench::Report& report) {
@@ -20,20 +21,23 @@ void Figures_gui(bench::Report& report) {
   engine::Vec2 scroll{0, 0};
   int clicks = 0;
   const auto draw = [&] {
-    gui.Window(0, {215, 110, 850, 500}, [&](int) {
-      using namespace engine::layout;
-      gui.Label({15, 0, 750, 35}, "Room - 25/32 - TDM");
-      scroll = gui.BeginScrollView(scroll, true, true, {Height(440)});
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        gui.BeginHorizontal(gui.Style("box"));
-        gui.Label(names[i], {Width(260)});
-        gui.Label("Ping: 42", {Width(90)});
-        ready[i] = gui.Toggle(ready[i], "Ready");
-        if (gui.Button("Kick", {Width(75)})) ++clicks;
-        gui.EndHorizontal();
-      }
-      gui.EndScrollView();
-    }, "");
+    gui.Window(
+        0, {215, 110, 850, 500},
+        [&](int) {
+          using namespace engine::layout;
+          gui.Label({15, 0, 750, 35}, "Room - 25/32 - TDM");
+          scroll = gui.BeginScrollView(scroll, true, true, {Height(440)});
+          for (std::size_t i = 0; i < names.size(); ++i) {
+            gui.BeginHorizontal(gui.Style("box"));
+            gui.Label(names[i], {Width(260)});
+            gui.Label("Ping: 42", {Width(90)});
+            ready[i] = gui.Toggle(ready[i], "Ready");
+            if (gui.Button("Kick", {Width(75)})) ++clicks;
+            gui.EndHorizontal();
+          }
+          gui.EndScrollView();
+        },
+        "");
   };
   gui.RunGuiPasses(draw);  // warm the glyph caches and the buffers
   const double seconds = bench::Report::MedianSeconds(31, 50, [&] { gui.RunGuiPasses(draw); });

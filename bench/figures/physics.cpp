@@ -1,5 +1,7 @@
 // Physics figures on a map of 500 colliders: the cost of one ray cast and of one character
 // controller move, as the game's shots and movement see them.
+#include "engine/physics/physics.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -7,7 +9,6 @@
 #include "engine/core/engine.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "report.h"
 
@@ -32,7 +33,8 @@ class Map {
       float yaw = i % 3 == 0 ? uniform(0, 90) : 0;
       Box({uniform(-95, 95), size.y / 2, uniform(-95, 95)}, size, {0, yaw, 0});
     }
-    for (int i = 0; i < 20; ++i) Box({uniform(-90, 90), 0.5f, uniform(-90, 90)}, {8, 1, 4}, {0, uniform(0, 360), uniform(10, 40)});
+    for (int i = 0; i < 20; ++i)
+      Box({uniform(-90, 90), 0.5f, uniform(-90, 90)}, {8, 1, 4}, {0, uniform(0, 360), uniform(10, 40)});
     for (int i = 0; i < 50; ++i) {
       engine::GameObject* o = Place({uniform(-95, 95), 3, uniform(-95, 95)}, Vec3(0));
       auto* c = o->AddComponent<engine::CapsuleCollider>();

@@ -25,7 +25,9 @@ void WriteSample(std::vector<std::uint8_t>& out, std::int32_t viewId, std::uint3
 }  // namespace
 
 LoadClient::LoadClient(std::string name, std::string room, std::uint16_t port)
-    : transport_(std::make_unique<net::EnetTransport>(net::EnetOptions{})), name_(std::move(name)), room_(std::move(room)) {
+    : transport_(std::make_unique<net::EnetTransport>(net::EnetOptions{})),
+      name_(std::move(name)),
+      room_(std::move(room)) {
   peer_ = transport_->Connect("127.0.0.1", port);
   if (peer_ == net::kNoPeer) phase_ = Phase::Failed;
   buffer_.reserve(256);
@@ -63,14 +65,13 @@ bool LoadClient::Service(const Clock& clock, bool measuring, Tally& tally) {
     switch (e.kind) {
       case net::TransportEvent::Kind::Connected: {
         std::vector<std::uint8_t> hello;
-        net::Encode(net::ClientMessage(net::msg::Hello{.gameVersion = "load", .region = "", .playerName = name_}), hello);
+        net::Encode(net::ClientMessage(net::msg::Hello{.gameVersion = "load", .region = "", .playerName = name_}),
+                    hello);
         transport_->Send(peer_, net::Channel::Reliable, hello);
         phase_ = Phase::Joining;
         break;
       }
-      case net::TransportEvent::Kind::Disconnected:
-        Fail("the relay closed the connection", tally);
-        break;
+      case net::TransportEvent::Kind::Disconnected: Fail("the relay closed the connection", tally); break;
       case net::TransportEvent::Kind::Received:
         if (e.channel == net::Channel::Unreliable) {
           OnSample(e.data, clock(), measuring, tally);
@@ -90,13 +91,15 @@ void LoadClient::OnReliable(std::span<const std::uint8_t> bytes, Tally& tally) {
   if (!decoded.message) return Fail("malformed message: " + decoded.error, tally);
   std::vector<std::uint8_t> out;
   if (std::holds_alternative<net::msg::Welcome>(*decoded.message)) {
-    net::Encode(net::ClientMessage(net::msg::JoinOrCreate{.roomName = room_, .options = {}, .playerProperties = {}}), out);
+    net::Encode(net::ClientMessage(net::msg::JoinOrCreate{.roomName = room_, .options = {}, .playerProperties = {}}),
+                out);
     transport_->Send(peer_, net::Channel::Reliable, out);
   } else if (auto* joined = std::get_if<net::msg::Joined>(&*decoded.message)) {
     viewId_ = joined->actor * net::limits::kIdsPerActor + 1;
-    net::Encode(net::ClientMessage(net::msg::Instantiate{.viewId = viewId_, .templateName = "Soldier", .position = {},
-                                                          .rotation = {}, .group = 0, .data = {}}),
-                out);
+    net::Encode(
+        net::ClientMessage(net::msg::Instantiate{
+            .viewId = viewId_, .templateName = "Soldier", .position = {}, .rotation = {}, .group = 0, .data = {}}),
+        out);
     transport_->Send(peer_, net::Channel::Reliable, out);
     phase_ = Phase::InRoom;
   } else if (auto* failed = std::get_if<net::msg::JoinFailed>(&*decoded.message)) {

@@ -64,7 +64,8 @@ void RunLoadThread(const LoadPlan& plan, int first, int count, Control& control,
     if (stage != Stage::Joining && !scheduled) {
       // Spread the clients' send times evenly over one interval, as real players would be.
       for (std::size_t i = 0; i < clients.size(); ++i)
-        nextSend[i] = now + interval * std::fmod((static_cast<double>(first) + static_cast<double>(i)) * 0.6180339887, 1.0);
+        nextSend[i] =
+            now + interval * std::fmod((static_cast<double>(first) + static_cast<double>(i)) * 0.6180339887, 1.0);
       scheduled = true;
     }
     double nextDue = now + kSweepInterval;

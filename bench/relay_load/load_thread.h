@@ -13,9 +13,9 @@ enum class Stage : int { Joining = 0, Streaming = 1, Measuring = 2, Stopping = 3
 
 struct LoadPlan {
   int clients = 0, rooms = 0;
-  double rate = 20;     // samples per second per client
-  double seconds = 8;   // of measuring
-  double tick = 0.0005; // how often a thread takes what arrived for its clients
+  double rate = 20;  // samples per second per client
+  double seconds = 8;  // of measuring
+  double tick = 0.0005;  // how often a thread takes what arrived for its clients
   std::uint16_t port = 0;
 };
 

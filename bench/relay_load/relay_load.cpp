@@ -54,7 +54,9 @@ bool SampleEncodingIsTheProtocols() {
          state->values[0] == net::Value(1.5);
 }
 
-void Figure(const char* name, double value, const char* unit) { std::printf("relay_load.%s %.6g %s\n", name, value, unit); }
+void Figure(const char* name, double value, const char* unit) {
+  std::printf("relay_load.%s %.6g %s\n", name, value, unit);
+}
 
 }  // namespace
 
@@ -107,7 +109,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long rssBefore = relay.RssKiB();
-  const load::LoadPlan plan{.clients = o.clients, .rooms = o.rooms, .rate = o.rate, .seconds = o.seconds, .port = relay.Port()};
+  const load::LoadPlan plan{
+      .clients = o.clients, .rooms = o.rooms, .rate = o.rate, .seconds = o.seconds, .port = relay.Port()};
   load::Control control;
   std::vector<load::ThreadReport> reports(static_cast<std::size_t>(o.threads));
   std::vector<std::thread> threads;
@@ -154,7 +157,9 @@ int main(int argc, char** argv) {
     busiest = std::max(busiest, r.busySeconds / span);
   }
   std::sort(all.begin(), all.end());
-  auto pct = [&](double q) { return all.empty() ? -1.0 : all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))]; };
+  auto pct = [&](double q) {
+    return all.empty() ? -1.0 : all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))];
+  };
   // Every room member receives every other member's samples.
   double ideal = 0;
   for (int r = 0; r < o.rooms; ++r) {

@@ -23,8 +23,9 @@ RelayProcess::RelayProcess(const std::string& path) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::string relay = path, listen = "127.0.0.1:0", interval = "0";
-  std::vector<char*> args = {relay.data(), const_cast<char*>("--listen"), listen.data(),
-                             const_cast<char*>("--stats-interval"), interval.data(), nullptr};
+  std::vector<char*> args = {relay.data(),    const_cast<char*>("--listen"),
+                             listen.data(),   const_cast<char*>("--stats-interval"),
+                             interval.data(), nullptr};
   if (posix_spawn(&pid_, relay.c_str(), &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);

@@ -207,7 +207,8 @@ void Animation::BindState(AnimationState& s) {
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const auto b = static_cast<std::size_t>(BoneIndex(tracks[i].bone));
     if (MixingAllows(s, b))
-      s.bindings_[b] = anim::BoneBinding{static_cast<std::int32_t>(i), tracks[i].HasRotation(), tracks[i].HasPosition()};
+      s.bindings_[b] =
+          anim::BoneBinding{static_cast<std::int32_t>(i), tracks[i].HasRotation(), tracks[i].HasPosition()};
   }
   s.boundMixingVersion_ = s.mixingVersion_;
 }
@@ -257,7 +258,8 @@ void Animation::Advance(AnimationState& s, float deltaTime) {
   const float speed = std::isfinite(s.speed) ? s.speed : 0.0f;
   if (s.fading_) {
     const float step = s.fadeRate_ * deltaTime;
-    s.weight = s.weight < s.fadeTarget_ ? std::min(s.weight + step, s.fadeTarget_) : std::max(s.weight - step, s.fadeTarget_);
+    s.weight =
+        s.weight < s.fadeTarget_ ? std::min(s.weight + step, s.fadeTarget_) : std::max(s.weight - step, s.fadeTarget_);
     if (s.weight == s.fadeTarget_) {
       s.fading_ = false;
       if (s.fadeTarget_ <= 0 && s.stopWhenFaded_) s.endsThisFrame_ = true;
@@ -266,14 +268,11 @@ void Animation::Advance(AnimationState& s, float deltaTime) {
   s.time += speed * deltaTime;
   const float length = s.clip_->Length();
   switch (s.wrapMode) {
-    case WrapMode::Loop:
-      s.time = Repeat(s.time, length);
-      break;
+    case WrapMode::Loop: s.time = Repeat(s.time, length); break;
     case WrapMode::Once:
       if ((speed > 0 && s.time >= length) || (speed < 0 && s.time <= 0)) s.endsThisFrame_ = true;
       break;
-    case WrapMode::ClampForever:
-      break;
+    case WrapMode::ClampForever: break;
   }
 }
 

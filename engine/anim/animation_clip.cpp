@@ -14,7 +14,8 @@ bool Finite(float v) { return std::isfinite(v); }
 // Adds a key in time order; a key at the time of an existing one replaces it.
 template <class Key>
 void InsertKey(std::vector<Key>& keys, const Key& key) {
-  const auto it = std::lower_bound(keys.begin(), keys.end(), key.time, [](const Key& k, float t) { return k.time < t; });
+  const auto it =
+      std::lower_bound(keys.begin(), keys.end(), key.time, [](const Key& k, float t) { return k.time < t; });
   if (it != keys.end() && it->time == key.time) {
     *it = key;
   } else {
@@ -72,7 +73,8 @@ int AnimationClip::TrackIndex(std::string_view bone) const {
 bool AnimationClip::AddRotationKey(std::string_view bone, float time, Quat rotation) {
   if (!Finite(time) || !Finite(rotation.w) || !Finite(rotation.x) || !Finite(rotation.y) || !Finite(rotation.z))
     return false;
-  const float n2 = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
+  const float n2 =
+      rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
   if (!(n2 > 1e-12f)) return false;
   BoneTrack& track = TrackFor(bone);
   RotationKey key;

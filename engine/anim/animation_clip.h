@@ -15,10 +15,10 @@ namespace engine {
 // sampler then needs no inverse trigonometry). Keys are interleaved so that sampling reads one
 // or two cache lines.
 struct RotationKey {
-  Quat value;              // unit, in the hemisphere of the key before
+  Quat value;  // unit, in the hemisphere of the key before
   float time = 0;
-  float theta = 0;         // half the angle to the next key in radians; 0 where linear is exact enough
-  float invSinTheta = 0;   // 1 / sin(theta), or 0
+  float theta = 0;  // half the angle to the next key in radians; 0 where linear is exact enough
+  float invSinTheta = 0;  // 1 / sin(theta), or 0
 };
 
 struct PositionKey {

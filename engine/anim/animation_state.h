@@ -15,8 +15,8 @@ class AnimationClip;
 class Transform;
 
 enum class WrapMode {
-  Once,          // stops at its end (at its start when playing backwards)
-  Loop,          // starts over
+  Once,  // stops at its end (at its start when playing backwards)
+  Loop,  // starts over
   ClampForever,  // holds its last pose and keeps playing until stopped
 };
 

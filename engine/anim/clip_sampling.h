@@ -32,7 +32,7 @@ inline std::uint32_t FindSegment(const std::vector<Key>& keys, float time, std::
 // on the very first key is left to the search, which takes that key as it stands.
 template <class Key>
 [[gnu::always_inline]] inline const Key* CursorSegment(const std::vector<Key>& keys, float time,
-                                                     std::uint32_t* cursor) {
+                                                       std::uint32_t* cursor) {
   if (cursor == nullptr) return nullptr;
   const std::size_t n = keys.size();
   const std::size_t c = *cursor;

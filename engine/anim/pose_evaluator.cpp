@@ -222,5 +222,4 @@ void EvaluatePose(std::span<const StateSample> states, PosePlan& plan, std::span
   }
 }
 
-
 }  // namespace engine::anim

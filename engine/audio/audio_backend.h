@@ -27,11 +27,11 @@ struct AudioVoice {
   std::string_view objectName;
   const AudioClip* clip = nullptr;
   double position = 0;  // position in the clip, in seconds, where this frame's span starts
-  float pitch = 1;      // playback rate; negative plays the clip backwards from `position`
+  float pitch = 1;  // playback rate; negative plays the clip backwards from `position`
   // Extra pitch factor from the motion of source and listener. The mixer plays at
   // pitch × doppler; game-time playback (and `position`) follows the pitch alone.
   float doppler = 1;
-  float volume = 1;     // the source's volume, times the one-shot's scale
+  float volume = 1;  // the source's volume, times the one-shot's scale
   // For the listener, with mute applied: overall gain, pan and the two channel gains.
   float gain = 0;
   float pan = 0;
@@ -44,8 +44,8 @@ struct AudioVoice {
 };
 
 struct AudioFrame {
-  double time = 0;       // game time at the end of the frame
-  float deltaTime = 0;   // game seconds the frame covers
+  double time = 0;  // game time at the end of the frame
+  float deltaTime = 0;  // game seconds the frame covers
   std::span<const AudioVoice> voices;
 };
 

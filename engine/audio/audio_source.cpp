@@ -62,7 +62,8 @@ void AudioSource::Stop() {
   if (!playing_ && oneShots_.empty()) return;
   AudioSystem& system = GetEngine().Get<AudioSystem>();
   if (playing_) system.Emit(AudioEvent::Kind::Stop, *this, main_.clip.get(), volume, false);
-  for (const Voice& v : oneShots_) system.Emit(AudioEvent::Kind::Stop, *this, v.clip.get(), volume * v.volumeScale, true);
+  for (const Voice& v : oneShots_)
+    system.Emit(AudioEvent::Kind::Stop, *this, v.clip.get(), volume * v.volumeScale, true);
   oneShots_.clear();
   playing_ = false;
   paused_ = false;

@@ -34,7 +34,7 @@ class AudioSource : public Behaviour<AudioSource> {
   float dopplerLevel = 1;
   bool loop = false;
   bool playOnAwake = true;  // play whenever the source becomes active
-  bool mute = false;        // plays on, unheard
+  bool mute = false;  // plays on, unheard
   std::string outputAudioMixerGroup;  // empty: the main output
 
   // --- playback ---

@@ -100,7 +100,8 @@ void AudioSystem::Unregister(AudioSource& source) {
   if (slot < 0) return;
   // Keeps the order, so that voices and events come in the order the sources became active.
   sources_.erase(sources_.begin() + slot);
-  for (std::size_t i = static_cast<std::size_t>(slot); i < sources_.size(); ++i) sources_[i]->systemSlot_ = static_cast<int>(i);
+  for (std::size_t i = static_cast<std::size_t>(slot); i < sources_.size(); ++i)
+    sources_[i]->systemSlot_ = static_cast<int>(i);
   source.systemSlot_ = -1;
 }
 
@@ -173,7 +174,8 @@ void AudioSystem::Update(float deltaTime) {
     float doppler = 1;
     if (listener != nullptr) {
       const float blend = std::isfinite(s->spatialBlend) ? std::clamp(s->spatialBlend, 0.0f, 1.0f) : 0.0f;
-      const float f = audio::DopplerFactor(in.sourcePosition, sourceVelocity, in.listenerPosition, listenerVelocity, s->dopplerLevel);
+      const float f = audio::DopplerFactor(in.sourcePosition, sourceVelocity, in.listenerPosition, listenerVelocity,
+                                           s->dopplerLevel);
       doppler = 1.0f + (f - 1.0f) * blend;
     }
     in.volume = s->volume;
@@ -232,7 +234,8 @@ void AudioSystem::Update(float deltaTime) {
 
   // The filter list has stopped growing: point each voice at its source's filters.
   for (std::size_t i = 0; i < voices_.size(); ++i)
-    voices_[i].filters = std::span<const AudioFilterSettings>(filters_.data() + filterRanges_[i].first, filterRanges_[i].second);
+    voices_[i].filters =
+        std::span<const AudioFilterSettings>(filters_.data() + filterRanges_[i].first, filterRanges_[i].second);
   AudioFrame frame;
   frame.time = engine_.GetTime().time;
   frame.deltaTime = dt;

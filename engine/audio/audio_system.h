@@ -79,7 +79,7 @@ class AudioSystem : public Module {
   AudioClipLibrary clips_;
   std::unique_ptr<AudioBackend> backend_;
   HeadlessAudioBackend* headless_ = nullptr;
-  std::vector<AudioSource*> sources_;      // enabled sources on active objects
+  std::vector<AudioSource*> sources_;  // enabled sources on active objects
   std::vector<AudioListener*> listeners_;  // in the order they became active
   std::vector<std::pair<SlotId, int>> filtered_;  // objects with active filters, and how many
   std::uint64_t nextVoiceId_ = 1;

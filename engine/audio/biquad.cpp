@@ -43,7 +43,8 @@ float BiquadCoefficients::MagnitudeAt(float frequencyHz, float sampleRate) const
   const double w = 2.0 * std::numbers::pi * frequencyHz / sampleRate;
   const std::complex<double> z1 = std::polar(1.0, -w);
   const std::complex<double> z2 = z1 * z1;
-  const std::complex<double> num = static_cast<double>(b0) + static_cast<double>(b1) * z1 + static_cast<double>(b2) * z2;
+  const std::complex<double> num =
+      static_cast<double>(b0) + static_cast<double>(b1) * z1 + static_cast<double>(b2) * z2;
   const std::complex<double> den = 1.0 + static_cast<double>(a1) * z1 + static_cast<double>(a2) * z2;
   return static_cast<float>(std::abs(num / den));
 }

@@ -65,7 +65,9 @@ void HeadlessAudioBackend::OnFrame(const AudioFrame& frame) {
   if (mixer_ == nullptr) return;
   // Whole output frames only, the fractions carried on, so that the recording keeps time with
   // the game exactly.
-  frameCarry_ += std::isfinite(frame.deltaTime) ? std::max(frame.deltaTime, 0.0f) * static_cast<double>(mixer_->OutputRate()) : 0.0;
+  frameCarry_ += std::isfinite(frame.deltaTime)
+                     ? std::max(frame.deltaTime, 0.0f) * static_cast<double>(mixer_->OutputRate())
+                     : 0.0;
   const double whole = std::floor(frameCarry_);
   frameCarry_ -= whole;
   const std::size_t recorded = recording_.size() / 2;

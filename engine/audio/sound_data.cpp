@@ -64,7 +64,8 @@ std::optional<AudioClip> SoundFromData(const Data& data, std::string* error) {
     return Fail(error, "sound: \"name\" must be a non-empty string");
   std::string name = nameField->AsString();
   const Data* kindField = data.Find("kind");
-  if (kindField == nullptr || !kindField->IsString()) return Fail(error, "sound \"" + name + "\": \"kind\" must be a string");
+  if (kindField == nullptr || !kindField->IsString())
+    return Fail(error, "sound \"" + name + "\": \"kind\" must be a string");
   const std::string_view kind = kindField->AsString();
 
   Fields f(data, name);

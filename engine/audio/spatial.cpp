@@ -41,7 +41,8 @@ float DopplerFactor(Vec3 sourcePosition, Vec3 sourceVelocity, Vec3 listenerPosit
                     float level) {
   const float k = std::isfinite(level) ? std::max(level, 0.0f) : 0.0f;
   const Vec3 toListener = listenerPosition - sourcePosition;
-  const float distance = std::sqrt(toListener.x * toListener.x + toListener.y * toListener.y + toListener.z * toListener.z);
+  const float distance =
+      std::sqrt(toListener.x * toListener.x + toListener.y * toListener.y + toListener.z * toListener.z);
   if (k == 0 || !(distance > 1e-4f)) return 1.0f;
   const Vec3 u = toListener / distance;
   const float sourceToward = k * (sourceVelocity.x * u.x + sourceVelocity.y * u.y + sourceVelocity.z * u.z);

@@ -21,9 +21,9 @@ struct SpatialInput {
 struct SpatialGain {
   float distance = 0;
   float attenuation = 1;  // distance part only
-  float gain = 0;         // volume × the blend of plain and attenuated
-  float pan = 0;          // -1 left .. 1 right, scaled by the spatial blend
-  float left = 0;         // channel gains: gain × balance
+  float gain = 0;  // volume × the blend of plain and attenuated
+  float pan = 0;  // -1 left .. 1 right, scaled by the spatial blend
+  float left = 0;  // channel gains: gain × balance
   float right = 0;
 };
 
@@ -34,6 +34,7 @@ inline constexpr float kSpeedOfSound = 343.0f;  // world units (metres) per seco
 // Pitch factor of a moving source for a moving listener: above 1 while they approach each
 // other. `level` scales the effect (0 none, 1 natural); the result is kept within [0.5, 2] so
 // that a teleport does not become a shriek.
-float DopplerFactor(Vec3 sourcePosition, Vec3 sourceVelocity, Vec3 listenerPosition, Vec3 listenerVelocity, float level);
+float DopplerFactor(Vec3 sourcePosition, Vec3 sourceVelocity, Vec3 listenerPosition, Vec3 listenerVelocity,
+                    float level);
 
 }  // namespace engine::audio

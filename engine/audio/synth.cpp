@@ -154,8 +154,16 @@ AudioClip Footstep(std::string name, Surface surface, std::uint64_t seed, int sa
   float ringTau = 0.03f;
   switch (surface) {
     case Surface::Concrete: cutoff = 1100; break;
-    case Surface::Wood: cutoff = 650; resonanceHz = 190; ringTau = 0.04f; break;
-    case Surface::Metal: cutoff = 2500; resonanceHz = 1150; ringTau = 0.09f; break;
+    case Surface::Wood:
+      cutoff = 650;
+      resonanceHz = 190;
+      ringTau = 0.04f;
+      break;
+    case Surface::Metal:
+      cutoff = 2500;
+      resonanceHz = 1150;
+      ringTau = 0.09f;
+      break;
   }
   cutoff *= noise.Range(0.9f, 1.1f);  // no two steps alike
   const audio::BiquadCoefficients lpc = audio::BiquadCoefficients::LowPass(cutoff, 0.8f, fr);

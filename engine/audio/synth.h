@@ -23,9 +23,9 @@ AudioClip NoiseBurst(std::string name, float seconds, std::uint64_t seed, float 
 
 struct GunShotParams {
   float seconds = 0.45f;
-  float bodyHz = 120;           // pitch of the report's thump; rifles lower, pistols higher
-  float crackCutoffHz = 7000;   // brightness of the first crack
-  float tailSeconds = 0.12f;    // time constant of the rumble that follows
+  float bodyHz = 120;  // pitch of the report's thump; rifles lower, pistols higher
+  float crackCutoffHz = 7000;  // brightness of the first crack
+  float tailSeconds = 0.12f;  // time constant of the rumble that follows
   std::uint64_t seed = 1;
 };
 AudioClip GunShot(std::string name, const GunShotParams& params = {}, int sampleRate = kRate);

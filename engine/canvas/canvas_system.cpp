@@ -95,7 +95,8 @@ void CanvasSystem::Collect(std::vector<Element>& out) {
   std::vector<const Canvas*> order;
   for (const Ref<Canvas>& c : canvases_)
     if (c->IsActiveAndEnabled()) order.push_back(c.Get());
-  std::stable_sort(order.begin(), order.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (const Canvas* canvas : order) {
     canvas->Fit();
     Walk(canvas->Object(), *canvas, out);
@@ -119,7 +120,8 @@ std::vector<CanvasDrawItem> CanvasSystem::DrawList() {
     item.rect = {item.pivot.x - rt.pivot.x * size.x, item.pivot.y - rt.pivot.y * size.y, size.x, size.y};
     item.rotation = SignedDegrees(t.EulerAngles().z);
     item.corners = {XY(t.TransformPoint({local.x, local.y, 0})), XY(t.TransformPoint({local.x, local.yMax(), 0})),
-                    XY(t.TransformPoint({local.xMax(), local.yMax(), 0})), XY(t.TransformPoint({local.xMax(), local.y, 0}))};
+                    XY(t.TransformPoint({local.xMax(), local.yMax(), 0})),
+                    XY(t.TransformPoint({local.xMax(), local.y, 0}))};
     if (e.canvas->pixelPerfect) {
       const Vec2 snap(std::round(item.rect.x) - item.rect.x, std::round(item.rect.y) - item.rect.y);
       item.rect.x += snap.x, item.rect.y += snap.y;
@@ -201,12 +203,14 @@ void CanvasSystem::Handle(PointerState& p, Vec2 position, bool pressed, bool hel
     p.pressPosition = e.pressPosition = position;
     p.pressed = hit;
     p.dragged = Bubble<DragHandler>(hit);
-    Send<PointerDownHandler>(engine_, Bubble<PointerDownHandler>(hit), [&](PointerDownHandler& h) { h.OnPointerDown(e); });
+    Send<PointerDownHandler>(engine_, Bubble<PointerDownHandler>(hit),
+                             [&](PointerDownHandler& h) { h.OnPointerDown(e); });
   } else if (held && e.delta != Vec2(0, 0)) {
     Send<DragHandler>(engine_, p.dragged.Get(), [&](DragHandler& h) { h.OnDrag(e); });
   }
   if (released) {
-    Send<PointerUpHandler>(engine_, Bubble<PointerUpHandler>(p.pressed.Get()), [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+    Send<PointerUpHandler>(engine_, Bubble<PointerUpHandler>(p.pressed.Get()),
+                           [&](PointerUpHandler& h) { h.OnPointerUp(e); });
     p.pressed = nullptr;
     p.dragged = nullptr;
   }

@@ -30,10 +30,10 @@ struct CanvasDrawItem {
   Kind kind = Kind::Image;
   ObjectRef object;
   std::string name;  // the element object's name
-  Rect rect;         // screen pixels from the bottom-left, before rotation
+  Rect rect;  // screen pixels from the bottom-left, before rotation
   Vec2 pivot{0, 0};  // the screen point the element turns about
-  float rotation = 0;                // degrees about the screen normal, counter-clockwise
-  std::array<Vec2, 4> corners{};     // after rotation: bottom-left, top-left, top-right, bottom-right
+  float rotation = 0;  // degrees about the screen normal, counter-clockwise
+  std::array<Vec2, 4> corners{};  // after rotation: bottom-left, top-left, top-right, bottom-right
   Color color{1, 1, 1, 1};
   // Text
   std::string text;

@@ -9,9 +9,9 @@
 namespace engine {
 
 struct PointerEventData {
-  int pointerId = -1;     // the finger, or -1 for the mouse
-  Vec2 position{0, 0};    // screen pixels from the bottom-left
-  Vec2 delta{0, 0};       // since the last event of this pointer
+  int pointerId = -1;  // the finger, or -1 for the mouse
+  Vec2 position{0, 0};  // screen pixels from the bottom-left
+  Vec2 delta{0, 0};  // since the last event of this pointer
   Vec2 pressPosition{0, 0};
 };
 

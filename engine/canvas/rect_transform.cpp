@@ -32,8 +32,8 @@ void RectTransform::Sync() const {
   Transform& t = GetTransform();
   const Rect parent = ParentRect();
   Vec3 local = t.LocalPosition();
-  const bool moved = !synced_ || local != syncedLocal_ || anchorMin != syncedAnchorMin_ || anchorMax != syncedAnchorMax_ ||
-                     pivot != syncedPivot_;
+  const bool moved = !synced_ || local != syncedLocal_ || anchorMin != syncedAnchorMin_ ||
+                     anchorMax != syncedAnchorMax_ || pivot != syncedPivot_;
   if (moved) {
     anchored_ = Vec2(local) - AnchorReference(parent);
   } else if (parent != syncedParent_) {

@@ -8,7 +8,7 @@ namespace engine {
 
 struct Sprite {
   std::string name;  // empty: no sprite
-  Rect rect;         // pixels inside the texture
+  Rect rect;  // pixels inside the texture
   explicit operator bool() const { return !name.empty(); }
   bool operator==(const Sprite&) const = default;
 };

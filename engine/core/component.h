@@ -99,9 +99,12 @@ class Component {
   bool IsInvoking() const;
 
   // Components of the same object or its family.
-  template <class T> T* GetComponent() const;
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-  template <class T> T* GetComponentInParent() const;
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
 
  protected:
   // Copies keep the editor-set state of the original; engine bookkeeping starts fresh.
@@ -119,11 +122,11 @@ class Component {
   std::uint32_t phases_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
-  bool live_ = false;          // OnEnable ran and OnDisable has not since
+  bool live_ = false;  // OnEnable ran and OnDisable has not since
   bool started_ = false;
   bool queuedForStart_ = false;
   bool destroyRequested_ = false;
-  bool destroying_ = false;    // being torn down right now
+  bool destroying_ = false;  // being torn down right now
   std::int32_t listSlots_[4] = {-1, -1, -1, -1};
   std::vector<std::uint32_t> routines_;  // scheduler slots of the routines this component owns
 };

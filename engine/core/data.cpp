@@ -43,7 +43,8 @@ class Parser {
     return line;
   }
   void SkipSpace() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
       ++pos_;
   }
   bool Take(char c) {
@@ -97,12 +98,14 @@ class Parser {
       return Fail("expected a value");
     }
     if (Take('.')) {
-      if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_]))) return Fail("expected a digit");
+      if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
+        return Fail("expected a digit");
       while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
     }
     if (Take('e') || Take('E')) {
       if (!Take('+')) Take('-');
-      if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_]))) return Fail("expected a digit");
+      if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
+        return Fail("expected a digit");
       while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
     }
     double v = 0;
@@ -179,8 +182,7 @@ class Parser {
           AppendUtf8(cp, out);
           break;
         }
-        default:
-          return Fail(std::string("unknown escape \\") + e);
+        default: return Fail(std::string("unknown escape \\") + e);
       }
     }
   }

@@ -11,7 +11,10 @@ class Display {
   int Height() const { return height_; }
   bool FullScreen() const { return fullScreen_; }
   // What the front-end reports as the device's screen (tests set it directly).
-  void SetScreenSize(int width, int height) { width_ = width; height_ = height; }
+  void SetScreenSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
   void SetResolution(int width, int height, bool fullScreen);
 
   int TargetFrameRate() const { return targetFrameRate_; }

@@ -181,7 +181,8 @@ void Engine::ProcessSceneLoad() {
 
   std::vector<SlotId> notify;
   for (const ComponentSlot& slot : components_)
-    if (slot.component != nullptr && (slot.component->phases_ & kPhaseSceneLoaded) != 0) notify.push_back(slot.component->id_);
+    if (slot.component != nullptr && (slot.component->phases_ & kPhaseSceneLoaded) != 0)
+      notify.push_back(slot.component->id_);
   for (SlotId id : notify)
     if (Component* c = ResolveComponent(id); c != nullptr && c->IsActiveAndEnabled()) c->OnSceneLoaded(index);
   for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnSceneLoaded(index);

@@ -191,7 +191,7 @@ class Engine {
   GameObject* CopyTree(const GameObject& original, Transform* parent, std::vector<std::pair<SlotId, SlotId>>& objectMap,
                        std::vector<std::pair<SlotId, SlotId>>& componentMap);
   GameObject* BuildTemplateNode(const ObjectTemplate& tmpl, const ObjectSpec& node, Transform* parent,
-                        std::vector<std::pair<const ComponentSpec*, Component*>>& built);
+                                std::vector<std::pair<const ComponentSpec*, Component*>>& built);
 
   EngineOptions options_;
   Time time_;

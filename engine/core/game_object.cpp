@@ -39,7 +39,8 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     if (engine.ResolveObject(self) == nullptr) return;
   }
   for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
-    if (GameObject* child = engine.ResolveObject(transform_.children_[i])) child->RefreshActiveInHierarchy(activeInHierarchy_);
+    if (GameObject* child = engine.ResolveObject(transform_.children_[i]))
+      child->RefreshActiveInHierarchy(activeInHierarchy_);
     if (engine.ResolveObject(self) == nullptr) return;
   }
 }

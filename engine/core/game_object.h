@@ -128,10 +128,16 @@ T* GameObject::GetComponentInParent() const {
 }
 
 template <class T>
-T* Component::GetComponent() const { return object_->GetComponent<T>(); }
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
 template <class T>
-T* Component::GetComponentInChildren(bool includeInactive) const { return object_->GetComponentInChildren<T>(includeInactive); }
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return object_->GetComponentInChildren<T>(includeInactive);
+}
 template <class T>
-T* Component::GetComponentInParent() const { return object_->GetComponentInParent<T>(); }
+T* Component::GetComponentInParent() const {
+  return object_->GetComponentInParent<T>();
+}
 
 }  // namespace engine

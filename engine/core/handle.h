@@ -46,7 +46,7 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}  // NOLINT
-  Ref(T* component);      // NOLINT
+  Ref(T* component);  // NOLINT
   T* Get() const { return static_cast<T*>(ResolveComponent(engine_, id_)); }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }

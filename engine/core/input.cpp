@@ -8,13 +8,13 @@ namespace engine {
 
 namespace {
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
-    "None",   "A",      "B",      "C",      "D",      "E",      "F",        "G",          "H",
-    "I",      "J",      "K",      "L",      "M",      "N",      "O",        "P",          "Q",
-    "R",      "S",      "T",      "U",      "V",      "W",      "X",        "Y",          "Z",
-    "Digit0", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6",   "Digit7",     "Digit8",
-    "Digit9", "Space",  "Tab",    "Escape", "Return", "Backspace", "Delete", "LeftShift", "RightShift",
-    "LeftControl", "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "Home", "End", "Mouse0", "Mouse1",
-    "Mouse2"};
+    "None",    "A",         "B",      "C",         "D",          "E",           "F",         "G",
+    "H",       "I",         "J",      "K",         "L",          "M",           "N",         "O",
+    "P",       "Q",         "R",      "S",         "T",          "U",           "V",         "W",
+    "X",       "Y",         "Z",      "Digit0",    "Digit1",     "Digit2",      "Digit3",    "Digit4",
+    "Digit5",  "Digit6",    "Digit7", "Digit8",    "Digit9",     "Space",       "Tab",       "Escape",
+    "Return",  "Backspace", "Delete", "LeftShift", "RightShift", "LeftControl", "LeftArrow", "RightArrow",
+    "UpArrow", "DownArrow", "Home",   "End",       "Mouse0",     "Mouse1",      "Mouse2"};
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -103,7 +103,8 @@ void Input::BeginFrame() {
 
   // Touches that ended are reported for one frame, then removed; the others are still, until
   // an event of this frame says otherwise.
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {0, 0};
@@ -134,8 +135,7 @@ void Input::BeginFrame() {
           it->phase = e.phase;
         }
         break;
-      case TouchPhase::Stationary:
-        break;
+      case TouchPhase::Stationary: break;
     }
   }
   touchEvents_.swap(later);
@@ -146,7 +146,9 @@ void Input::BeginFrame() {
 bool Input::GetKey(Key key) const { return key < Key::Count && held_[Index(key)]; }
 bool Input::GetKeyDown(Key key) const { return key < Key::Count && down_[Index(key)]; }
 bool Input::GetKeyUp(Key key) const { return key < Key::Count && up_[Index(key)]; }
-bool Input::AnyKeyDown() const { return std::any_of(std::begin(down_), std::end(down_), [](bool d) { return d; }); }
+bool Input::AnyKeyDown() const {
+  return std::any_of(std::begin(down_), std::end(down_), [](bool d) { return d; });
+}
 bool Input::GetMouseButton(int button) const { return GetKey(MouseKey(button)); }
 bool Input::GetMouseButtonDown(int button) const { return GetKeyDown(MouseKey(button)); }
 bool Input::GetMouseButtonUp(int button) const { return GetKeyUp(MouseKey(button)); }

@@ -13,11 +13,60 @@ namespace engine {
 
 enum class Key : std::uint8_t {
   None,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-  Space, Tab, Escape, Return, Backspace, Delete, LeftShift, RightShift, LeftControl,
-  LeftArrow, RightArrow, UpArrow, DownArrow, Home, End,
-  Mouse0, Mouse1, Mouse2,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Digit0,
+  Digit1,
+  Digit2,
+  Digit3,
+  Digit4,
+  Digit5,
+  Digit6,
+  Digit7,
+  Digit8,
+  Digit9,
+  Space,
+  Tab,
+  Escape,
+  Return,
+  Backspace,
+  Delete,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  LeftArrow,
+  RightArrow,
+  UpArrow,
+  DownArrow,
+  Home,
+  End,
+  Mouse0,
+  Mouse1,
+  Mouse2,
   Count
 };
 // "Space", "Tab", "A", "Mouse0"... as used by scripts and key-binding names.
@@ -67,8 +116,15 @@ class Input {
 
  private:
   enum class Event : std::uint8_t { Press, Release, Tap };
-  struct KeyEvent { Key key; Event event; };
-  struct TouchEvent { int fingerId; Vec2 position; TouchPhase phase; };
+  struct KeyEvent {
+    Key key;
+    Event event;
+  };
+  struct TouchEvent {
+    int fingerId;
+    Vec2 position;
+    TouchPhase phase;
+  };
   static constexpr int kKeys = static_cast<int>(Key::Count);
 
   bool held_[kKeys] = {};

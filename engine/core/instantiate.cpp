@@ -26,7 +26,8 @@ void Engine::ActivateTree(GameObject& root) {
   }
 }
 
-GameObject* Engine::CopyTree(const GameObject& original, Transform* parent, std::vector<std::pair<SlotId, SlotId>>& objectMap,
+GameObject* Engine::CopyTree(const GameObject& original, Transform* parent,
+                             std::vector<std::pair<SlotId, SlotId>>& objectMap,
                              std::vector<std::pair<SlotId, SlotId>>& componentMap) {
   // Taken before the copy exists: the copy may be going under the original itself.
   const std::vector<SlotId> children = original.GetTransform().ChildIds();
@@ -73,7 +74,7 @@ GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat 
 }
 
 GameObject* Engine::BuildTemplateNode(const ObjectTemplate& tmpl, const ObjectSpec& node, Transform* parent,
-                              std::vector<std::pair<const ComponentSpec*, Component*>>& built) {
+                                      std::vector<std::pair<const ComponentSpec*, Component*>>& built) {
   GameObject* object = NewObject(node.name, parent);
   object->tag_ = node.tag;
   if (node.layer < 0 || node.layer > 31)

@@ -10,7 +10,10 @@ namespace engine {
 class Log {
  public:
   enum class Level { Info, Warning, Error };
-  struct Line { Level level; std::string text; };
+  struct Line {
+    Level level;
+    std::string text;
+  };
 
   explicit Log(std::string prefix = {}) : prefix_(std::move(prefix)) {}
   void Info(std::string_view text) { Write(Level::Info, text); }

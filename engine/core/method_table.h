@@ -10,7 +10,9 @@ namespace engine {
 
 class MethodTable {
  public:
-  void Add(std::string name, std::function<void()> method) { methods_.emplace_back(std::move(name), std::move(method)); }
+  void Add(std::string name, std::function<void()> method) {
+    methods_.emplace_back(std::move(name), std::move(method));
+  }
   const std::function<void()>* Find(std::string_view name) const {
     for (const auto& [n, m] : methods_)
       if (n == name) return &m;

@@ -28,8 +28,8 @@ struct ObjectSpec {
   std::string tag = "Untagged";
   int layer = 0;
   bool active = true;
-  Vec3 position{0, 0, 0};      // local
-  Vec3 eulerAngles{0, 0, 0};   // local, degrees
+  Vec3 position{0, 0, 0};  // local
+  Vec3 eulerAngles{0, 0, 0};  // local, degrees
   Vec3 scale{1, 1, 1};
   std::vector<ComponentSpec> components;
   std::vector<ObjectSpec> children;

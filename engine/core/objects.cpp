@@ -298,7 +298,8 @@ GameObject* Engine::FindObject(std::string_view nameOrPath) const {
     const std::string_view rootName = nameOrPath.substr(0, slash);
     for (GameObject* root : Roots()) {
       if (root->Name() != rootName || !root->ActiveInHierarchy()) continue;
-      if (Transform* t = root->GetTransform().Find(nameOrPath.substr(slash + 1)); t != nullptr && t->Object().ActiveInHierarchy())
+      if (Transform* t = root->GetTransform().Find(nameOrPath.substr(slash + 1));
+          t != nullptr && t->Object().ActiveInHierarchy())
         return &t->Object();
     }
     return nullptr;

@@ -49,7 +49,7 @@ class Reflector {
   template <class T>
   void Field(std::string_view name, Ref<T>& ref);
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void Field(std::string_view name, E& e) {
     int v = static_cast<int>(e);
     Field(name, v);
@@ -69,7 +69,7 @@ class Reflector {
     EndList();
   }
   template <class T>
-    requires requires(T& t, Reflector& r) { t.Reflect(r); }
+  requires requires(T& t, Reflector& r) { t.Reflect(r); }
   void Record(std::string_view name, T& record) {
     if (!BeginRecord(name)) return;
     record.Reflect(*this);
@@ -79,7 +79,7 @@ class Reflector {
  private:
   template <class T>
   void Element(T& item) {
-    if constexpr (requires(Reflector& r) { item.Reflect(r); }) {
+    if constexpr (requires(Reflector & r) { item.Reflect(r); }) {
       item.Reflect(*this);
     } else {
       Field({}, item);

@@ -88,7 +88,9 @@ struct WaitSeconds : WaitBase {
   explicit WaitSeconds(double s) : seconds(s) {}
   explicit WaitSeconds(float s) : seconds(SecondsFromFloat(s)) {}
   explicit WaitSeconds(int s) : seconds(s) {}
-  bool await_suspend(Routine::Handle h) const { return SuspendRoutine(h, {RoutineWait::Kind::Seconds, seconds, {}, {}}); }
+  bool await_suspend(Routine::Handle h) const {
+    return SuspendRoutine(h, {RoutineWait::Kind::Seconds, seconds, {}, {}});
+  }
 };
 
 // Resumes in the next frame's routine phase.
@@ -106,7 +108,9 @@ struct WaitUntil : WaitBase {
   std::function<bool()> condition;
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   bool await_ready() const { return condition(); }
-  bool await_suspend(Routine::Handle h) { return SuspendRoutine(h, {RoutineWait::Kind::Condition, 0, std::move(condition), {}}); }
+  bool await_suspend(Routine::Handle h) {
+    return SuspendRoutine(h, {RoutineWait::Kind::Condition, 0, std::move(condition), {}});
+  }
 };
 
 struct WaitWhile : WaitBase {
@@ -122,7 +126,9 @@ struct WaitWhile : WaitBase {
 struct WaitFor : WaitBase {
   RoutineHandle routine;
   explicit WaitFor(RoutineHandle r) : routine(r) {}
-  bool await_suspend(Routine::Handle h) const { return SuspendRoutine(h, {RoutineWait::Kind::Routine, 0, {}, routine}); }
+  bool await_suspend(Routine::Handle h) const {
+    return SuspendRoutine(h, {RoutineWait::Kind::Routine, 0, {}, routine});
+  }
 };
 
 }  // namespace engine

@@ -132,12 +132,8 @@ bool RoutineScheduler::Suspend(std::uint32_t slot, RoutineWait wait) {
   e.waitFrame = time.frameCount;
   const Waiter w{slot, e.waitSerial};
   switch (wait.kind) {
-    case RoutineWait::Kind::Seconds:
-      timers_.Push({time.time + wait.seconds, e.waitSerial, slot});
-      break;
-    case RoutineWait::Kind::EndOfFrame:
-      endOfFrame_.push_back(w);
-      break;
+    case RoutineWait::Kind::Seconds: timers_.Push({time.time + wait.seconds, e.waitSerial, slot}); break;
+    case RoutineWait::Kind::EndOfFrame: endOfFrame_.push_back(w); break;
     case RoutineWait::Kind::Condition:
       e.condition = std::move(wait.condition);
       conditions_.push_back(w);

@@ -115,7 +115,8 @@ void TemplateFieldReader::Field(std::string_view name, Vec3& v) {
 
 void TemplateFieldReader::Field(std::string_view name, Vec4& v) {
   float n[4];
-  if (const Data* d = Lookup(name); d != nullptr && Numbers(name, *d, n, 4, "[x, y, z, w]")) v = {n[0], n[1], n[2], n[3]};
+  if (const Data* d = Lookup(name); d != nullptr && Numbers(name, *d, n, 4, "[x, y, z, w]"))
+    v = {n[0], n[1], n[2], n[3]};
 }
 
 void TemplateFieldReader::Field(std::string_view name, Quat& v) {

@@ -15,8 +15,8 @@ double SecondsFromFloat(float seconds) {
 }
 
 FrameClock::Tick FrameClock::Advance(double unscaledSeconds, float timeScale) {
-  const double unscaled = std::clamp(std::isfinite(unscaledSeconds) ? unscaledSeconds : 0.0, 0.0,
-                                     static_cast<double>(kMaxDeltaTime));
+  const double unscaled =
+      std::clamp(std::isfinite(unscaledSeconds) ? unscaledSeconds : 0.0, 0.0, static_cast<double>(kMaxDeltaTime));
   const double scale = std::isfinite(timeScale) && timeScale > 0 ? timeScale : 0.0;
   const double scaled = unscaled * scale;
 

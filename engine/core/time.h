@@ -12,9 +12,9 @@ struct Time {
   // as 1/60 are not exact in binary.
   static constexpr double kDueTolerance = 1e-6;
 
-  double time = 0;            // game seconds since start, scaled
+  double time = 0;  // game seconds since start, scaled
   double unscaledTime = 0;
-  float deltaTime = 0;        // duration of the current frame, scaled (the fixed step inside fixed callbacks)
+  float deltaTime = 0;  // duration of the current frame, scaled (the fixed step inside fixed callbacks)
   float unscaledDeltaTime = 0;
   float fixedDeltaTime = static_cast<float>(kFixedStep);
   double fixedTime = 0;
@@ -35,7 +35,7 @@ class FrameClock {
     float deltaTime;
     float unscaledDeltaTime;
     int fixedSteps;
-    double scaledSeconds;    // deltaTime at full precision, for accumulating game time
+    double scaledSeconds;  // deltaTime at full precision, for accumulating game time
     double unscaledSeconds;  // unscaledDeltaTime at full precision
   };
   // Maximum frame time the game sees (a debugger pause does not become one huge step).

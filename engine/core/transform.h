@@ -36,7 +36,10 @@ class Transform {
 
   // --- local pose ---
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Touch();
+  }
   Quat LocalRotation() const { return localRotation_; }
   // Normalised on the way in; inline because animation sets hundreds of bones a frame.
   void SetLocalRotation(const Quat& q) {
@@ -44,7 +47,10 @@ class Transform {
     Touch();
   }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Touch();
+  }
   Vec3 LocalEulerAngles() const;
   void SetLocalEulerAngles(Vec3 degrees);
 

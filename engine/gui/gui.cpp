@@ -259,8 +259,7 @@ bool GuiState::Press(int id, const Rect& screenRect) {
       hot = 0;
       Use();
       return enabled && !event.canceled && Reaches(screenRect, event.position, id);
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -313,7 +312,8 @@ void CollectEvents(GuiState& s) {
   // that never moved is not at the corner of the screen).
   if (!s.mouseSeen && (in.PointerPosition() != Vec2(0, 0) || in.GetMouseButton(0) || in.GetMouseButtonUp(0)))
     s.mouseSeen = true;
-  s.pointer = !in.Touches().empty() ? topLeft(in.Touches().front().position) : (s.mouseSeen ? mouse : Vec2(-1e9f, -1e9f));
+  s.pointer =
+      !in.Touches().empty() ? topLeft(in.Touches().front().position) : (s.mouseSeen ? mouse : Vec2(-1e9f, -1e9f));
 
   for (Key key : {Key::Backspace, Key::Delete, Key::LeftArrow, Key::RightArrow, Key::Home, Key::End, Key::Return}) {
     if (!in.GetKeyDown(key)) continue;
@@ -515,7 +515,8 @@ float Gui::CalcHeight(const GuiStyle& style, std::string_view text, float width)
   const TextSpan span{text, &font, size};
   LayoutText({&span, 1}, TextBox{std::max(1.0f, width - style.padding.Horizontal()), 0, TextAnchor::UpperLeft, true, 1},
              layout);
-  return static_cast<float>(static_cast<int>(layout.lines.size()) * font.Line(size).lineHeight) + style.padding.Vertical();
+  return static_cast<float>(static_cast<int>(layout.lines.size()) * font.Line(size).lineHeight) +
+         style.padding.Vertical();
 }
 
 void Gui::Inject(const GuiEvent& event) { s_->injected.push_back(event); }

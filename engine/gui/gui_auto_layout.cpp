@@ -138,8 +138,7 @@ void Gui::BeginArea(const GuiRect& rect, const GuiStyle& style) {
   GuiState& s = *s_;
   s.Enter();
   const int id = s.NextId();
-  if (s.repaintPass && &style != &s.emptyStyle)
-    s.Draw(GuiControlKind::Group, id, rect, {}, style, false, false, false);
+  if (s.repaintPass && &style != &s.emptyStyle) s.Draw(GuiControlKind::Group, id, rect, {}, style, false, false, false);
   const Rect screen = s.ToScreen(rect);
   s.frames.push_back(Frame{Frame::Kind::Area, s.origin, s.clip});
   s.origin = Vec2(screen.x, screen.y);

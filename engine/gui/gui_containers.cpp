@@ -34,7 +34,9 @@ bool PopFrame(GuiState& s, std::initializer_list<Frame::Kind> kinds, const char*
   return true;
 }
 
-float BarWidth(const GuiSkin& skin) { return skin.verticalScrollbar.fixedWidth > 0 ? skin.verticalScrollbar.fixedWidth : 14; }
+float BarWidth(const GuiSkin& skin) {
+  return skin.verticalScrollbar.fixedWidth > 0 ? skin.verticalScrollbar.fixedWidth : 14;
+}
 float BarHeight(const GuiSkin& skin) {
   return skin.horizontalScrollbar.fixedHeight > 0 ? skin.horizontalScrollbar.fixedHeight : 14;
 }
@@ -50,11 +52,13 @@ float Scrollbar(GuiState& s, const Rect& rect, float value, float visible, float
   const Rect screen = s.ToScreen(rect);
   const float length = vertical ? rect.height : rect.width;
   const float range = std::max(0.0f, total - visible);
-  const float thumbLength = total > 0 ? std::clamp(length * std::min(1.0f, visible / total), std::min(16.0f, length), length) : length;
+  const float thumbLength =
+      total > 0 ? std::clamp(length * std::min(1.0f, visible / total), std::min(16.0f, length), length) : length;
   const float travel = length - thumbLength;
   const auto thumbAt = [&](float v) {
     const float offset = range > 0 ? v / range * travel : 0;
-    return vertical ? Rect{rect.x, rect.y + offset, rect.width, thumbLength} : Rect{rect.x + offset, rect.y, thumbLength, rect.height};
+    return vertical ? Rect{rect.x, rect.y + offset, rect.width, thumbLength}
+                    : Rect{rect.x + offset, rect.y, thumbLength, rect.height};
   };
   const GuiEvent& e = s.event;
   const auto along = [&](Vec2 p) { return vertical ? p.y - screen.y : p.x - screen.x; };
@@ -84,8 +88,7 @@ float Scrollbar(GuiState& s, const Rect& rect, float value, float visible, float
         s.Use();
       }
       break;
-    default:
-      break;
+    default: break;
   }
   value = std::clamp(value, 0.0f, range);
   if (s.repaintPass) {
@@ -110,7 +113,8 @@ Vec2 ScrollViewBegin(GuiState& s, Frame::Kind kind, const Rect& position, Vec2 s
   scroll.y = std::clamp(scroll.y, 0.0f, std::max(0.0f, view.height - client.height));
   if (s.repaintPass) s.Draw(GuiControlKind::ScrollView, id, position, {}, skin.scrollView, false, false, false);
   if (showV) {
-    scroll.y = Scrollbar(s, {client.xMax(), position.y, barW, client.height}, scroll.y, client.height, view.height, true);
+    scroll.y =
+        Scrollbar(s, {client.xMax(), position.y, barW, client.height}, scroll.y, client.height, view.height, true);
   } else {
     s.NextId(), s.NextId();
   }
@@ -207,8 +211,8 @@ Vec2 Gui::BeginScrollView(Vec2 scroll, bool alwaysShowHorizontal, bool alwaysSho
   s.Enter();
   if (!s.layout.HasOpenRoot()) s.layout.Root(s.screen, true);
   const GuiSkin& skin = s.Skin();
-  const gui_detail::LayoutEntry* e =
-      s.layout.ScrollView(alwaysShowHorizontal, alwaysShowVertical, BarWidth(skin), BarHeight(skin), skin.scrollView, options);
+  const gui_detail::LayoutEntry* e = s.layout.ScrollView(alwaysShowHorizontal, alwaysShowVertical, BarWidth(skin),
+                                                         BarHeight(skin), skin.scrollView, options);
   if (s.layout.Recording() || e == nullptr) {
     // Nothing is placed yet: the view keeps its scroll position until a pass that knows its size.
     ScrollViewBegin(s, Frame::Kind::LayoutScrollView, {0, 0, 1, 1}, scroll, {0, 0, 1, 1}, alwaysShowHorizontal,
@@ -217,8 +221,8 @@ Vec2 Gui::BeginScrollView(Vec2 scroll, bool alwaysShowHorizontal, bool alwaysSho
   }
   const gui_detail::LayoutEntry& content = s.layout.ContentOf(*e);
   const Rect position = skin.scrollView.padding.Shrink(e->rect);
-  return ScrollViewBegin(s, Frame::Kind::LayoutScrollView, position, scroll, {0, 0, content.rect.width, content.rect.height},
-                         e->showH, e->showV);
+  return ScrollViewBegin(s, Frame::Kind::LayoutScrollView, position, scroll,
+                         {0, 0, content.rect.width, content.rect.height}, e->showH, e->showV);
 }
 
 }  // namespace engine

@@ -202,8 +202,7 @@ float Gui::HorizontalSlider(const GuiRect& rect, float value, float left, float 
         s.Use();
       }
       break;
-    default:
-      break;
+    default: break;
   }
   value = std::clamp(value, std::min(left, right), std::max(left, right));
   if (s.repaintPass) {

@@ -10,7 +10,8 @@ namespace engine::gui_detail {
 namespace {
 
 bool IsGroup(LayoutKind k) {
-  return k == LayoutKind::Root || k == LayoutKind::Vertical || k == LayoutKind::Horizontal || k == LayoutKind::ScrollContent;
+  return k == LayoutKind::Root || k == LayoutKind::Vertical || k == LayoutKind::Horizontal ||
+         k == LayoutKind::ScrollContent;
 }
 bool Horizontal(LayoutKind k) { return k == LayoutKind::Horizontal; }
 
@@ -255,11 +256,8 @@ void GuiLayout::CalcWidth(int i) {
   LayoutEntry& e = At(i);
   const bool inRow = e.parent >= 0 && Horizontal(At(e.parent).kind);
   switch (e.kind) {
-    case LayoutKind::Leaf:
-      return;  // measured when recorded
-    case LayoutKind::Space:
-      e.minW = e.maxW = inRow ? e.space : 0;
-      return;
+    case LayoutKind::Leaf: return;  // measured when recorded
+    case LayoutKind::Space: e.minW = e.maxW = inRow ? e.space : 0; return;
     case LayoutKind::Flexible:
       e.minW = e.maxW = 0;
       e.stretchW = inRow;
@@ -273,8 +271,7 @@ void GuiLayout::CalcWidth(int i) {
       Bound(e.minW, e.maxW, e.fixedW, e.optMinW, e.optMaxW);
       return;
     }
-    default:
-      break;
+    default: break;
   }
   float mn = 0, mx = 0;
   if (Horizontal(e.kind)) {
@@ -321,9 +318,7 @@ void GuiLayout::CalcHeight(int i) {
       }
       Bound(e.minH, e.maxH, e.fixedH, e.optMinH, e.optMaxH);
       return;
-    case LayoutKind::Space:
-      e.minH = e.maxH = inColumn ? e.space : 0;
-      return;
+    case LayoutKind::Space: e.minH = e.maxH = inColumn ? e.space : 0; return;
     case LayoutKind::Flexible:
       e.minH = e.maxH = 0;
       e.stretchH = inColumn;
@@ -337,8 +332,7 @@ void GuiLayout::CalcHeight(int i) {
       Bound(e.minH, e.maxH, e.fixedH, e.optMinH, e.optMaxH);
       return;
     }
-    default:
-      break;
+    default: break;
   }
   float mn = 0, mx = 0;
   if (!Horizontal(e.kind)) {

@@ -66,7 +66,8 @@ class GuiLayout {
   // entry (nullptr when the calls no longer match the layout pass).
   const LayoutEntry* Root(Rect rect, bool implicit);
   const LayoutEntry* Group(LayoutKind kind, const GuiStyle* style, GuiOptions options);
-  const LayoutEntry* ScrollView(bool alwaysH, bool alwaysV, float barW, float barH, const GuiStyle& style, GuiOptions options);
+  const LayoutEntry* ScrollView(bool alwaysH, bool alwaysV, float barW, float barH, const GuiStyle& style,
+                                GuiOptions options);
   const LayoutEntry* Leaf(const LeafNeeds& needs, const GuiStyle& style, GuiOptions options);
   const LayoutEntry* Space(float pixels);
   const LayoutEntry* Flexible();
@@ -82,7 +83,9 @@ class GuiLayout {
   void Compute();
 
   // The content group of an open scroll view entry.
-  const LayoutEntry& ContentOf(const LayoutEntry& scroll) const { return entries_[static_cast<std::size_t>(scroll.firstChild)]; }
+  const LayoutEntry& ContentOf(const LayoutEntry& scroll) const {
+    return entries_[static_cast<std::size_t>(scroll.firstChild)];
+  }
   // The rectangle of the last entry taken or closed, in its own coordinates.
   Rect LastRect() const { return lastRect_; }
   bool Broken() const { return broken_; }
@@ -119,7 +122,7 @@ class GuiLayout {
     int weight;  // 0 fixed, 1 stretches, 2 flexible space
   };
   std::vector<Item> items_;  // scratch of Distribute
-  TextLayout scratch_;       // scratch of wrapped-text measuring
+  TextLayout scratch_;  // scratch of wrapped-text measuring
 };
 
 }  // namespace engine::gui_detail

@@ -32,10 +32,22 @@ void Textured(GuiStyle& s, const std::string& prefix, Color text, Color hoverTex
 }  // namespace
 
 const GuiStyle* GuiSkin::Find(std::string_view styleName) const {
-  const GuiStyle* standard[] = {&box, &button, &toggle, &label, &textField, &textArea, &window,
-                                &horizontalSlider, &horizontalSliderThumb, &verticalSlider, &verticalSliderThumb,
-                                &horizontalScrollbar, &horizontalScrollbarThumb, &verticalScrollbar,
-                                &verticalScrollbarThumb, &scrollView};
+  const GuiStyle* standard[] = {&box,
+                                &button,
+                                &toggle,
+                                &label,
+                                &textField,
+                                &textArea,
+                                &window,
+                                &horizontalSlider,
+                                &horizontalSliderThumb,
+                                &verticalSlider,
+                                &verticalSliderThumb,
+                                &horizontalScrollbar,
+                                &horizontalScrollbarThumb,
+                                &verticalScrollbar,
+                                &verticalScrollbarThumb,
+                                &scrollView};
   for (const GuiStyle* s : standard)
     if (SameName(s->name, styleName)) return s;
   for (const GuiStyle& s : customStyles)

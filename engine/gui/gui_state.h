@@ -56,17 +56,17 @@ struct GuiState {
   std::vector<Frame> frames;
   bool inWindow = false;
   WindowRecord window;
-  std::vector<WindowRecord> windows;        // recorded in this pass
+  std::vector<WindowRecord> windows;  // recorded in this pass
   std::vector<WindowRecord> layoutWindows;  // from the layout pass before this one
   std::vector<std::pair<std::string, int>> names;
   SlotId caller;  // the component whose GUI callback runs
 
   // --- across frames ---
   Vec2 pointer{0, 0};  // screen, top-left origin
-  int hot = 0;         // the control holding the pointer
+  int hot = 0;  // the control holding the pointer
   int hotPointer = -1;
-  float grab = 0;      // where a thumb was grabbed
-  int keyboard = 0;    // the control holding the keyboard
+  float grab = 0;  // where a thumb was grabbed
+  int keyboard = 0;  // the control holding the keyboard
   std::string keyboardName;
   std::string pendingFocus;
   bool hasPendingFocus = false;

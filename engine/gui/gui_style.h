@@ -19,7 +19,9 @@ struct RectOffset {
   constexpr RectOffset(float l, float r, float t, float b) : left(l), right(r), top(t), bottom(b) {}
   constexpr float Horizontal() const { return left + right; }
   constexpr float Vertical() const { return top + bottom; }
-  constexpr Rect Shrink(const Rect& r) const { return {r.x + left, r.y + top, r.width - left - right, r.height - top - bottom}; }
+  constexpr Rect Shrink(const Rect& r) const {
+    return {r.x + left, r.y + top, r.width - left - right, r.height - top - bottom};
+  }
   constexpr bool operator==(const RectOffset&) const = default;
 };
 
@@ -43,9 +45,9 @@ struct GuiStyle {
   TextAnchor alignment = TextAnchor::UpperLeft;
   GuiStyleState normal, hover, active, focused;
   GuiStyleState onNormal, onHover, onActive, onFocused;  // a toggle that is on
-  RectOffset border;   // the background's unscaled edges (nine-slice)
+  RectOffset border;  // the background's unscaled edges (nine-slice)
   RectOffset padding;  // between the control's edge and its content
-  RectOffset margin;   // around the control, under automatic layout
+  RectOffset margin;  // around the control, under automatic layout
   Vec2 contentOffset{0, 0};
   bool wordWrap = false;
   TextClipping clipping = TextClipping::Overflow;
@@ -62,12 +64,12 @@ struct GuiStyle {
 struct GuiSkin {
   std::string name;
   std::string font;  // font family; empty: the default family
-  GuiStyle box{"box"}, button{"button"}, toggle{"toggle"}, label{"label"}, textField{"textfield"},
-      textArea{"textarea"}, window{"window"}, horizontalSlider{"horizontalslider"},
-      horizontalSliderThumb{"horizontalsliderthumb"}, verticalSlider{"verticalslider"},
-      verticalSliderThumb{"verticalsliderthumb"}, horizontalScrollbar{"horizontalscrollbar"},
-      horizontalScrollbarThumb{"horizontalscrollbarthumb"}, verticalScrollbar{"verticalscrollbar"},
-      verticalScrollbarThumb{"verticalscrollbarthumb"}, scrollView{"scrollview"};
+  GuiStyle box{"box"}, button{"button"}, toggle{"toggle"}, label{"label"}, textField{"textfield"}, textArea{"textarea"},
+      window{"window"}, horizontalSlider{"horizontalslider"}, horizontalSliderThumb{"horizontalsliderthumb"},
+      verticalSlider{"verticalslider"}, verticalSliderThumb{"verticalsliderthumb"},
+      horizontalScrollbar{"horizontalscrollbar"}, horizontalScrollbarThumb{"horizontalscrollbarthumb"},
+      verticalScrollbar{"verticalscrollbar"}, verticalScrollbarThumb{"verticalscrollbarthumb"},
+      scrollView{"scrollview"};
   std::vector<GuiStyle> customStyles;
 
   // A standard or custom style by name, ignoring case; nullptr when there is none.

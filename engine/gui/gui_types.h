@@ -19,11 +19,14 @@ struct GuiRect {
   float x = 0, y = 0, width = 0, height = 0;
   constexpr GuiRect() = default;
   template <class X, class Y, class W, class H>
-    requires(std::is_arithmetic_v<X> && std::is_arithmetic_v<Y> && std::is_arithmetic_v<W> && std::is_arithmetic_v<H>)
-  constexpr GuiRect(X x_, Y y_, W w_, H h_)
-      : x(static_cast<float>(x_)), y(static_cast<float>(y_)), width(static_cast<float>(w_)), height(static_cast<float>(h_)) {}
+  requires(std::is_arithmetic_v<X>&& std::is_arithmetic_v<Y>&& std::is_arithmetic_v<W>&&
+               std::is_arithmetic_v<H>) constexpr GuiRect(X x_, Y y_, W w_, H h_)
+      : x(static_cast<float>(x_)),
+        y(static_cast<float>(y_)),
+        width(static_cast<float>(w_)),
+        height(static_cast<float>(h_)) {}
   constexpr GuiRect(const Rect& r) : x(r.x), y(r.y), width(r.width), height(r.height) {}  // NOLINT: same thing
-  constexpr operator Rect() const { return {x, y, width, height}; }                      // NOLINT
+  constexpr operator Rect() const { return {x, y, width, height}; }  // NOLINT
 };
 
 // Options of an automatically laid out control or group.
@@ -52,15 +55,27 @@ enum class GuiEventType : std::uint8_t { Layout, Repaint, PointerDown, PointerUp
 struct GuiEvent {
   GuiEventType type = GuiEventType::Layout;
   Vec2 position{0, 0};  // screen pixels from the top-left
-  int pointerId = -1;   // the finger, or -1 for the mouse
+  int pointerId = -1;  // the finger, or -1 for the mouse
   bool canceled = false;  // a touch the system took away: releases without a click
-  Key key = Key::None;    // KeyDown: an editing key, or None with a typed character
+  Key key = Key::None;  // KeyDown: an editing key, or None with a typed character
   char32_t character = 0;
 };
 
 enum class GuiControlKind : std::uint8_t {
-  Label, Box, Button, RepeatButton, Toggle, TextField, Slider, SliderThumb,
-  Scrollbar, ScrollbarThumb, ScrollView, Window, Texture, Group,
+  Label,
+  Box,
+  Button,
+  RepeatButton,
+  Toggle,
+  TextField,
+  Slider,
+  SliderThumb,
+  Scrollbar,
+  ScrollbarThumb,
+  ScrollView,
+  Window,
+  Texture,
+  Group,
 };
 const char* ToString(GuiControlKind kind);
 
@@ -70,15 +85,15 @@ struct GuiDrawCommand {
   int controlId = 0;
   int windowId = -1;  // the enclosing window's identifier; -1 outside windows
   int depth = 0;
-  Rect rect;          // screen pixels from the top-left
-  Rect clip;          // what of it may be seen
-  std::string text;   // the label, title or field text
+  Rect rect;  // screen pixels from the top-left
+  Rect clip;  // what of it may be seen
+  std::string text;  // the label, title or field text
   std::string style;  // the style's name
   std::string texture;  // the background of the state drawn, or the drawn texture
-  Color tint{1, 1, 1, 1};             // the GUI colour in effect
-  Color textColor{0, 0, 0, 1};        // the state's text colour × colour × content colour
+  Color tint{1, 1, 1, 1};  // the GUI colour in effect
+  Color textColor{0, 0, 0, 1};  // the state's text colour × colour × content colour
   Color backgroundColor{1, 1, 1, 1};  // colour × background colour
-  std::string font;                   // family
+  std::string font;  // family
   int fontSize = 0;
   FontStyle fontStyle = FontStyle::Normal;
   TextAnchor alignment = TextAnchor::UpperLeft;
@@ -88,10 +103,10 @@ struct GuiDrawCommand {
   bool clipText = false;
   bool enabled = true;
   bool hovered = false;
-  bool active = false;   // held down by the pointer
+  bool active = false;  // held down by the pointer
   bool focused = false;  // has the keyboard
-  bool on = false;       // a toggle that is on
-  int cursor = -1;       // focused text field: byte offset of the caret
+  bool on = false;  // a toggle that is on
+  int cursor = -1;  // focused text field: byte offset of the caret
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/math/mathf.h"
 
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 

@@ -1,10 +1,10 @@
 #pragma once
 // Vector, quaternion, colour and rectangle types shared by every layer.
 // Coordinates are left-handed: x right, y up, z forward. Angles are in degrees.
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 namespace engine {
 

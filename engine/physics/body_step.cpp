@@ -18,9 +18,9 @@ namespace {
 constexpr int kIterations = 10;
 constexpr float kRestitution = 0.2f;
 constexpr float kFriction = 0.6f;
-constexpr float kSlop = 0.005f;           // overlap left alone, so that resting contacts persist
-constexpr float kPushOut = 0.2f;          // share of the overlap removed per step
-constexpr float kBounceSpeed = 1.0f;      // slower impacts do not bounce
+constexpr float kSlop = 0.005f;  // overlap left alone, so that resting contacts persist
+constexpr float kPushOut = 0.2f;  // share of the overlap removed per step
+constexpr float kBounceSpeed = 1.0f;  // slower impacts do not bounce
 constexpr float kSleepSpeed = 0.05f;
 constexpr float kSleepTime = 0.5f;
 

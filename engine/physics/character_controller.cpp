@@ -41,7 +41,10 @@ class Mover {
   // `radius` and `half` are the capsule's, as CapsuleAt works them out from the scale.
   Mover(const CharacterController& controller, const std::vector<physics::Obstacle>& obstacles,
         std::vector<physics::StartDistance>& starts, float radius, float half)
-      : obstacles_(obstacles), starts_(starts), radius_(radius), half_(half),
+      : obstacles_(obstacles),
+        starts_(starts),
+        radius_(radius),
+        half_(half),
         skin_(std::max(0.0f, controller.SkinWidth())),
         cosLimit_(std::cos(math::Clamp(controller.SlopeLimit(), 0.0f, 90.0f) * math::kDeg2Rad)) {
     starts_.assign(obstacles_.size(), physics::StartDistance{});
@@ -258,8 +261,8 @@ std::uint8_t CharacterController::Move(Vec3 displacement) {
       if (landed) mover.flags |= FlagFor(ground.normal);
       // Set down on something higher than a step, or on a slope too steep to stand on: the
       // lift must not count.
-      bool valid = !landed || liftUsed <= 0 ||
-                   (mover.Walkable(ground) && ground.point.y <= groundLevel + up + stepLift + 1e-3f);
+      bool valid =
+          !landed || liftUsed <= 0 || (mover.Walkable(ground) && ground.point.y <= groundLevel + up + stepLift + 1e-3f);
       return valid;
     };
     const bool stepping = glm::length(horizontal) > kMinMove && lift > 0;

@@ -50,7 +50,8 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
   return hits;
 }
 
-std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask, QueryTriggers triggers) {
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
+                                              QueryTriggers triggers) {
   std::vector<Collider*> out;
   if (!(radius >= 0)) return out;
   world_->Sync();

@@ -69,7 +69,7 @@ class Rigidbody final : public Behaviour<Rigidbody> {
   bool freezeRotation_ = false;
   Vec3 velocity_{0, 0, 0};
   Vec3 angularVelocity_{0, 0, 0};
-  Vec3 force_{0, 0, 0};   // accumulated until the next step
+  Vec3 force_{0, 0, 0};  // accumulated until the next step
   Vec3 torque_{0, 0, 0};
   Vec3 angularAcceleration_{0, 0, 0};
   bool sleeping_ = false;

@@ -274,8 +274,10 @@ void World::UpdateTriggers() {
   scratchPairs_.erase(std::unique(scratchPairs_.begin(), scratchPairs_.end()), scratchPairs_.end());
 
   std::vector<Pair> entered, left;
-  std::set_difference(scratchPairs_.begin(), scratchPairs_.end(), pairs_.begin(), pairs_.end(), std::back_inserter(entered));
-  std::set_difference(pairs_.begin(), pairs_.end(), scratchPairs_.begin(), scratchPairs_.end(), std::back_inserter(left));
+  std::set_difference(scratchPairs_.begin(), scratchPairs_.end(), pairs_.begin(), pairs_.end(),
+                      std::back_inserter(entered));
+  std::set_difference(pairs_.begin(), pairs_.end(), scratchPairs_.begin(), scratchPairs_.end(),
+                      std::back_inserter(left));
   pairs_.swap(scratchPairs_);
   for (const Pair& p : left) DispatchExit(p);
   for (const Pair& p : entered) DispatchEnter(p);

@@ -22,16 +22,16 @@ namespace engine::physics {
 
 struct ColliderSlot {
   // What a ray reads of every collider it passes comes first.
-  bool valid = true;             // the shape is made of numbers (no NaN or infinity)
+  bool valid = true;  // the shape is made of numbers (no NaN or infinity)
   Shape shape;
   Collider* collider = nullptr;  // null when the slot is free
-  SlotId id;                      // the collider's component id, for pair keys
+  SlotId id;  // the collider's component id, for pair keys
   Aabb bounds;
   int leaf = AabbTree::kNull;
   unsigned transformVersion = 0;
   unsigned shapeVersion = 0;
   Rigidbody* body = nullptr;  // the body it belongs to, if any
-  bool controller = false;    // the capsule of a character controller
+  bool controller = false;  // the capsule of a character controller
 };
 
 // A solid shape near a moving character controller, with its bounds.
@@ -71,7 +71,8 @@ class World {
 
   // --- queries (the caller has synced) ---
   // Closest hit; `skip` is a slot the ray ignores (or -1).
-  bool Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers, RaycastHit& hit) const;
+  bool Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers,
+               RaycastHit& hit) const;
   void RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers,
                   std::vector<RaycastHit>& hits) const;
   // Slots whose bounds overlap `box`, in ascending slot order.
@@ -117,7 +118,7 @@ class World {
   AabbTree tree_;
   unsigned syncedVersion_ = 0;
   bool shapesChanged_ = false;  // a collider was added or refreshed its fields since the last sync
-  std::vector<Pair> pairs_;     // current trigger overlaps, sorted
+  std::vector<Pair> pairs_;  // current trigger overlaps, sorted
   std::vector<Pair> scratchPairs_;
   std::vector<int> scratchSlots_;
   // The slot of each registered collider by its component id's index, so that finding the

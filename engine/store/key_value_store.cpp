@@ -65,9 +65,7 @@ bool Unescape(std::string_view& in, char stop, std::string& out, std::string& er
       case 'n': out += '\n'; break;
       case 'r': out += '\r'; break;
       case '0': out += '\0'; break;
-      default:
-        error = std::string("unknown escape \\") + e;
-        return false;
+      default: error = std::string("unknown escape \\") + e; return false;
     }
   }
   if (stop != 0) {

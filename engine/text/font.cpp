@@ -1,8 +1,6 @@
 #include "engine/text/font.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
-#include "engine/text/stb_truetype_impl.h"
-
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/text/sfnt_check.h"
+#include "engine/text/stb_truetype_impl.h"
 #include "engine/text/text_types.h"
 #include "engine/text/utf8.h"
 

@@ -50,7 +50,7 @@ class Fonts : public Module {
 
   Engine& engine_;
   std::string directory_{kDefaultDirectory};
-  std::vector<Entry> faces_;                  // what each family and style resolves to now
+  std::vector<Entry> faces_;  // what each family and style resolves to now
   std::vector<std::unique_ptr<Font>> owned_;  // every face ever loaded: references stay valid
 };
 

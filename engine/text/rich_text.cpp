@@ -169,12 +169,14 @@ RichText ParseRichText(std::string_view text, Color baseColor, bool richText) {
     const int delta = t.closing ? -1 : 1;
     switch (t.kind) {
       case TagKind::Color:
-        if (t.closing) style.colors.pop_back(); else style.colors.push_back(t.color);
+        if (t.closing) style.colors.pop_back();
+        else style.colors.push_back(t.color);
         break;
       case TagKind::Bold: style.bold += delta; break;
       case TagKind::Italic: style.italic += delta; break;
       case TagKind::Size:
-        if (t.closing) style.sizes.pop_back(); else style.sizes.push_back(t.size);
+        if (t.closing) style.sizes.pop_back();
+        else style.sizes.push_back(t.size);
         break;
     }
   }

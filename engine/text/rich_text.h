@@ -25,7 +25,7 @@ struct RichTextRun {
 
 struct RichText {
   std::vector<RichTextRun> runs;  // neighbouring runs always differ in style; none is empty
-  std::string plain;              // the visible characters, the runs' texts joined
+  std::string plain;  // the visible characters, the runs' texts joined
 };
 
 // With `richText` false the whole text is one run in the base colour, tags included.

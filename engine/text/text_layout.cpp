@@ -36,7 +36,8 @@ TextExtent MeasureLines(const Font& font, int size, std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find('\n', start);
-    const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     extent.width = std::max(extent.width, font.MeasureWidth(line, size));
     ++extent.lines;
     if (end == std::string_view::npos) break;

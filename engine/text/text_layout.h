@@ -38,8 +38,8 @@ struct LaidGlyph {
   char32_t cp = 0;
   std::uint32_t span = 0;  // index into the spans
   std::uint32_t byte = 0;  // offset in its span's text
-  float x = 0;             // pen position from the box's left edge
-  int advance = 0;         // including the kerning toward the next glyph of the same span
+  float x = 0;  // pen position from the box's left edge
+  int advance = 0;  // including the kerning toward the next glyph of the same span
 };
 
 struct LaidLine {
@@ -55,7 +55,7 @@ struct LaidLine {
 struct TextLayout {
   std::vector<LaidGlyph> glyphs;
   std::vector<LaidLine> lines;
-  float width = 0;   // the widest line
+  float width = 0;  // the widest line
   float height = 0;  // all lines
 };
 

@@ -6,9 +6,15 @@ namespace engine {
 
 // The nine anchor positions of a text inside its box.
 enum class TextAnchor : std::uint8_t {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 // 0 left, 1 centre, 2 right.
@@ -21,7 +27,8 @@ enum class FontStyle : std::uint8_t { Normal, Bold, Italic, BoldAndItalic };
 constexpr bool IsBold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldAndItalic; }
 constexpr bool IsItalic(FontStyle s) { return s == FontStyle::Italic || s == FontStyle::BoldAndItalic; }
 constexpr FontStyle MakeFontStyle(bool bold, bool italic) {
-  return bold ? (italic ? FontStyle::BoldAndItalic : FontStyle::Bold) : (italic ? FontStyle::Italic : FontStyle::Normal);
+  return bold ? (italic ? FontStyle::BoldAndItalic : FontStyle::Bold)
+              : (italic ? FontStyle::Italic : FontStyle::Normal);
 }
 
 // Font sizes are whole pixels per em. A size of 0 means "the default".

@@ -23,7 +23,7 @@ class GameSettings;
 enum class CurrentWindow { Main = 0, PlayNow = 1, Options = 2, Profile = 3, None = 4 };
 
 struct AvailableMaps {
-  std::string mapName;     // the map scene's name, also shown to the player
+  std::string mapName;  // the map scene's name, also shown to the player
   std::string mapPreview;  // texture name; empty: the default preview
   void Reflect(engine::Reflector& r);
 };
@@ -43,7 +43,7 @@ class ConnectMenu : public engine::Behaviour<ConnectMenu>, public net::NetworkLi
   // --- scene fields ---
   std::string roomControllerPrefab;  // template names
   std::string buySpotPrefab;
-  std::string defaultMapPreview;     // texture name
+  std::string defaultMapPreview;  // texture name
   std::vector<AvailableMaps> availableMaps;
   std::string selectedRegion;
 

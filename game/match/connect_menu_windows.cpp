@@ -46,23 +46,21 @@ void ConnectMenu::OnGUI() {
     return;
   }
   switch (currentWindow) {
-    case CurrentWindow::Main:
-      DrawMainWindow(centreX, centreY);
-      break;
+    case CurrentWindow::Main: DrawMainWindow(centreX, centreY); break;
     case CurrentWindow::PlayNow: {
       const engine::GuiRect rect{centreX - browseWindowSize.x / 2, centreY - browseWindowSize.y / 2, browseWindowSize.x,
                                  browseWindowSize.y};
-      gui.Window(kBrowseWindowId, rect, [this](int id) { DrawBrowseWindow(id); }, "");
+      gui.Window(
+          kBrowseWindowId, rect, [this](int id) { DrawBrowseWindow(id); }, "");
       break;
     }
     case CurrentWindow::Profile:
       gui.Label({centreX - 150, centreY - 260, 300, 150}, "Project: \nSkarnhold", styles.headerStyle);
-      gui.Window(kProfileWindowId, {centreX - 150, centreY - 100, 300, 200}, [this](int id) { DrawProfileWindow(id); },
-                 "");
+      gui.Window(
+          kProfileWindowId, {centreX - 150, centreY - 100, 300, 200}, [this](int id) { DrawProfileWindow(id); }, "");
       break;
     case CurrentWindow::Options:
-    case CurrentWindow::None:
-      break;
+    case CurrentWindow::None: break;
   }
   if (gui.Button({5, 5, 150, 40}, "Credits")) e.GetDisplay().OpenURL(std::string(menu_text::kCreditsAddress));
 }
@@ -220,8 +218,7 @@ void ConnectMenu::DrawRoomList(float w, float h) {
   if (gui.Button({w - 90, h - 40, 75, 25}, "Connect")) {
     const net::RoomInfo& room = availableRooms[static_cast<std::size_t>(selectedRoom)];
     StartJoinCreateRoom(room.name, room.properties.GetString(props::kMapName), room.maxPlayers,
-                        room.properties.GetString(props::kGameMode),
-                        room.properties.GetFloat(props::kRoundDuration, 0),
+                        room.properties.GetString(props::kGameMode), room.properties.GetFloat(props::kRoundDuration, 0),
                         room.properties.GetInt(props::kKillLimit, props::kNoKillLimit));
   }
   gui.SetEnabled(true);

@@ -38,8 +38,7 @@ LevelEntryResult EnterLevel(engine::Engine& engine, int buildIndex, const LevelE
   engine::Transform& root = points->GetTransform();
   engine::Transform* camera = Child(root, scene_names::kWelcomeCamera, result);
   if (camera == nullptr) return stop();
-  engine::GameObject* rcObject =
-      engine.Instantiate(templates.roomController, camera->Position(), camera->Rotation());
+  engine::GameObject* rcObject = engine.Instantiate(templates.roomController, camera->Position(), camera->Rotation());
   RoomController* rc = rcObject != nullptr ? rcObject->GetComponent<RoomController>() : nullptr;
   if (rc == nullptr) {
     result.missing = "RoomController in template \"" + templates.roomController + "\"";

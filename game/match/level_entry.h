@@ -17,7 +17,7 @@ class RoomController;
 
 struct LevelEntryTemplates {
   std::string roomController;  // the round controller's object, with its companions
-  std::string buySpot;         // a buy spot
+  std::string buySpot;  // a buy spot
 };
 
 struct LevelEntryResult {
@@ -25,7 +25,7 @@ struct LevelEntryResult {
   int buySpots = 0;
   int ladders = 0;
   bool complete = false;  // every step ran and the connect menu's object is going
-  std::string missing;    // the first object that was not found
+  std::string missing;  // the first object that was not found
 };
 
 // For the menu scene (build index 0) it does nothing. Set-up stops at the first missing object:

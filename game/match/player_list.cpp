@@ -13,8 +13,8 @@ int SortPlayers(const net::Player& a, const net::Player& b) {
   // wide and kept within int, which keeps its sign.
   const long long difference = static_cast<long long>(props::ReadCounter(b.properties, props::kKills)) -
                                props::ReadCounter(a.properties, props::kKills);
-  return static_cast<int>(std::clamp<long long>(difference, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<long long>(difference, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 PlayerLists BuildPlayerLists(const std::vector<net::Player>& players) {

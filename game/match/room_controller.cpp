@@ -59,7 +59,8 @@ engine::Routine RoomController::StartUp() {
   client.ResumeMessages();
   net::NetworkIdentity* identity = GetComponent<net::NetworkIdentity>();
   if (identity == nullptr) identity = Object().AddComponent<net::NetworkIdentity>();
-  if (!identity->SetViewId(kNetworkId)) GetEngine().GetLog().Error("The round controller could not take its network identity");
+  if (!identity->SetViewId(kNetworkId))
+    GetEngine().GetLog().Error("The round controller could not take its network identity");
   settings.rc = this;
   settings.menuOpened = true;
   leavingRoom = false;
@@ -142,8 +143,8 @@ engine::Routine RoomController::ResetPlayersKillsDeaths() {
   std::vector<std::int32_t> actors;
   for (const net::Player& p : client.Players()) actors.push_back(p.actor);
   for (std::int32_t actor : actors)
-    client.SetPlayerProperties(actor, net::Table{{std::string(props::kKills), net::Value(0)},
-                                                 {std::string(props::kDeaths), net::Value(0)}});
+    client.SetPlayerProperties(
+        actor, net::Table{{std::string(props::kKills), net::Value(0)}, {std::string(props::kDeaths), net::Value(0)}});
 }
 
 void RoomController::FixedUpdate() {
@@ -199,7 +200,8 @@ void RoomController::ShowScoreboard() {
 
 bool RoomController::CompanionHoldsInput() const {
   for (const auto& c : Object().Components())
-    if (const auto* companion = dynamic_cast<const RoomCompanion*>(c.get()); companion != nullptr && companion->HoldsInput())
+    if (const auto* companion = dynamic_cast<const RoomCompanion*>(c.get());
+        companion != nullptr && companion->HoldsInput())
       return true;
   return false;
 }

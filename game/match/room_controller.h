@@ -39,7 +39,7 @@ class RoomController : public engine::Behaviour<RoomController>,
   static constexpr int kPurchaseSeconds = 30;
 
   // --- template fields ---
-  std::string playerPrefab;      // template of the soldier, created over the network by this name
+  std::string playerPrefab;  // template of the soldier, created over the network by this name
   engine::ObjectRef welcomeCamera;  // the camera used whenever the local player has no soldier
 
   // --- filled at level entry ---
@@ -57,7 +57,7 @@ class RoomController : public engine::Behaviour<RoomController>,
   bool showBuyMenu = false;
   bool showOptions = false;
   bool eneteredBuySpot = false;  // the local soldier stands in a buy spot
-  bool leavingRoom = false;      // "Leave Room" was pressed
+  bool leavingRoom = false;  // "Leave Room" was pressed
 
   // --- soldiers ---
   // The local soldier (its root object); absent while dead or spectating.
@@ -93,7 +93,7 @@ class RoomController : public engine::Behaviour<RoomController>,
   int currentGameStatus = 0;
   int previousGameStatus = 0;
   int currentKillLimit = 0;
-  int winningPlayer = 0;          // actor number of the FFA winner; 0 for none
+  int winningPlayer = 0;  // actor number of the FFA winner; 0 for none
   std::string winningPlayerName;  // the winner's name, kept if the winner leaves
   int currentHP = 0;
   bool doneSetup = false;

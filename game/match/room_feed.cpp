@@ -21,9 +21,7 @@ void RoomController::PostActivityRemote(const std::string& leftText, const std::
   if (!actionReports.empty()) GetEngine().Get<RoomEvents>().FeedEntryAdded(actionReports.back());
 }
 
-void RoomController::PostLocalActivity(const std::string& middleText) {
-  PostActivityRemote("", middleText, "", 0, 0);
-}
+void RoomController::PostLocalActivity(const std::string& middleText) { PostActivityRemote("", middleText, "", 0, 0); }
 
 void RoomController::ReportKill(const std::string& killedName, const std::string& weaponName, int killedTeam) {
   if (auto* identity = GetComponent<net::NetworkIdentity>())

@@ -98,12 +98,13 @@ void RoomController::SpawnPlayer(int team) {
   } else {
     const auto pick = ChooseSpawnPoint(GetEngine().GetRandom(), currentGameMode, team, teamASpawnPoints.size(),
                                        teamBSpawnPoints.size());
-    const std::vector<engine::ObjectRef>& list = pick && pick->team == props::team::kA ? teamASpawnPoints : teamBSpawnPoints;
+    const std::vector<engine::ObjectRef>& list =
+        pick && pick->team == props::team::kA ? teamASpawnPoints : teamBSpawnPoints;
     engine::GameObject* point = pick ? list[pick->index].Get() : nullptr;
     if (point == nullptr) {
       GetEngine().GetLog().Error("No spawn point for team " + std::to_string(team) + " on this map");
     } else if (engine::GameObject* soldier = Client().Instantiate(playerPrefab, point->GetTransform().Position(),
-                                                                   point->GetTransform().Rotation(), 0)) {
+                                                                  point->GetTransform().Rotation(), 0)) {
       ourPlayer = soldier;
       // The buy menu's choice is applied to the new soldier here once the buy menu exists.
       if (engine::GameObject* camera = welcomeCamera.Get()) camera->SetActive(false);

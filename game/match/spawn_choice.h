@@ -12,7 +12,7 @@ class Random;
 namespace game {
 
 struct SpawnPick {
-  int team = 0;           // the list the point is in: 1 team A's, 2 team B's
+  int team = 0;  // the list the point is in: 1 team A's, 2 team B's
   std::size_t index = 0;  // position in that list
   bool operator==(const SpawnPick&) const = default;
 };

@@ -10,12 +10,12 @@ namespace game {
 struct GuiStyles {
   // None until the style set-up assigns it.
   std::shared_ptr<const engine::GuiSkin> guiSkin;
-  engine::GuiStyle headerStyle;              // menu title
-  engine::GuiStyle closeButtonStyle;         // window close buttons
+  engine::GuiStyle headerStyle;  // menu title
+  engine::GuiStyle closeButtonStyle;  // window close buttons
   engine::GuiStyle roomBrowserHeadersStyle;  // room-list column heads
-  engine::GuiStyle createRoomOptionsStyle;   // room option values, the connecting/error line
+  engine::GuiStyle createRoomOptionsStyle;  // room option values, the connecting/error line
   engine::GuiStyle timeStyle;
-  engine::GuiStyle finalScreenStyle;         // end-of-round text
+  engine::GuiStyle finalScreenStyle;  // end-of-round text
   engine::GuiStyle hudInfoStyle;
   engine::GuiStyle weaponInfoStyle;
   engine::GuiStyle keyPressStyle;

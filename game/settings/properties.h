@@ -6,21 +6,21 @@
 namespace game::props {
 
 // --- room properties ---
-inline constexpr std::string_view kMapName = "MapName";            // string
-inline constexpr std::string_view kGameMode = "GameMode";          // string, kModeTDM or kModeFFA
+inline constexpr std::string_view kMapName = "MapName";  // string
+inline constexpr std::string_view kGameMode = "GameMode";  // string, kModeTDM or kModeFFA
 inline constexpr std::string_view kRoundDuration = "RoundDuration";  // 32-bit float, seconds
-inline constexpr std::string_view kKillLimit = "KillLimit";        // int; only when positive
+inline constexpr std::string_view kKillLimit = "KillLimit";  // int; only when positive
 inline constexpr std::string_view kReferenceTime = "ReferenceTime";  // 32-bit float, service clock
-inline constexpr std::string_view kGameStatus = "GameStatus";      // int, GameStatus
-inline constexpr std::string_view kTeamAScore = "TeamAScore";      // int
-inline constexpr std::string_view kTeamBScore = "TeamBScore";      // int
+inline constexpr std::string_view kGameStatus = "GameStatus";  // int, GameStatus
+inline constexpr std::string_view kTeamAScore = "TeamAScore";  // int
+inline constexpr std::string_view kTeamBScore = "TeamBScore";  // int
 inline constexpr std::string_view kWinningPlayer = "WinningPlayer";  // player reference or empty
 
 // --- player properties ---
-inline constexpr std::string_view kKills = "Kills";        // int
-inline constexpr std::string_view kDeaths = "Deaths";      // int
-inline constexpr std::string_view kPing = "Ping";          // int, milliseconds
-inline constexpr std::string_view kTeam = "Team";          // int, Team
+inline constexpr std::string_view kKills = "Kills";  // int
+inline constexpr std::string_view kDeaths = "Deaths";  // int
+inline constexpr std::string_view kPing = "Ping";  // int, milliseconds
+inline constexpr std::string_view kTeam = "Team";  // int, Team
 inline constexpr std::string_view kPlayerHP = "PlayerHP";  // int, kNoSoldier while dead
 
 // --- value codes ---
@@ -36,7 +36,7 @@ inline constexpr int kNoTeamWinner = 3;  // a draw in TDM; in FFA see kWinningPl
 
 namespace team {
 inline constexpr int kNone = 0;  // spectator or not yet joined
-inline constexpr int kA = 1;     // every playing player in FFA
+inline constexpr int kA = 1;  // every playing player in FFA
 inline constexpr int kB = 2;
 }  // namespace team
 

@@ -23,7 +23,8 @@ bool Pressable(engine::GuiControlKind kind) {
 }
 
 bool Matches(std::string_view label, std::string_view text) {
-  if (!label.empty() && label.back() == '*') return text.substr(0, label.size() - 1) == label.substr(0, label.size() - 1);
+  if (!label.empty() && label.back() == '*')
+    return text.substr(0, label.size() - 1) == label.substr(0, label.size() - 1);
   return text == label;
 }
 

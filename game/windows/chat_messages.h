@@ -14,9 +14,9 @@ class GameSettings;
 struct ChatMessage {
   std::string senderName;  // as it shows: markup in it made inert
   engine::Color senderTeamColor;
-  std::string text;         // every rich-text tag removed
-  std::string isTeamChat;   // "[T]" for a team message, empty otherwise
-  float timer = 0;          // seconds left on screen; -1 once expired
+  std::string text;  // every rich-text tag removed
+  std::string isTeamChat;  // "[T]" for a team message, empty otherwise
+  float timer = 0;  // seconds left on screen; -1 once expired
 };
 
 inline constexpr float kChatMessageSeconds = 25;

@@ -82,8 +82,8 @@ void MultiplayerChat::OnGUI() {
     if (gui.Button({chatLabelWidth + 10 + 405, height - 275, 50, 25}, "Send")) {
       gui.ClearFocus();
       RoomController* controller = rc.Get();
-      const std::string name = controller != nullptr ? controller->LocalPlayerName()
-                                                     : engine.Get<net::NetworkClient>().PlayerName();
+      const std::string name =
+          controller != nullptr ? controller->LocalPlayerName() : engine.Get<net::NetworkClient>().PlayerName();
       SendChat(name, chatInput, controller != nullptr ? controller->ourTeam : settings.ourTeam,
                chatState == ChatState::Team);
       StartRoutine(ClearChat(), "ClearChat");

@@ -16,9 +16,7 @@ namespace game {
 
 class GameSettings;
 
-class MultiplayerChat : public engine::Behaviour<MultiplayerChat>,
-                        public net::NetworkBehaviour,
-                        public RoomCompanion {
+class MultiplayerChat : public engine::Behaviour<MultiplayerChat>, public net::NetworkBehaviour, public RoomCompanion {
  public:
   enum class ChatState { None = 0, Public = 1, Team = 2 };
   using Message = ChatMessage;

@@ -52,7 +52,8 @@ void OptionsSettings::OnGUI() {
   gui.SetSkin(Settings(e).Styles().guiSkin);
   const int cx = e.GetDisplay().Width() / 2;
   const int cy = e.GetDisplay().Height() / 2;
-  gui.Window(kWindowId, {cx - 175, cy - 135, 350, 270}, [this](int id) { OptionsWindow(id); }, "");
+  gui.Window(
+      kWindowId, {cx - 175, cy - 135, 350, 270}, [this](int id) { OptionsWindow(id); }, "");
 }
 
 void OptionsSettings::OptionsWindow(int /*windowID*/) {

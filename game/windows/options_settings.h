@@ -36,7 +36,7 @@ class OptionsSettings : public engine::Behaviour<OptionsSettings>, public RoomCo
   int selectedQuality = 0;
   std::string qualityPrefsName = "Quality";
   std::string mouseSensitivityPrefsName = "MouseSensitivity";
-  engine::Ref<ConnectMenu> cm;     // set in the scene, and by the menu when it starts
+  engine::Ref<ConnectMenu> cm;  // set in the scene, and by the menu when it starts
   engine::Ref<RoomController> rc;  // set by the round controller when it starts
 
   void Awake() override;

@@ -31,7 +31,8 @@ void Scoreboard::OnGUI() {
   gui.SetSkin(Settings(engine).Styles().guiSkin);
   if (!engine.Get<net::NetworkClient>().InRoom() || !rc) return;
   const int w = engine.GetDisplay().Width(), h = engine.GetDisplay().Height();
-  gui.Window(kWindowId, {w / 2 - 425, h / 2 - 250, 850, 500}, [this](int id) { ScoreboardWindow(id); }, "");
+  gui.Window(
+      kWindowId, {w / 2 - 425, h / 2 - 250, 850, 500}, [this](int id) { ScoreboardWindow(id); }, "");
 }
 
 void Scoreboard::ScoreboardWindow(int /*windowId*/) {
@@ -77,13 +78,13 @@ void Scoreboard::ScoreboardWindow(int /*windowId*/) {
   }
 
   if (tdm) {
-    ShadowedLabel(gui, settings, {15, 80, 300, 35}, settings.teamAName + " Score: " + std::to_string(controller->teamAScore),
-                  settings.teamAColor);
+    ShadowedLabel(gui, settings, {15, 80, 300, 35},
+                  settings.teamAName + " Score: " + std::to_string(controller->teamAScore), settings.teamAColor);
     gui.SetColor(engine::Color::White());
     gui.Label({260, 80, 300, 35}, "Kills");
     gui.Label({335, 80, 300, 35}, "Deaths");
-    ShadowedLabel(gui, settings, {420, 80, 300, 35}, settings.teamBName + " Score: " + std::to_string(controller->teamBScore),
-                  settings.teamBColor);
+    ShadowedLabel(gui, settings, {420, 80, 300, 35},
+                  settings.teamBName + " Score: " + std::to_string(controller->teamBScore), settings.teamBColor);
     gui.SetColor(engine::Color::White());
     gui.Label({665, 80, 300, 35}, "Kills");
     gui.Label({740, 80, 300, 35}, "Deaths");

@@ -7,8 +7,8 @@
 namespace game {
 
 struct TeamButtons {
-  bool teamA = false;     // TDM: join team A
-  bool teamB = false;     // TDM: join team B
+  bool teamA = false;  // TDM: join team A
+  bool teamB = false;  // TDM: join team B
   bool joinGame = false;  // FFA: join the game
   bool spectator = false;
   bool operator==(const TeamButtons&) const = default;

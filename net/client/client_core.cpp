@@ -152,7 +152,8 @@ void ClientCore::Update(double now) {
     return;
   }
   if (state_ == ConnectionState::Connected) {
-    const double limit = background_ ? std::max<double>(settings_.timeout, settings_.backgroundTimeout) : settings_.timeout;
+    const double limit =
+        background_ ? std::max<double>(settings_.timeout, settings_.backgroundTimeout) : settings_.timeout;
     if (now_ - lastHeard_ > limit) {
       Drop("the relay stopped answering", false);
       return;
@@ -170,19 +171,21 @@ void ClientCore::OnTransport(TransportEvent& e) {
     case TransportEvent::Kind::Connected:
       if (e.peer != peer_) return;
       lastHeard_ = now_;
-      SendMessage(msg::Hello{.protocol = limits::kProtocolVersion, .gameVersion = settings_.gameVersion,
-                             .region = settings_.region, .playerName = settings_.playerName,
+      SendMessage(msg::Hello{.protocol = limits::kProtocolVersion,
+                             .gameVersion = settings_.gameVersion,
+                             .region = settings_.region,
+                             .playerName = settings_.playerName,
                              .backgroundTimeout = settings_.backgroundTimeout});
       return;
     case TransportEvent::Kind::Disconnected:
       if (e.peer != peer_) return;
       peer_ = kNoPeer;
-      Drop(state_ == ConnectionState::Connected ? (disconnectCause_.empty() ? "the relay closed the connection" : disconnectCause_)
-                                                : "the relay refused the connection",
+      Drop(state_ == ConnectionState::Connected
+               ? (disconnectCause_.empty() ? "the relay closed the connection" : disconnectCause_)
+               : "the relay refused the connection",
            state_ != ConnectionState::Connected);
       return;
-    case TransportEvent::Kind::Received:
-      break;
+    case TransportEvent::Kind::Received: break;
   }
   if (e.peer != peer_) return;
   const std::size_t bound = e.channel == Channel::Reliable ? limits::kMaxMessageBytes : kMaxSampleBytes;

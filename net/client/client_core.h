@@ -32,7 +32,7 @@ struct ClientSettings {
   std::string playerName;
   float backgroundTimeout = 45;  // seconds the relay keeps this client while in the background
   double pingInterval = 1.0;
-  double timeout = 10.0;         // no word from the relay for this long drops the connection
+  double timeout = 10.0;  // no word from the relay for this long drops the connection
   double connectTimeout = 10.0;
   // State samples kept while processing is paused; beyond this the oldest waiting one goes.
   std::size_t maxWaitingSamples = 4096;
@@ -122,7 +122,8 @@ class ClientCore {
   // Owner of a network identity: the creating actor, or 0 for scene identities.
   static std::int32_t OwnerOfId(std::int32_t viewId);
   // A call to all runs on this client at once (the sink sees it before this returns).
-  bool Rpc(std::int32_t viewId, const std::string& method, RpcTarget target, const ValueList& args, bool buffered = false);
+  bool Rpc(std::int32_t viewId, const std::string& method, RpcTarget target, const ValueList& args,
+           bool buffered = false);
   bool SendState(std::int32_t viewId, const ValueList& values);
 
   // Why the last request was refused locally (empty if it was sent).
@@ -159,9 +160,9 @@ class ClientCore {
   std::string disconnectCause_;
 
   // clock
-  double offset_ = 0;       // server time minus local time
-  double bestRtt_ = 1e9;    // of the samples that set the offset
-  double rtt_ = 0;          // smoothed, seconds
+  double offset_ = 0;  // server time minus local time
+  double bestRtt_ = 1e9;  // of the samples that set the offset
+  double rtt_ = 0;  // smoothed, seconds
   bool haveRtt_ = false;
   mutable double lastServerTime_ = 0;
 

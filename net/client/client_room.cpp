@@ -72,7 +72,8 @@ bool ClientCore::SetPlayerProperties(std::int32_t actor, const Table& changes) {
   Player* target = FindPlayerMutable(actor);
   if (target == nullptr) return Fail("no player " + std::to_string(actor) + " in the room");
   if (changes.Empty()) return true;
-  if (!SendMessage(msg::SetPlayerProps{.requestId = nextRequest_++, .actor = actor, .properties = changes})) return false;
+  if (!SendMessage(msg::SetPlayerProps{.requestId = nextRequest_++, .actor = actor, .properties = changes}))
+    return false;
   auto& pending = pendingPlayer_[actor];
   for (const TableEntry& e : changes.Entries()) ++pending[e.key];
   target->properties.Merge(changes);
@@ -82,8 +83,8 @@ bool ClientCore::SetPlayerProperties(std::int32_t actor, const Table& changes) {
 
 // Applies a change the relay sent. Own writes come back in the relay's order; while a later
 // own write of a key is still on its way, that key keeps the local value, which will win.
-void ClientCore::ApplyProps(Table& local, std::map<std::string, int, std::less<>>& pending, const Table& delta, bool own,
-                            Table& applied) {
+void ClientCore::ApplyProps(Table& local, std::map<std::string, int, std::less<>>& pending, const Table& delta,
+                            bool own, Table& applied) {
   for (const TableEntry& e : delta.Entries()) {
     auto it = pending.find(e.key);
     if (own && it != pending.end() && --it->second <= 0) {
@@ -123,8 +124,12 @@ std::int32_t ClientCore::Instantiate(const std::string& templateName, Vec3 posit
     if (!objects_.count(candidate)) viewId = candidate;
   }
   if (viewId == 0) return Fail("no free network identity"), 0;
-  if (!SendMessage(msg::Instantiate{.viewId = viewId, .templateName = templateName, .position = position,
-                                    .rotation = rotation, .group = group, .data = data}))
+  if (!SendMessage(msg::Instantiate{.viewId = viewId,
+                                    .templateName = templateName,
+                                    .position = position,
+                                    .rotation = rotation,
+                                    .group = group,
+                                    .data = data}))
     return 0;
   objects_[viewId] = NetworkObjectInfo{.owner = actor_, .templateName = templateName};
   return viewId;
@@ -143,7 +148,8 @@ bool ClientCore::Destroy(std::int32_t viewId) {
   return true;
 }
 
-bool ClientCore::Rpc(std::int32_t viewId, const std::string& method, RpcTarget target, const ValueList& args, bool buffered) {
+bool ClientCore::Rpc(std::int32_t viewId, const std::string& method, RpcTarget target, const ValueList& args,
+                     bool buffered) {
   lastError_.clear();
   if (!room_) return Fail("not in a room");
   const bool sceneObject = viewId > 0 && viewId < limits::kIdsPerActor;
@@ -151,7 +157,8 @@ bool ClientCore::Rpc(std::int32_t viewId, const std::string& method, RpcTarget t
   if (!SendMessage(msg::Rpc{.viewId = viewId, .method = method, .target = target, .buffered = buffered, .args = args}))
     return false;
   if (target == RpcTarget::All)
-    Emit(ev::RpcReceived{.sender = actor_, .viewId = viewId, .method = method, .args = args, .serverTime = ServerTime()});
+    Emit(ev::RpcReceived{
+        .sender = actor_, .viewId = viewId, .method = method, .args = args, .serverTime = ServerTime()});
   return true;
 }
 
@@ -184,7 +191,8 @@ void ClientCore::Apply(RelayMessage& message) {
           room.properties = std::move(m.roomProperties);
           room.master = m.master;
           for (PlayerInfo& p : m.players)
-            room.players.push_back(Player{.actor = p.actor, .name = std::move(p.name), .properties = std::move(p.properties)});
+            room.players.push_back(
+                Player{.actor = p.actor, .name = std::move(p.name), .properties = std::move(p.properties)});
           room_ = std::move(room);
           actor_ = m.actor;
           Emit(ev::JoinedRoom{.created = m.created});
@@ -205,10 +213,12 @@ void ClientCore::Apply(RelayMessage& message) {
         if (!room_) return;  // everything below belongs to a room
         if constexpr (std::is_same_v<M, msg::PlayerJoined>) {
           if (FindPlayer(m.player.actor)) return;
-          room_->players.push_back(Player{.actor = m.player.actor, .name = m.player.name, .properties = m.player.properties});
+          room_->players.push_back(
+              Player{.actor = m.player.actor, .name = m.player.name, .properties = m.player.properties});
           Emit(ev::PlayerJoined{.actor = m.player.actor});
         } else if constexpr (std::is_same_v<M, msg::PlayerLeft>) {
-          auto it = std::find_if(room_->players.begin(), room_->players.end(), [&](const Player& p) { return p.actor == m.actor; });
+          auto it = std::find_if(room_->players.begin(), room_->players.end(),
+                                 [&](const Player& p) { return p.actor == m.actor; });
           if (it == room_->players.end()) return;
           if (m.cleanup) {
             std::vector<std::int32_t> owned;
@@ -221,7 +231,8 @@ void ClientCore::Apply(RelayMessage& message) {
               Emit(ev::ObjectDestroyed{.viewId = view});
               if (!room_) return;
             }
-            it = std::find_if(room_->players.begin(), room_->players.end(), [&](const Player& p) { return p.actor == m.actor; });
+            it = std::find_if(room_->players.begin(), room_->players.end(),
+                              [&](const Player& p) { return p.actor == m.actor; });
             if (it == room_->players.end()) return;
           }
           ev::PlayerLeft left{.actor = it->actor, .name = it->name, .properties = it->properties};
@@ -231,9 +242,8 @@ void ClientCore::Apply(RelayMessage& message) {
         } else if constexpr (std::is_same_v<M, msg::MasterChanged>) {
           room_->master = m.actor;
           // The new master streams the scene objects with its own sequence.
-          std::erase_if(readSequence_, [](const auto& entry) {
-            return entry.first > 0 && entry.first < limits::kIdsPerActor;
-          });
+          std::erase_if(readSequence_,
+                        [](const auto& entry) { return entry.first > 0 && entry.first < limits::kIdsPerActor; });
           Emit(ev::MasterSwitched{.actor = m.actor});
         } else if constexpr (std::is_same_v<M, msg::PlayerRenamed>) {
           if (Player* p = FindPlayerMutable(m.actor)) p->name = m.name;
@@ -270,7 +280,10 @@ void ClientCore::Apply(RelayMessage& message) {
           readSequence_.erase(m.viewId);
           Emit(ev::ObjectDestroyed{.viewId = m.viewId});
         } else if constexpr (std::is_same_v<M, msg::RpcCall>) {
-          Emit(ev::RpcReceived{.sender = m.sender, .viewId = m.viewId, .method = std::move(m.method), .args = std::move(m.args),
+          Emit(ev::RpcReceived{.sender = m.sender,
+                               .viewId = m.viewId,
+                               .method = std::move(m.method),
+                               .args = std::move(m.args),
                                .serverTime = m.serverTime});
         } else if constexpr (std::is_same_v<M, msg::StateSample>) {
           ApplySample(m);
@@ -286,7 +299,8 @@ void ClientCore::ApplySample(msg::StateSample& m) {
     if (static_cast<std::int32_t>(m.sequence - it->second) <= 0) return;
     it->second = m.sequence;
   }
-  Emit(ev::StateReceived{.sender = m.sender, .viewId = m.viewId, .serverTime = m.serverTime, .values = std::move(m.values)});
+  Emit(ev::StateReceived{
+      .sender = m.sender, .viewId = m.viewId, .serverTime = m.serverTime, .values = std::move(m.values)});
 }
 
 }  // namespace net

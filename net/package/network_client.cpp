@@ -18,7 +18,8 @@ const std::vector<Player> kNoPlayers;
 
 NetworkClient::NetworkClient(engine::Engine& engine)
     : engine_(engine),
-      core_([] { return std::make_unique<EnetTransport>(EnetOptions{}); }, [this](const ClientEvent& e) { OnEvent(e); }) {
+      core_([] { return std::make_unique<EnetTransport>(EnetOptions{}); },
+            [this](const ClientEvent& e) { OnEvent(e); }) {
   engine.Types().Register<NetworkIdentity>("NetworkIdentity");
 }
 
@@ -57,8 +58,8 @@ NetworkIdentity* NetworkClient::FindIdentity(std::int32_t viewId) const {
   return it == identities_.end() ? nullptr : it->second.Get();
 }
 
-engine::GameObject* NetworkClient::Instantiate(std::string_view templateName, engine::Vec3 position, engine::Quat rotation,
-                                               std::uint8_t group, const ValueList& data) {
+engine::GameObject* NetworkClient::Instantiate(std::string_view templateName, engine::Vec3 position,
+                                               engine::Quat rotation, std::uint8_t group, const ValueList& data) {
   if (engine_.Templates().Find(templateName) == nullptr) {
     engine_.GetLog().Error("networked creation: no template \"" + std::string(templateName) + "\"");
     return nullptr;
@@ -94,9 +95,11 @@ bool NetworkClient::Destroy(engine::GameObject* object) {
 }
 
 void NetworkClient::CreateRemote(const ev::ObjectCreated& created) {
-  engine::GameObject* object = engine_.Instantiate(created.templateName, ToEngine(created.position), ToEngine(created.rotation));
+  engine::GameObject* object =
+      engine_.Instantiate(created.templateName, ToEngine(created.position), ToEngine(created.rotation));
   if (object == nullptr) {
-    engine_.GetLog().Error("networked object " + std::to_string(created.viewId) + ": no template \"" + created.templateName + "\"");
+    engine_.GetLog().Error("networked object " + std::to_string(created.viewId) + ": no template \"" +
+                           created.templateName + "\"");
     return;
   }
   NetworkIdentity* identity = object->GetComponent<NetworkIdentity>();
@@ -124,7 +127,8 @@ MessageInfo NetworkClient::InfoFor(std::int32_t sender, double serverTime) const
 void NetworkClient::DeliverRpc(const ev::RpcReceived& call) {
   NetworkIdentity* identity = FindIdentity(call.viewId);
   if (identity == nullptr) {
-    engine_.GetLog().Warning("remote call \"" + call.method + "\" for unknown object " + std::to_string(call.viewId) + " dropped");
+    engine_.GetLog().Warning("remote call \"" + call.method + "\" for unknown object " + std::to_string(call.viewId) +
+                             " dropped");
     return;
   }
   const MessageInfo info = InfoFor(call.sender, call.serverTime);
@@ -134,11 +138,13 @@ void NetworkClient::DeliverRpc(const ev::RpcReceived& call) {
     if (const RpcTable::Handler* handler = table.Find(call.method)) {
       std::string error;
       if (!(*handler)(call.args, info, error))
-        engine_.GetLog().Warning("remote call \"" + call.method + "\" on object " + std::to_string(call.viewId) + " dropped: " + error);
+        engine_.GetLog().Warning("remote call \"" + call.method + "\" on object " + std::to_string(call.viewId) +
+                                 " dropped: " + error);
       return;
     }
   }
-  engine_.GetLog().Warning("remote call \"" + call.method + "\": object " + std::to_string(call.viewId) + " has no such method");
+  engine_.GetLog().Warning("remote call \"" + call.method + "\": object " + std::to_string(call.viewId) +
+                           " has no such method");
 }
 
 void NetworkClient::DeliverState(const ev::StateReceived& sample) {
@@ -189,7 +195,8 @@ void NetworkClient::Notify(const std::function<void(NetworkListener&)>& call) {
   for (const auto& ref : now)
     if (engine::Component* c = ref.Get())
       if (auto* listener = dynamic_cast<NetworkListener*>(c)) call(*listener);
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const auto& l) { return !l; }), listeners_.end());
+  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const auto& l) { return !l; }),
+                   listeners_.end());
 }
 
 void NetworkClient::OnEvent(const ClientEvent& event) {

@@ -58,7 +58,9 @@ class NetworkClient final : public engine::Module {
   // --- room and players ---
   void SetPlayerName(std::string name) { core_.SetPlayerName(std::move(name)); }
   const std::string& PlayerName() const { return core_.PlayerName(); }
-  bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options) { return core_.JoinOrCreate(name, options); }
+  bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+    return core_.JoinOrCreate(name, options);
+  }
   bool LeaveRoom() { return core_.Leave(); }
   bool InRoom() const { return core_.InRoom(); }
   const RoomState* CurrentRoom() const { return core_.Room(); }
@@ -69,7 +71,9 @@ class NetworkClient final : public engine::Module {
   bool IsMasterClient() const { return core_.IsMaster(); }
   const Player* MasterClient() const { return core_.Room() ? core_.FindPlayer(core_.Room()->master) : nullptr; }
   bool SetRoomProperties(const Table& changes) { return core_.SetRoomProperties(changes); }
-  bool SetPlayerProperties(std::int32_t actor, const Table& changes) { return core_.SetPlayerProperties(actor, changes); }
+  bool SetPlayerProperties(std::int32_t actor, const Table& changes) {
+    return core_.SetPlayerProperties(actor, changes);
+  }
   bool SetLocalPlayerProperties(const Table& changes) { return core_.SetPlayerProperties(core_.LocalActor(), changes); }
 
   // --- processing of incoming messages ---

@@ -19,9 +19,9 @@ namespace net {
 struct Player;
 
 struct MessageInfo {
-  std::int32_t senderActor = 0;    // 0 for the room itself
+  std::int32_t senderActor = 0;  // 0 for the room itself
   const Player* sender = nullptr;  // null once the sender has left
-  double serverTime = 0;           // the relay's clock when the message passed through it
+  double serverTime = 0;  // the relay's clock when the message passed through it
 };
 
 class RpcTable {
@@ -45,7 +45,8 @@ class RpcTable {
   template <class... P>
   struct LastIsInfo : std::false_type {};
   template <class P0, class... P>
-  struct LastIsInfo<P0, P...> : std::bool_constant<kIsInfo<std::tuple_element_t<sizeof...(P), std::tuple<P0, P...>>>> {};
+  struct LastIsInfo<P0, P...> : std::bool_constant<kIsInfo<std::tuple_element_t<sizeof...(P), std::tuple<P0, P...>>>> {
+  };
 
   template <class C, class... Params, std::size_t... I>
   static Handler MakeHandler(C* self, void (C::*method)(Params...), std::index_sequence<I...>) {

@@ -15,7 +15,9 @@ class StateStream {
   bool IsReading() const { return !writing_; }
 
   template <class T>
-  void Send(const T& value) { values_.push_back(ToValue(value)); }
+  void Send(const T& value) {
+    values_.push_back(ToValue(value));
+  }
   // The next value as a T; false (and `out` untouched) when it is missing or of another type,
   // after which every further read fails too.
   template <class T>

@@ -37,9 +37,13 @@ class EncodeIo {
   void Tab(const Table& t) { w_.Tab(t); }
   void Values(const ValueList& v) { w_.Values(v, limits::kMaxArguments); }
   template <class E>
-  void Enum(E e, int /*max*/) { w_.U8(static_cast<std::uint8_t>(e)); }
+  void Enum(E e, int /*max*/) {
+    w_.U8(static_cast<std::uint8_t>(e));
+  }
   template <class R>
-  void Record(const R& r) { R::Fields(r, *this); }
+  void Record(const R& r) {
+    R::Fields(r, *this);
+  }
   template <class R>
   void Records(const std::vector<R>& rs, std::size_t max) {
     w_.Count(rs.size(), max);
@@ -95,7 +99,9 @@ class DecodeIo {
     e = static_cast<E>(v);
   }
   template <class R>
-  void Record(R& r) { R::Fields(r, *this); }
+  void Record(R& r) {
+    R::Fields(r, *this);
+  }
   template <class R>
   void Records(std::vector<R>& rs, std::size_t max) {
     std::size_t n = r_.Count(max, 1);
@@ -123,7 +129,8 @@ bool EncodeVariant(const Variant& message, std::vector<std::uint8_t>& out, std::
         M::Fields(m, io);
       },
       message);
-  if (w.Ok() && out.size() > limits::kMaxMessageBytes) w.Fail("message larger than " + std::to_string(limits::kMaxMessageBytes) + " bytes");
+  if (w.Ok() && out.size() > limits::kMaxMessageBytes)
+    w.Fail("message larger than " + std::to_string(limits::kMaxMessageBytes) + " bytes");
   if (!w.Ok()) {
     if (error) *error = w.Error();
     out.clear();
@@ -193,7 +200,8 @@ Decoded<RelayMessage> DecodeRelayMessage(std::span<const std::uint8_t> bytes) {
 
 std::string ReadStateInPlace(std::span<const std::uint8_t> bytes, StateView& out) {
   if (bytes.empty()) return "empty message";
-  if (bytes.size() > limits::kMaxMessageBytes) return "message of " + std::to_string(bytes.size()) + " bytes over the bound";
+  if (bytes.size() > limits::kMaxMessageBytes)
+    return "message of " + std::to_string(bytes.size()) + " bytes over the bound";
   if (bytes[0] != static_cast<std::uint8_t>(MsgType::State)) return "not a state message";
   Reader r(bytes);
   r.U8();

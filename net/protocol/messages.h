@@ -51,7 +51,14 @@ enum class MsgType : std::uint8_t {
 enum class RpcTarget : std::uint8_t { All = 0, Others = 1 };
 
 // Why a join was refused.
-enum class JoinError : std::uint8_t { None = 0, Full = 1, Closed = 2, AlreadyInRoom = 3, BadRequest = 4, Exhausted = 5 };
+enum class JoinError : std::uint8_t {
+  None = 0,
+  Full = 1,
+  Closed = 2,
+  AlreadyInRoom = 3,
+  BadRequest = 4,
+  Exhausted = 5
+};
 
 // Notices about requests the relay refused, and the reason a connection is closed.
 enum class NoticeCode : std::uint8_t { Info = 0, Refused = 1, Closing = 2 };
@@ -62,7 +69,7 @@ struct RoomOptions {
   bool open = true;
   bool visible = true;
   bool cleanupOnLeave = true;  // remove a leaving player's objects and buffered calls
-  Table properties;            // initial room properties
+  Table properties;  // initial room properties
   std::vector<std::string> lobbyKeys;
 
   template <class S, class Io>
@@ -134,7 +141,9 @@ struct Ping {
   bool operator==(const Ping&) const = default;
   double clientTime = 0;
   template <class S, class Io>
-  static void Fields(S& s, Io& io) { io.F64(s.clientTime); }
+  static void Fields(S& s, Io& io) {
+    io.F64(s.clientTime);
+  }
 };
 
 struct SetName {
@@ -142,7 +151,9 @@ struct SetName {
   bool operator==(const SetName&) const = default;
   std::string name;
   template <class S, class Io>
-  static void Fields(S& s, Io& io) { io.Name(s.name); }
+  static void Fields(S& s, Io& io) {
+    io.Name(s.name);
+  }
 };
 
 struct JoinOrCreate {
@@ -217,7 +228,9 @@ struct Destroy {
   bool operator==(const Destroy&) const = default;
   std::int32_t viewId = 0;
   template <class S, class Io>
-  static void Fields(S& s, Io& io) { io.I32(s.viewId); }
+  static void Fields(S& s, Io& io) {
+    io.I32(s.viewId);
+  }
 };
 
 struct Rpc {
@@ -257,7 +270,9 @@ struct Background {
   bool operator==(const Background&) const = default;
   bool background = false;
   template <class S, class Io>
-  static void Fields(S& s, Io& io) { io.Bool(s.background); }
+  static void Fields(S& s, Io& io) {
+    io.Bool(s.background);
+  }
 };
 
 // ---- relay to client
@@ -267,7 +282,9 @@ struct Welcome {
   bool operator==(const Welcome&) const = default;
   double serverTime = 0;
   template <class S, class Io>
-  static void Fields(S& s, Io& io) { io.F64(s.serverTime); }
+  static void Fields(S& s, Io& io) {
+    io.F64(s.serverTime);
+  }
 };
 
 struct Pong {
@@ -341,7 +358,9 @@ struct PlayerJoined {
   bool operator==(const PlayerJoined&) const = default;
   PlayerInfo player;
   template <class S, class Io>
-  static void Fields(S& s, Io& io) { io.Record(s.player); }
+  static void Fields(S& s, Io& io) {
+    io.Record(s.player);
+  }
 };
 
 struct PlayerLeft {
@@ -361,7 +380,9 @@ struct MasterChanged {
   bool operator==(const MasterChanged&) const = default;
   std::int32_t actor = 0;
   template <class S, class Io>
-  static void Fields(S& s, Io& io) { io.I32(s.actor); }
+  static void Fields(S& s, Io& io) {
+    io.I32(s.actor);
+  }
 };
 
 struct RoomPropsChanged {
@@ -439,7 +460,9 @@ struct Destroyed {
   bool operator==(const Destroyed&) const = default;
   std::int32_t viewId = 0;
   template <class S, class Io>
-  static void Fields(S& s, Io& io) { io.I32(s.viewId); }
+  static void Fields(S& s, Io& io) {
+    io.I32(s.viewId);
+  }
 };
 
 struct RpcCall {
@@ -511,13 +534,13 @@ struct PlayerRenamed {
 
 }  // namespace msg
 
-using ClientMessage = std::variant<msg::Hello, msg::Ping, msg::SetName, msg::JoinOrCreate, msg::Leave,
-                                   msg::SetRoomProps, msg::SetPlayerProps, msg::Instantiate, msg::Destroy,
-                                   msg::Rpc, msg::State, msg::Background>;
-using RelayMessage = std::variant<msg::Welcome, msg::Pong, msg::Lobby, msg::Joined, msg::JoinFailed,
-                                  msg::PlayerJoined, msg::PlayerLeft, msg::MasterChanged, msg::RoomPropsChanged,
-                                  msg::PlayerPropsChanged, msg::WriteRefused, msg::Instantiated, msg::Destroyed,
-                                  msg::RpcCall, msg::StateSample, msg::Left, msg::Notice, msg::PlayerRenamed>;
+using ClientMessage =
+    std::variant<msg::Hello, msg::Ping, msg::SetName, msg::JoinOrCreate, msg::Leave, msg::SetRoomProps,
+                 msg::SetPlayerProps, msg::Instantiate, msg::Destroy, msg::Rpc, msg::State, msg::Background>;
+using RelayMessage = std::variant<msg::Welcome, msg::Pong, msg::Lobby, msg::Joined, msg::JoinFailed, msg::PlayerJoined,
+                                  msg::PlayerLeft, msg::MasterChanged, msg::RoomPropsChanged, msg::PlayerPropsChanged,
+                                  msg::WriteRefused, msg::Instantiated, msg::Destroyed, msg::RpcCall, msg::StateSample,
+                                  msg::Left, msg::Notice, msg::PlayerRenamed>;
 
 // Encodes into `out` (cleared first). False, with `error` set, when a field breaks its bound.
 bool Encode(const ClientMessage& message, std::vector<std::uint8_t>& out, std::string* error = nullptr);

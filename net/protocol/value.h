@@ -105,12 +105,18 @@ class Value {
   ValueType Type() const { return static_cast<ValueType>(v_.index()); }
   bool IsNull() const { return Type() == ValueType::Null; }
   template <class T>
-  bool Is() const { return std::holds_alternative<T>(v_); }
+  bool Is() const {
+    return std::holds_alternative<T>(v_);
+  }
   // nullptr when the value holds another type.
   template <class T>
-  const T* As() const { return std::get_if<T>(&v_); }
+  const T* As() const {
+    return std::get_if<T>(&v_);
+  }
   template <class T>
-  T* As() { return std::get_if<T>(&v_); }
+  T* As() {
+    return std::get_if<T>(&v_);
+  }
 
   const Storage& Raw() const { return v_; }
   bool operator==(const Value& other) const { return v_ == other.v_; }

@@ -63,9 +63,7 @@ void Relay::Impl::Step(double t) {
 void Relay::Impl::OnEvent(const TransportEventView& e) {
   ++eventsThisPass;
   switch (e.kind) {
-    case TransportEvent::Kind::Connected:
-      OnConnected(e.peer);
-      break;
+    case TransportEvent::Kind::Connected: OnConnected(e.peer); break;
     case TransportEvent::Kind::Received: {
       auto it = connections.find(e.peer);
       if (it != connections.end()) OnReceived(*it->second, e.channel, e.data);
@@ -192,7 +190,8 @@ void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t re
   ++p->connections;
   p->lobbyDirty = true;
   c.watchingLobby = true;
-  Log("connection " + std::to_string(c.serial) + " joined version \"" + c.gameVersion + "\" region \"" + c.region + "\"");
+  Log("connection " + std::to_string(c.serial) + " joined version \"" + c.gameVersion + "\" region \"" + c.region +
+      "\"");
   SendTo(c, msg::Welcome{.serverTime = now});
   SendTo(c, BuildLobby(*p));
 }
@@ -200,7 +199,8 @@ void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t re
 void Relay::Impl::Close(Connection& c, std::string_view reason, bool forCause) {
   Log("connection " + std::to_string(c.serial) + " closed: " + std::string(reason));
   if (forCause) ++stats.closedForCause;
-  if (c.welcomed) SendTo(c, msg::Notice{.code = NoticeCode::Closing, .text = std::string(reason.substr(0, limits::kMaxReasonBytes))});
+  if (c.welcomed)
+    SendTo(c, msg::Notice{.code = NoticeCode::Closing, .text = std::string(reason.substr(0, limits::kMaxReasonBytes))});
   transport.Disconnect(c.peer);
   Forget(c);
 }
@@ -301,7 +301,8 @@ void Relay::Impl::Broadcast(Room& room, const RelayMessage& m, const Connection*
 }
 
 void Relay::Impl::Refuse(Connection& c, std::string_view what) {
-  Log("refused from connection " + std::to_string(c.serial) + " (actor " + std::to_string(c.actor) + "): " + std::string(what));
+  Log("refused from connection " + std::to_string(c.serial) + " (actor " + std::to_string(c.actor) +
+      "): " + std::string(what));
   SendTo(c, msg::Notice{.code = NoticeCode::Refused, .text = std::string(what.substr(0, limits::kMaxReasonBytes))});
 }
 

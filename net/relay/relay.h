@@ -16,11 +16,11 @@ class Transport;
 
 struct RelayOptions {
   std::size_t maxConnections = 4095;
-  double handshakeTimeout = 5.0;       // a connection that sends no valid hello in time is closed
-  double idleTimeout = 10.0;           // a client that stops answering (it pings every second)
-  double maxBackgroundTimeout = 120.0; // bound on what a client may ask for while in the background
-  double lobbyInterval = 1.0;          // at most this often a changed lobby is sent to its watchers
-  double statsInterval = 10.0;         // 0: no statistics lines
+  double handshakeTimeout = 5.0;  // a connection that sends no valid hello in time is closed
+  double idleTimeout = 10.0;  // a client that stops answering (it pings every second)
+  double maxBackgroundTimeout = 120.0;  // bound on what a client may ask for while in the background
+  double lobbyInterval = 1.0;  // at most this often a changed lobby is sent to its watchers
+  double statsInterval = 10.0;  // 0: no statistics lines
   // Per-connection flood limits: a sustained rate and a burst, for messages and for bytes.
   double messagesPerSecond = 400;
   double messageBurst = 800;
@@ -39,8 +39,8 @@ struct RelayStats {
   std::size_t rooms = 0;
   std::uint64_t messagesIn = 0, messagesOut = 0;
   std::uint64_t bytesIn = 0, bytesOut = 0;
-  std::uint64_t samplesIn = 0;       // state samples received
-  std::uint64_t samplesOut = 0;      // copies of state samples sent to room members
+  std::uint64_t samplesIn = 0;  // state samples received
+  std::uint64_t samplesOut = 0;  // copies of state samples sent to room members
   std::uint64_t droppedSamples = 0;  // state samples dropped by the flood limit
   std::uint64_t closedForCause = 0;  // connections closed for malformed input, flooding or time-outs
 };

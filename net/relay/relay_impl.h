@@ -50,8 +50,8 @@ struct BufferedEvent {
 
 struct RoomObject {
   std::int32_t owner = 0;
-  bool sequenced = false;         // a sample has passed: `lastSequence` holds
-  std::uint32_t lastSequence = 0; // of the newest sample relayed
+  bool sequenced = false;  // a sample has passed: `lastSequence` holds
+  std::uint32_t lastSequence = 0;  // of the newest sample relayed
 };
 
 struct Room {

@@ -129,9 +129,16 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
   c.watchingLobby = false;
   p.lobbyDirty = true;
 
-  msg::Joined joined{.roomName = room.name, .actor = member.actor, .master = room.Master(), .maxPlayers = room.maxPlayers,
-                     .open = room.open, .visible = room.visible, .cleanupOnLeave = room.cleanupOnLeave, .created = created,
-                     .roomProperties = room.properties, .players = {}};
+  msg::Joined joined{.roomName = room.name,
+                     .actor = member.actor,
+                     .master = room.Master(),
+                     .maxPlayers = room.maxPlayers,
+                     .open = room.open,
+                     .visible = room.visible,
+                     .cleanupOnLeave = room.cleanupOnLeave,
+                     .created = created,
+                     .roomProperties = room.properties,
+                     .players = {}};
   for (const Member& other : room.members)
     joined.players.push_back(PlayerInfo{.actor = other.actor, .name = other.name, .properties = other.properties});
   if (!SendTo(c, joined)) {
@@ -140,8 +147,9 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
   }
   // A late joiner receives the room's creations and buffered calls in the order they happened.
   for (const BufferedEvent& e : room.buffer) SendBytes(c, e.bytes, Channel::Reliable);
-  Broadcast(room, msg::PlayerJoined{.player = PlayerInfo{.actor = member.actor, .name = member.name,
-                                                           .properties = member.properties}},
+  Broadcast(room,
+            msg::PlayerJoined{
+                .player = PlayerInfo{.actor = member.actor, .name = member.name, .properties = member.properties}},
             &c);
 }
 
@@ -160,9 +168,9 @@ void Relay::Impl::RemoveFromRoom(Connection& c) {
   const std::int32_t actor = c.actor;
   c.actor = 0;
   const std::int32_t oldMaster = room->Master();
-  room->members.erase(std::remove_if(room->members.begin(), room->members.end(),
-                                     [&](const Member& m) { return m.actor == actor; }),
-                      room->members.end());
+  room->members.erase(
+      std::remove_if(room->members.begin(), room->members.end(), [&](const Member& m) { return m.actor == actor; }),
+      room->members.end());
   room->population->lobbyDirty = true;
   if (room->members.empty()) {
     CloseRoom(*room);
@@ -212,7 +220,8 @@ void Relay::Impl::OnRoomProps(Connection& c, msg::SetRoomProps& m) {
   }
   room.properties = std::move(merged);
   for (const TableEntry& e : m.properties.Entries())
-    if (std::find(room.lobbyKeys.begin(), room.lobbyKeys.end(), e.key) != room.lobbyKeys.end()) room.population->lobbyDirty = true;
+    if (std::find(room.lobbyKeys.begin(), room.lobbyKeys.end(), e.key) != room.lobbyKeys.end())
+      room.population->lobbyDirty = true;
   // Everyone receives the change, the writer too: its copy then ends on the relay's order.
   Broadcast(room, msg::RoomPropsChanged{.sender = c.actor, .properties = std::move(m.properties)}, nullptr);
 }
@@ -231,8 +240,8 @@ void Relay::Impl::OnPlayerProps(Connection& c, msg::SetPlayerProps& m) {
     why = "player properties would grow too large";
   }
   if (!why.empty()) {
-    Log("room \"" + room.name + "\": write by actor " + std::to_string(c.actor) + " to player " + std::to_string(m.actor) +
-        " refused: " + why);
+    Log("room \"" + room.name + "\": write by actor " + std::to_string(c.actor) + " to player " +
+        std::to_string(m.actor) + " refused: " + why);
     msg::WriteRefused refused{.requestId = m.requestId, .target = m.actor, .reason = why, .current = {}, .missing = {}};
     if (target != nullptr) {
       CurrentOf(target->properties, m.properties, refused.current, refused.missing);
@@ -251,17 +260,24 @@ void Relay::Impl::OnInstantiate(Connection& c, msg::Instantiate& m) {
   if (c.room == nullptr) return Refuse(c, "creation outside a room");
   Room& room = *c.room;
   if (m.viewId / limits::kIdsPerActor != c.actor || m.viewId % limits::kIdsPerActor == 0 || m.viewId <= 0)
-    return Refuse(c, "network identity " + std::to_string(m.viewId) + " does not belong to actor " + std::to_string(c.actor));
+    return Refuse(
+        c, "network identity " + std::to_string(m.viewId) + " does not belong to actor " + std::to_string(c.actor));
   if (room.objects.count(m.viewId)) return Refuse(c, "network identity " + std::to_string(m.viewId) + " is in use");
   if (m.templateName.empty()) return Refuse(c, "creation without a template name");
   if (room.buffer.size() >= limits::kMaxBufferedEvents) return Refuse(c, "the room's buffer is full");
   room.objects[m.viewId] = RoomObject{.owner = c.actor};
-  const RelayMessage created = msg::Instantiated{.owner = c.actor, .viewId = m.viewId, .templateName = std::move(m.templateName),
-                                                 .position = m.position, .rotation = m.rotation, .group = m.group,
-                                                 .data = std::move(m.data), .serverTime = now};
+  const RelayMessage created = msg::Instantiated{.owner = c.actor,
+                                                 .viewId = m.viewId,
+                                                 .templateName = std::move(m.templateName),
+                                                 .position = m.position,
+                                                 .rotation = m.rotation,
+                                                 .group = m.group,
+                                                 .data = std::move(m.data),
+                                                 .serverTime = now};
   std::string error;
   if (!Encode(created, scratch, &error)) return Refuse(c, error);
-  room.buffer.push_back(BufferedEvent{.kind = BufferedEvent::Kind::Creation, .viewId = m.viewId, .sender = c.actor, .bytes = scratch});
+  room.buffer.push_back(
+      BufferedEvent{.kind = BufferedEvent::Kind::Creation, .viewId = m.viewId, .sender = c.actor, .bytes = scratch});
   for (Member& member : room.members)
     if (member.connection != &c) SendBytes(*member.connection, room.buffer.back().bytes, Channel::Reliable);
 }
@@ -289,15 +305,19 @@ void Relay::Impl::OnRpc(Connection& c, msg::Rpc& m) {
   if (m.method.empty()) return Refuse(c, "remote call without a method name");
   if (m.buffered && room.buffer.size() >= limits::kMaxBufferedEvents) return Refuse(c, "the room's buffer is full");
   // The sender is the connection's own actor: a client cannot speak for another.
-  const RelayMessage call = msg::RpcCall{.sender = c.actor, .viewId = m.viewId, .method = std::move(m.method),
-                                         .args = std::move(m.args), .serverTime = now};
+  const RelayMessage call = msg::RpcCall{.sender = c.actor,
+                                         .viewId = m.viewId,
+                                         .method = std::move(m.method),
+                                         .args = std::move(m.args),
+                                         .serverTime = now};
   std::string error;
   if (!Encode(call, scratch, &error)) return Refuse(c, error);
   // The sender runs its own copy of a call to all at once, locally; the relay serves the others.
   for (Member& member : room.members)
     if (member.connection != &c) SendBytes(*member.connection, scratch, Channel::Reliable);
   if (m.buffered)
-    room.buffer.push_back(BufferedEvent{.kind = BufferedEvent::Kind::Call, .viewId = m.viewId, .sender = c.actor, .bytes = scratch});
+    room.buffer.push_back(
+        BufferedEvent{.kind = BufferedEvent::Kind::Call, .viewId = m.viewId, .sender = c.actor, .bytes = scratch});
 }
 
 // Whether a sample of `viewId` from `c` is relayed: only the owner streams an object (the master

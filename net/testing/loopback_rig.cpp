@@ -24,7 +24,8 @@ const Player& CoreClient::PlayerOf(std::int32_t actor) const {
 
 LoopbackRig::LoopbackRig(std::uint64_t seed, RelayOptions options) : network_(seed) {
   listener_ = network_.Listen(kPort);
-  relay_ = std::make_unique<Relay>(*listener_, options, [this](std::string_view line) { relayLog_.emplace_back(line); });
+  relay_ =
+      std::make_unique<Relay>(*listener_, options, [this](std::string_view line) { relayLog_.emplace_back(line); });
 }
 
 LoopbackRig::~LoopbackRig() {

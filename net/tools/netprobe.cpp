@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (seconds() > timeout) {
-      std::fprintf(stderr, "netprobe: timed out at step %zu (%s)\n", step, step < steps.size() ? steps[step].c_str() : "end");
+      std::fprintf(stderr, "netprobe: timed out at step %zu (%s)\n", step,
+                   step < steps.size() ? steps[step].c_str() : "end");
       return 1;
     }
     if (!core.IsConnected()) {

@@ -19,16 +19,14 @@ struct EnetTransport::Impl {
   struct Slot {
     ENetPeer* peer = nullptr;  // null when the id of this slot is not in use
     std::uint16_t generation = 0;
-    bool closing = false;      // closed by us: ENet's later disconnect is not passed on
+    bool closing = false;  // closed by us: ENet's later disconnect is not passed on
   };
   ENetHost* host = nullptr;
   EnetOptions options;
   std::vector<Slot> slots;
   std::size_t connected = 0;
 
-  static PeerId IdOf(const ENetPeer* peer) {
-    return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
-  }
+  static PeerId IdOf(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
   std::size_t IndexOf(const ENetPeer* peer) const { return static_cast<std::size_t>(peer - host->peers); }
   ENetPeer* Find(PeerId id) const {
     const std::size_t index = (id & 0xFFFFu) - 1;
@@ -57,13 +55,15 @@ struct EnetTransport::Impl {
       case ENET_EVENT_TYPE_CONNECT: {
         PeerId id = IdOf(e.peer);
         if (id == kNoPeer) id = Adopt(e.peer);  // an incoming connection
-        visit(TransportEventView{.kind = TransportEvent::Kind::Connected, .peer = id, .channel = Channel::Reliable, .data = {}});
+        visit(TransportEventView{
+            .kind = TransportEvent::Kind::Connected, .peer = id, .channel = Channel::Reliable, .data = {}});
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
         const PeerId id = IdOf(e.peer);
         if (id != kNoPeer && Find(id) == e.peer)
-          visit(TransportEventView{.kind = TransportEvent::Kind::Received, .peer = id,
+          visit(TransportEventView{.kind = TransportEvent::Kind::Received,
+                                   .peer = id,
                                    .channel = e.channelID == 0 ? Channel::Reliable : Channel::Unreliable,
                                    .data = std::span<const std::uint8_t>(e.packet->data, e.packet->dataLength)});
         enet_packet_destroy(e.packet);
@@ -78,11 +78,11 @@ struct EnetTransport::Impl {
         const bool known = id != kNoPeer && Find(id) == e.peer;
         Release(e.peer);
         if (!ours && known)
-          visit(TransportEventView{.kind = TransportEvent::Kind::Disconnected, .peer = id, .channel = Channel::Reliable, .data = {}});
+          visit(TransportEventView{
+              .kind = TransportEvent::Kind::Disconnected, .peer = id, .channel = Channel::Reliable, .data = {}});
         break;
       }
-      case ENET_EVENT_TYPE_NONE:
-        break;
+      case ENET_EVENT_TYPE_NONE: break;
     }
   }
 };
@@ -162,7 +162,8 @@ bool EnetTransport::Send(PeerId peer, Channel channel, std::span<const std::uint
   return SendToEach(std::span<const PeerId>(&peer, 1), channel, bytes) == 1;
 }
 
-std::size_t EnetTransport::SendToEach(std::span<const PeerId> peers, Channel channel, std::span<const std::uint8_t> bytes) {
+std::size_t EnetTransport::SendToEach(std::span<const PeerId> peers, Channel channel,
+                                      std::span<const std::uint8_t> bytes) {
   const bool reliable = channel == Channel::Reliable;
   ENetPacket* packet = nullptr;
   std::size_t sent = 0;
@@ -170,7 +171,8 @@ std::size_t EnetTransport::SendToEach(std::span<const PeerId> peers, Channel cha
     ENetPeer* p = impl_->Find(id);
     if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) continue;
     // One packet for every recipient: ENet counts its references and frees it after the last.
-    if (packet == nullptr) packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (packet == nullptr)
+      packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (packet == nullptr) break;
     if (enet_peer_send(p, reliable ? 0 : 1, packet) == 0) ++sent;
   }

@@ -11,11 +11,11 @@ namespace net {
 
 struct EnetOptions {
   std::string bindHost = "127.0.0.1";  // for a listening transport
-  std::uint16_t port = 0;              // 0 with listen: any free port (read back with LocalPort)
+  std::uint16_t port = 0;  // 0 with listen: any free port (read back with LocalPort)
   bool listen = false;
-  std::size_t maxPeers = 1;            // peer slots; connection attempts beyond are refused
+  std::size_t maxPeers = 1;  // peer slots; connection attempts beyond are refused
   std::size_t maxPacketBytes = 65536;  // larger packets are dropped by the transport itself
-  std::uint32_t peerTimeoutMs = 0;     // 0: ENet's own default
+  std::uint32_t peerTimeoutMs = 0;  // 0: ENet's own default
 };
 
 class EnetTransport final : public Transport {

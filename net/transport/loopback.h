@@ -10,11 +10,11 @@
 namespace net {
 
 struct LinkConditions {
-  double latency = 0.0;       // one way, seconds
-  double jitter = 0.0;        // extra delay drawn in [0, jitter) for unreliable messages
-  double loss = 0.0;          // probability that an unreliable message is lost
-  double reorder = 0.0;       // probability that an unreliable message is held back behind later ones
-  double reorderDelay = 0.05; // how far a held-back message is delayed
+  double latency = 0.0;  // one way, seconds
+  double jitter = 0.0;  // extra delay drawn in [0, jitter) for unreliable messages
+  double loss = 0.0;  // probability that an unreliable message is lost
+  double reorder = 0.0;  // probability that an unreliable message is held back behind later ones
+  double reorderDelay = 0.05;  // how far a held-back message is delayed
 };
 
 class LoopbackNetwork {

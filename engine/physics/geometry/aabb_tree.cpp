@@ -70,8 +70,8 @@ void AabbTree::InsertLeaf(int leaf) {
     const Node& n = nodes_[index];
     float area = n.box.HalfArea();
     float combined = n.box.Union(box).HalfArea();
-    float here = 2 * combined;                  // a new parent of this node and the leaf
-    float inherited = 2 * (combined - area);    // what every level below pays for growing this one
+    float here = 2 * combined;  // a new parent of this node and the leaf
+    float inherited = 2 * (combined - area);  // what every level below pays for growing this one
     float cost[2];
     for (int i = 0; i < 2; ++i) {
       const Node& c = nodes_[n.child[i]];
@@ -228,7 +228,8 @@ int AabbTree::Build(std::vector<int>& leaves, int begin, int end, int depth) {
     float bestCost = 0;
     for (int b = 0; b + 1 < kBins; ++b) {
       if (leftCount[b] == 0 || rightCount[b + 1] == 0) continue;
-      float cost = leftArea[b] * static_cast<float>(leftCount[b]) + rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
+      float cost =
+          leftArea[b] * static_cast<float>(leftCount[b]) + rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
       if (bestSplit < 0 || cost < bestCost) {
         bestSplit = b;
         bestCost = cost;

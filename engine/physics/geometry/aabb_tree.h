@@ -137,8 +137,14 @@ struct RaySlabs {
   Float4 originX, originY, originZ, inverseX, inverseY, inverseZ;  // each in all four lanes
 
   RaySlabs(Vec3 o, Vec3 inv)
-      : origin(Load3(o, 0)), inverse(Load3(inv, 0)), originX(Float4{} + o.x), originY(Float4{} + o.y),
-        originZ(Float4{} + o.z), inverseX(Float4{} + inv.x), inverseY(Float4{} + inv.y), inverseZ(Float4{} + inv.z) {}
+      : origin(Load3(o, 0)),
+        inverse(Load3(inv, 0)),
+        originX(Float4{} + o.x),
+        originY(Float4{} + o.y),
+        originZ(Float4{} + o.z),
+        inverseX(Float4{} + inv.x),
+        inverseY(Float4{} + inv.y),
+        inverseZ(Float4{} + inv.z) {}
 
   bool Enter(const Aabb& box, float maxDistance, float& enter) const {
     const Float4 t0 = (Load3(box.min, 0) - origin) * inverse;

@@ -1,12 +1,11 @@
 #include "engine/physics/geometry/distance.h"
 
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
 #include <initializer_list>
 #include <limits>
 #include <utility>
-
-#include <glm/geometric.hpp>
-#include <glm/vec3.hpp>
 
 namespace engine::physics {
 namespace {
@@ -23,10 +22,8 @@ struct Core {
   // The point of the core nearest to p.
   D3 Nearest(const D3& p) const {
     switch (kind) {
-      case ShapeKind::Sphere:
-        return center;
-      case ShapeKind::Capsule:
-        return center + axis[0] * glm::clamp(glm::dot(p - center, axis[0]), -half.x, half.x);
+      case ShapeKind::Sphere: return center;
+      case ShapeKind::Capsule: return center + axis[0] * glm::clamp(glm::dot(p - center, axis[0]), -half.x, half.x);
       case ShapeKind::Box: {
         D3 q = center;
         for (int i = 0; i < 3; ++i) q += axis[i] * glm::clamp(glm::dot(p - center, axis[i]), -half[i], half[i]);
@@ -38,10 +35,8 @@ struct Core {
 
   D3 Support(const D3& d) const {
     switch (kind) {
-      case ShapeKind::Sphere:
-        return center;
-      case ShapeKind::Capsule:
-        return glm::dot(d, axis[0]) >= 0 ? center + axis[0] * half.x : center - axis[0] * half.x;
+      case ShapeKind::Sphere: return center;
+      case ShapeKind::Capsule: return glm::dot(d, axis[0]) >= 0 ? center + axis[0] * half.x : center - axis[0] * half.x;
       case ShapeKind::Box: {
         D3 p = center;
         for (int i = 0; i < 3; ++i) p += axis[i] * (glm::dot(d, axis[i]) >= 0 ? half[i] : -half[i]);
@@ -190,17 +185,10 @@ bool SolveTetrahedron(Simplex& s) {
 // Returns true when the origin lies inside the simplex.
 bool Solve(Simplex& s) {
   switch (s.count) {
-    case 1:
-      s.lambda[0] = 1;
-      return false;
-    case 2:
-      SolveSegment(s, 0, 1);
-      return false;
-    case 3:
-      SolveTriangle(s, 0, 1, 2);
-      return false;
-    default:
-      return SolveTetrahedron(s);
+    case 1: s.lambda[0] = 1; return false;
+    case 2: SolveSegment(s, 0, 1); return false;
+    case 3: SolveTriangle(s, 0, 1, 2); return false;
+    default: return SolveTetrahedron(s);
   }
 }
 
@@ -210,9 +198,9 @@ bool Solve(Simplex& s) {
 // points are then the end and its projection: unique, and what the iteration below converges
 // to, found without it. Resting on a floor or a crate top is the common case of every query.
 bool BeyondFace(const Core& a, const Core& box, D3& onA, D3& onBox) {
-  constexpr double kGap = 1e-6;        // nearer than this is left to the iteration
-  constexpr double kParallel = 1e-6;   // ends this close in height, per unit length: parallel
-  constexpr double kInside = 1e-6;     // the projection stays this far (relatively) inside
+  constexpr double kGap = 1e-6;  // nearer than this is left to the iteration
+  constexpr double kParallel = 1e-6;  // ends this close in height, per unit length: parallel
+  constexpr double kInside = 1e-6;  // the projection stays this far (relatively) inside
   D3 lo = a.center, hi = a.center;
   if (a.kind == ShapeKind::Capsule) {
     lo = a.center - a.axis[0] * a.half.x;
@@ -256,8 +244,8 @@ CoreDistance Gjk(const Core& A, const Core& B) {
   if (Length2(v) == 0) v = A.center - B.center;
   if (Length2(v) == 0) v = D3(1, 0, 0);
   double prev = std::numeric_limits<double>::infinity();
-  constexpr double kRelative = 1e-12;   // squared relative progress that ends the search
-  constexpr double kTouching = 1e-14;   // squared distance below which the cores overlap
+  constexpr double kRelative = 1e-12;  // squared relative progress that ends the search
+  constexpr double kTouching = 1e-14;  // squared distance below which the cores overlap
   for (int iter = 0; iter < 64; ++iter) {
     D3 a = A.Support(-v), b = B.Support(v);
     D3 w = a - b;
@@ -343,7 +331,7 @@ Penetration SeparatingAxes(const Core& A, const Core& B) {
     const D3& axis = axes[i];
     double minA = glm::dot(A.Support(-axis), axis), maxA = glm::dot(A.Support(axis), axis);
     double minB = glm::dot(B.Support(-axis), axis), maxB = glm::dot(B.Support(axis), axis);
-    double up = maxB - minA;    // moving A by +axis this far separates
+    double up = maxB - minA;  // moving A by +axis this far separates
     double down = maxA - minB;  // moving A by -axis this far separates
     if (up < best.depth) best = {axis, up};
     if (down < best.depth) best = {-axis, down};

@@ -135,12 +135,9 @@ bool RayBox(const Ray& ray, float maxDistance, const Shape& box, RayHit& hit) {
 
 bool RayShape(const Ray& ray, float maxDistance, const Shape& shape, RayHit& hit) {
   switch (shape.kind) {
-    case ShapeKind::Sphere:
-      return RaySphere(ray, maxDistance, shape.center, shape.radius, hit);
-    case ShapeKind::Capsule:
-      return RayCapsule(ray, maxDistance, shape.SegmentA(), shape.SegmentB(), shape.radius, hit);
-    case ShapeKind::Box:
-      return RayBox(ray, maxDistance, shape, hit);
+    case ShapeKind::Sphere: return RaySphere(ray, maxDistance, shape.center, shape.radius, hit);
+    case ShapeKind::Capsule: return RayCapsule(ray, maxDistance, shape.SegmentA(), shape.SegmentB(), shape.radius, hit);
+    case ShapeKind::Box: return RayBox(ray, maxDistance, shape, hit);
   }
   return false;
 }

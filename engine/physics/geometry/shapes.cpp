@@ -39,16 +39,15 @@ Shape Shape::MakeBox(Vec3 center, Quat rotation, Vec3 halfExtents) {
 
 Aabb Shape::Bounds() const {
   switch (kind) {
-    case ShapeKind::Sphere:
-      return {center - Vec3(radius), center + Vec3(radius)};
+    case ShapeKind::Sphere: return {center - Vec3(radius), center + Vec3(radius)};
     case ShapeKind::Capsule: {
       Vec3 a = SegmentA(), b = SegmentB();
       return {glm::min(a, b) - Vec3(radius), glm::max(a, b) + Vec3(radius)};
     }
     case ShapeKind::Box: {
       // Extent along each world axis: the sum of the box axes' projections.
-      Vec3 e = glm::abs(axis[0]) * halfExtents.x + glm::abs(axis[1]) * halfExtents.y +
-               glm::abs(axis[2]) * halfExtents.z;
+      Vec3 e =
+          glm::abs(axis[0]) * halfExtents.x + glm::abs(axis[1]) * halfExtents.y + glm::abs(axis[2]) * halfExtents.z;
       return {center - e, center + e};
     }
   }
@@ -59,10 +58,8 @@ Vec3 Shape::Support(Vec3 direction) const {
   float len = glm::length(direction);
   Vec3 unit = len > 0 ? direction / len : Vec3(0, 1, 0);
   switch (kind) {
-    case ShapeKind::Sphere:
-      return center + unit * radius;
-    case ShapeKind::Capsule:
-      return (glm::dot(direction, axis[0]) >= 0 ? SegmentB() : SegmentA()) + unit * radius;
+    case ShapeKind::Sphere: return center + unit * radius;
+    case ShapeKind::Capsule: return (glm::dot(direction, axis[0]) >= 0 ? SegmentB() : SegmentA()) + unit * radius;
     case ShapeKind::Box: {
       Vec3 p = center;
       for (int i = 0; i < 3; ++i) p += axis[i] * (glm::dot(direction, axis[i]) >= 0 ? halfExtents[i] : -halfExtents[i]);

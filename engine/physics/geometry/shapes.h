@@ -12,16 +12,14 @@ struct Aabb {
   Vec3 max{0, 0, 0};
 
   bool Overlaps(const Aabb& o) const {
-    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y &&
-           min.z <= o.max.z && max.z >= o.min.z;
+    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
+           max.z >= o.min.z;
   }
   bool Contains(const Aabb& o) const {
-    return min.x <= o.min.x && min.y <= o.min.y && min.z <= o.min.z && max.x >= o.max.x &&
-           max.y >= o.max.y && max.z >= o.max.z;
+    return min.x <= o.min.x && min.y <= o.min.y && min.z <= o.min.z && max.x >= o.max.x && max.y >= o.max.y &&
+           max.z >= o.max.z;
   }
-  Aabb Union(const Aabb& o) const {
-    return {glm::min(min, o.min), glm::max(max, o.max)};
-  }
+  Aabb Union(const Aabb& o) const { return {glm::min(min, o.min), glm::max(max, o.max)}; }
   Aabb Expanded(float margin) const { return {min - Vec3(margin), max + Vec3(margin)}; }
   // Grown to contain the box moved by `d` as well.
   Aabb Swept(Vec3 d) const { return {glm::min(min, min + d), glm::max(max, max + d)}; }

@@ -6,12 +6,12 @@
 namespace engine::physics {
 
 struct SweepHit {
-  float fraction = 0;     // of the displacement travelled before contact, in [0, 1]
-  Vec3 normal{0, 1, 0};   // unit, from the target towards the moving shape at contact
-  Vec3 point{0, 0, 0};    // on the target's surface
-  bool onEdge = false;    // the target is a box touched on an edge or corner
+  float fraction = 0;  // of the displacement travelled before contact, in [0, 1]
+  Vec3 normal{0, 1, 0};  // unit, from the target towards the moving shape at contact
+  Vec3 point{0, 0, 0};  // on the target's surface
+  bool onEdge = false;  // the target is a box touched on an edge or corner
   bool startedInside = false;  // the shapes already overlapped; normal and depth from there
-  float depth = 0;        // overlap at the start (when startedInside)
+  float depth = 0;  // overlap at the start (when startedInside)
 };
 
 // Moves `moving` by `displacement` against `target` and reports the first contact. Shapes that

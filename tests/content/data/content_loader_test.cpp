@@ -1,12 +1,12 @@
 #include "content/content_loader.h"
 
-#include "content/component_types.h"
-#include "engine/core/object_template.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "content/component_types.h"
+#include "engine/core/object_template.h"
 
 namespace content {
 namespace {
@@ -22,7 +22,8 @@ TEST(ShippedContent, LoadsWithTwoDifferentMapsAndSixQualityLevels) {
   EXPECT_EQ(content->menu.name, "Menu");
   ASSERT_NE(content->skin, nullptr);
   EXPECT_EQ(content->skin->name, "Skarnhold");
-  for (const char* sprite : {"skarnhold/close", "skarnhold/close-hover", "preview/default", "preview/Harbour", "preview/Foundry"})
+  for (const char* sprite :
+       {"skarnhold/close", "skarnhold/close-hover", "preview/default", "preview/Harbour", "preview/Foundry"})
     EXPECT_NE(content->FindSprite(sprite), nullptr) << sprite;
   EXPECT_EQ(content->qualityLevels.size(), 6u);
   ASSERT_GE(content->maps.size(), 2u);
@@ -57,8 +58,9 @@ TEST(ShippedContent, LoadsWithTwoDifferentMapsAndSixQualityLevels) {
 class BadContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("skarnhold_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("skarnhold_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "maps");
     Write("menu.json", R"({"name": "Menu", "objects": []})");
@@ -82,7 +84,9 @@ class BadContent : public ::testing::Test {
 TEST_F(BadContent, ErrorsNameTheFileAndTheProblem) {
   EXPECT_NE(Load().find("game.json: cannot be opened"), std::string::npos);
 
-  Write("game.json", R"({"menu": "menu.json", "maps": ["maps/a.json", "maps/b.json"], "templates": [], "qualityLevels": ["Low"], "skin": "skin.json"})");
+  Write(
+      "game.json",
+      R"({"menu": "menu.json", "maps": ["maps/a.json", "maps/b.json"], "templates": [], "qualityLevels": ["Low"], "skin": "skin.json"})");
   EXPECT_NE(Load().find("maps/b.json: cannot be opened"), std::string::npos);
 
   Write("maps/b.json", Map("A"));
@@ -91,13 +95,17 @@ TEST_F(BadContent, ErrorsNameTheFileAndTheProblem) {
   Write("maps/b.json", R"({"name": "B", "boxes": [}")");
   EXPECT_EQ(Load().rfind("maps/b.json: line 1", 0), 0u);
 
-  Write("game.json", R"({"menu": "menu.json", "maps": [], "templates": [], "qualityLevels": ["Low"], "skin": "skin.json"})");
+  Write("game.json",
+        R"({"menu": "menu.json", "maps": [], "templates": [], "qualityLevels": ["Low"], "skin": "skin.json"})");
   EXPECT_EQ(Load(), "game.json: maps: at least one map is needed");
 
-  Write("game.json", R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": [], "qualityLevels": [], "skin": "skin.json"})");
+  Write("game.json",
+        R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": [], "qualityLevels": [], "skin": "skin.json"})");
   EXPECT_EQ(Load(), "game.json: qualityLevels: at least one level is needed");
 
-  Write("game.json", R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": [], "qualityLevels": ["Low"], "skin": "skin.json"})");
+  Write(
+      "game.json",
+      R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": [], "qualityLevels": ["Low"], "skin": "skin.json"})");
   Write("menu.json", R"({"name": "Menu", "objects": [{"name": "M", "components": [{"type": "ConnectMenu",
       "fields": {"availableMaps": [{"mapName": "A"}, {"mapName": "Atlantis"}]}}]}]})");
   EXPECT_EQ(Load(), "menu.json: availableMaps[1].mapName: not a map of this build");
@@ -107,9 +115,12 @@ TEST_F(BadContent, ErrorsNameTheFileAndTheProblem) {
 
   Write("skin.json", R"({"name": "S", "styles": {"lable": {"fontSize": 3}}})");
   EXPECT_EQ(Load(), "skin.json: styles.lable: no such style in a skin");
-  Write("skin.json", R"({"name": "S", "sprites": [{"name": "x", "kind": "close", "size": [20, 10], "face": [1, 0, 0], "cross": [1, 1, 1]}]})");
+  Write(
+      "skin.json",
+      R"({"name": "S", "sprites": [{"name": "x", "kind": "close", "size": [20, 10], "face": [1, 0, 0], "cross": [1, 1, 1]}]})");
   EXPECT_EQ(Load(), "skin.json: sprites[0].size: a close icon is square");
-  Write("skin.json", R"({"name": "S", "sprites": [{"name": "x", "kind": "panel", "size": [4096, 10], "fill": [1, 0, 0]}]})");
+  Write("skin.json",
+        R"({"name": "S", "sprites": [{"name": "x", "kind": "panel", "size": [4096, 10], "fill": [1, 0, 0]}]})");
   EXPECT_EQ(Load(), "skin.json: sprites[0].size: expected [width, height] from 1 to 1024");
 }
 

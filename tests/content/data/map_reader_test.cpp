@@ -64,7 +64,8 @@ TEST(MapReader, BadFilesNameTheFileAndTheField) {
   const char* rest = R"("ladders": [], "welcomeCamera": {"position": [0, 0, 0]}, "buySpots": [], "spawnPoints": [])";
   const std::string ok = std::string(R"({"name": "M", "boxes": [], )") + rest + "}";
   ASSERT_TRUE(ParseMap(ok, "m.json", nullptr).has_value());
-  const std::string withBox = std::string(R"({"name": "M", "boxes": [{"position": [0, 0, 0], "size": %s}], )") + rest + "}";
+  const std::string withBox =
+      std::string(R"({"name": "M", "boxes": [{"position": [0, 0, 0], "size": %s}], )") + rest + "}";
   auto box = [&](const char* size) {
     std::string s = withBox;
     s.replace(s.find("%s"), 2, size);
@@ -78,10 +79,13 @@ TEST(MapReader, BadFilesNameTheFileAndTheField) {
       {box("[1, 2]"), "m.json: boxes[0].size: expected 3 numbers"},
       {box("[1, 0, 1]"), "m.json: boxes[0].size: every side must be above 0"},
       {box(R"([1, "2", 1])"), "m.json: boxes[0].size: expected 3 numbers"},
-      {R"({"name": "M", "boxes": [], "ladders": [], "buySpots": [], "spawnPoints": []})", "m.json: welcomeCamera: missing"},
-      {std::string(R"({"name": "M", "boxes": [], "slopes": [{"from": [0,0,0], "to": [0,3,0], "width": 1}], )") + rest + "}",
+      {R"({"name": "M", "boxes": [], "ladders": [], "buySpots": [], "spawnPoints": []})",
+       "m.json: welcomeCamera: missing"},
+      {std::string(R"({"name": "M", "boxes": [], "slopes": [{"from": [0,0,0], "to": [0,3,0], "width": 1}], )") + rest +
+           "}",
        "m.json: slopes[0]: a slope must run sideways"},
-      {std::string(R"({"name": "M", "boxes": [], "ladders": [], "welcomeCamera": {"position": [0, 0, 0]}, "buySpots": [], "spawnPoints": [{"position": [0,0,0]}]})"),
+      {std::string(
+           R"({"name": "M", "boxes": [], "ladders": [], "welcomeCamera": {"position": [0, 0, 0]}, "buySpots": [], "spawnPoints": [{"position": [0,0,0]}]})"),
        "m.json: spawnPoints[0].name: missing"},
   };
   for (const auto& c : cases) {

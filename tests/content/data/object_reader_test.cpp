@@ -24,7 +24,7 @@ TEST(ObjectReader, ReadsATreeWithComponentsAndFields) {
   const auto described = Read(R"({"name": "Root", "tag": "Player", "layer": 2, "position": [1, 2, 3],
       "components": [{"type": "Marker", "enabled": false, "fields": {"speed": 4}}],
       "children": [{"name": "Child", "active": false, "scale": [2, 2, 2], "rotation": [0, 90, 0]}]})",
-                         &types, &error);
+                              &types, &error);
   ASSERT_TRUE(described.has_value()) << error;
   EXPECT_EQ(described->name, "Root");
   EXPECT_EQ(described->tag, "Player");
@@ -44,11 +44,13 @@ TEST(ObjectReader, RejectsUnknownTypesFieldsAndBadValues) {
   engine::ComponentTypes types;
   types.Register<Marker>("Marker");
   const std::pair<const char*, const char*> cases[] = {
-      {R"({"name": "A", "components": [{"type": "Markr"}]})", "t.json: components[0].type: unknown component type \"Markr\""},
+      {R"({"name": "A", "components": [{"type": "Markr"}]})",
+       "t.json: components[0].type: unknown component type \"Markr\""},
       {R"({"name": "A", "layer": 32})", "t.json: layer: must be 0 to 31"},
       {R"({"name": "A", "layer": 1.5})", "t.json: layer: expected an integer"},
       {R"({"name": "A", "children": [{"name": "B", "colour": 1}]})", "t.json: children[0].colour: unknown field"},
-      {R"({"name": "A", "components": [{"type": "Marker", "fields": []}]})", "t.json: components[0].fields: expected an object"},
+      {R"({"name": "A", "components": [{"type": "Marker", "fields": []}]})",
+       "t.json: components[0].fields: expected an object"},
       {R"({"tag": "x"})", "t.json: name: missing"},
   };
   for (const auto& [json, wanted] : cases) {

@@ -9,10 +9,10 @@ TEST(Sprites, CloseIconIsARoundFaceWithACross) {
   const engine::Color face{0.5f, 0, 0, 1}, cross{1, 1, 1, 1};
   const Sprite s = MakeCloseIcon("x", 25, face, cross);
   ASSERT_EQ(s.rgba.size(), 25u * 25u * 4u);
-  EXPECT_EQ(s.Pixel(0, 0).a, 0.0f);    // corners outside the face
+  EXPECT_EQ(s.Pixel(0, 0).a, 0.0f);  // corners outside the face
   EXPECT_EQ(s.Pixel(24, 24).a, 0.0f);
-  EXPECT_EQ(s.Pixel(12, 12), cross);   // the centre is on both strokes
-  EXPECT_EQ(s.Pixel(8, 8), cross);     // on a diagonal
+  EXPECT_EQ(s.Pixel(12, 12), cross);  // the centre is on both strokes
+  EXPECT_EQ(s.Pixel(8, 8), cross);  // on a diagonal
   EXPECT_EQ(s.Pixel(12, 4).r, 128 / 255.0f);  // above the centre, off the strokes: the face
   // Symmetric under a mirror.
   for (int y = 0; y < 25; ++y)
@@ -39,9 +39,9 @@ TEST(Sprites, MapPreviewShowsBoxesByTagAndHeightAndMarksThePoints) {
   // The floor fills the image, 0.1 units a pixel; x grows east, y grows south.
   const engine::Color floor = s.Pixel(100, 20), crate = s.Pixel(50, 50), pipe = s.Pixel(150, 50);
   EXPECT_NEAR(floor.r, floor.b, 0.05f);  // concrete is grey
-  EXPECT_GT(crate.r, crate.b + 0.1f);    // wood is brown
-  EXPECT_GT(pipe.b, pipe.r + 0.05f);     // metal is blue-grey
-  EXPECT_GT(pipe.b, floor.b);            // and higher, so lighter
+  EXPECT_GT(crate.r, crate.b + 0.1f);  // wood is brown
+  EXPECT_GT(pipe.b, pipe.r + 0.05f);  // metal is blue-grey
+  EXPECT_GT(pipe.b, floor.b);  // and higher, so lighter
   const engine::Color teamA = s.Pixel(20, 20), teamB = s.Pixel(180, 80);
   EXPECT_GT(teamA.b, teamA.g);
   EXPECT_GT(teamB.g, teamB.r);
@@ -56,7 +56,7 @@ TEST(Sprites, APreviewCeilingLeavesTheRoofOut) {
   hall.previewCeiling = 5;
   const Sprite open = MakeMapPreview("b", hall, 200, 100);
   EXPECT_EQ(roofed.Pixel(100, 50), roofed.Pixel(30, 50));  // the roof hides the crate
-  EXPECT_NE(open.Pixel(100, 50), open.Pixel(30, 50));      // the crate stands on the floor
+  EXPECT_NE(open.Pixel(100, 50), open.Pixel(30, 50));  // the crate stands on the floor
   EXPECT_GT(open.Pixel(100, 50).r, open.Pixel(100, 50).b + 0.1f);
 }
 

@@ -11,10 +11,11 @@ std::optional<ClientOptions> Parse(std::vector<std::string> args, std::string* e
 
 TEST(ClientOptions, ReadsEveryHeadlessOption) {
   std::string error;
-  const auto o = Parse({"--headless", "--relay", "127.0.0.1:7777", "--store", "/tmp/s.txt", "--seed", "42",
-                        "--frame-time", "0.02", "--script", "a.txt", "--trace", "-", "--screen", "1920x1080",
-                        "--max-frames", "100", "--max-time", "12.5", "--unpaced", "--content", "/c"},
-                       &error);
+  const auto o = Parse(
+      {"--headless", "--relay",    "127.0.0.1:7777", "--store",   "/tmp/s.txt", "--seed",   "42",        "--frame-time",
+       "0.02",       "--script",   "a.txt",          "--trace",   "-",          "--screen", "1920x1080", "--max-frames",
+       "100",        "--max-time", "12.5",           "--unpaced", "--content",  "/c"},
+      &error);
   ASSERT_TRUE(o.has_value()) << error;
   EXPECT_EQ(o->mode, ClientOptions::Mode::Headless);
   EXPECT_EQ(o->relayHost, "127.0.0.1");

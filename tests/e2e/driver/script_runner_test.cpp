@@ -46,8 +46,12 @@ class FakeTarget : public ScriptTarget {
   void Click(engine::Vec2 p) override { input.push_back("click " + Point(p)); }
   void Type(std::string_view text) override { input.push_back("type " + std::string(text)); }
   void TapKey(engine::Key key) override { input.push_back("key " + std::string(engine::KeyName(key))); }
-  void BeginTouch(int finger, engine::Vec2 p) override { input.push_back("begin " + std::to_string(finger) + " " + Point(p)); }
-  void MoveTouch(int finger, engine::Vec2 p) override { input.push_back("move " + std::to_string(finger) + " " + Point(p)); }
+  void BeginTouch(int finger, engine::Vec2 p) override {
+    input.push_back("begin " + std::to_string(finger) + " " + Point(p));
+  }
+  void MoveTouch(int finger, engine::Vec2 p) override {
+    input.push_back("move " + std::to_string(finger) + " " + Point(p));
+  }
   void EndTouch(int finger) override { input.push_back("end " + std::to_string(finger)); }
   int RoomPlayerCount() const override { return players; }
   int ActiveSceneIndex() const override { return scene; }
@@ -88,9 +92,9 @@ TEST(ScriptRunner, IssuesOneInputPerFrameAndWaitsGameTime) {
   const int frames = 1 + RunFrames(runner, target, 50);
   EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Done);
   EXPECT_FALSE(runner.QuitRequested());
-  const std::vector<std::string> wanted = {"click 640,300", "click 100,80", "key Backspace", "key Backspace",
-                                           "click 100,80",  "type Zed",     "key Tab",       "begin 2 5,6",
-                                           "end 2"};
+  const std::vector<std::string> wanted = {"click 640,300", "click 100,80", "key Backspace",
+                                           "key Backspace", "click 100,80", "type Zed",
+                                           "key Tab",       "begin 2 5,6",  "end 2"};
   EXPECT_EQ(target.input, wanted);
   EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
   // Nine inputs take a frame each, the 0.25 s wait ends in the fourth frame of 0.1 s after it

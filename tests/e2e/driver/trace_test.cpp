@@ -12,7 +12,8 @@ namespace {
 TEST(Trace, WritesOneJsonObjectPerLineAndSummarisesIt) {
   std::ostringstream out;
   TraceWriter trace(&out);
-  trace.Write(0.0166667, 1, "gui", {{"controls", engine::Data::List{engine::Data::Table{{"kind", "button"}, {"text", "Play Now"}}}}});
+  trace.Write(0.0166667, 1, "gui",
+              {{"controls", engine::Data::List{engine::Data::Table{{"kind", "button"}, {"text", "Play Now"}}}}});
   trace.Write(1.5, 90, "scene", {{"index", 1}, {"name", "Harbour"}});
   trace.Write(1.6, 96, "room", {{"props", engine::Data::Table{{"MapName", "Harbour"}, {"KillLimit", 50}}}});
   trace.Write(2, 120, "end", {{"ok", true}, {"reason", "quit"}});

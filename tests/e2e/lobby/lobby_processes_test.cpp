@@ -71,9 +71,13 @@ TEST(LobbyEndToEnd, TwoHeadlessClientsMeetInARoomThroughTheRealRelay) {
   const std::string address = ready.substr(ready.rfind(' ') + 1);
 
   const auto client = [&](const char* name, const char* script, const char* seed) {
-    return std::vector<std::string>{CLIENT_PATH, "--headless", "--relay", address, "--store", "none", "--seed", seed,
-                                    "--script", std::string(SCRIPTS_DIR) + "/" + script,
-                                    "--trace", (dir / (std::string(name) + ".jsonl")).string(), "--max-time", "60"};
+    return std::vector<std::string>{CLIENT_PATH,  "--headless",
+                                    "--relay",    address,
+                                    "--store",    "none",
+                                    "--seed",     seed,
+                                    "--script",   std::string(SCRIPTS_DIR) + "/" + script,
+                                    "--trace",    (dir / (std::string(name) + ".jsonl")).string(),
+                                    "--max-time", "60"};
   };
   Child host(client("host", "meet_host.txt", "1"));
   ASSERT_TRUE(host.Started());

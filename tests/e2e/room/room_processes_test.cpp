@@ -100,9 +100,10 @@ class RoomProcesses : public ::testing::Test {
   std::unique_ptr<Child> Client(const std::string& name, const std::string& script, const std::string& relay) {
     const fs::path scriptPath = dir_ / (name + ".script");
     std::ofstream(scriptPath) << script;
-    return std::make_unique<Child>(std::vector<std::string>{
-        SKARNHOLD_PATH, "--headless", "--relay", relay, "--store", "none", "--seed", std::to_string(name.size() * 7 + 1),
-        "--script", scriptPath.string(), "--trace", Trace(name).string(), "--max-time", "120"});
+    return std::make_unique<Child>(std::vector<std::string>{SKARNHOLD_PATH, "--headless", "--relay", relay, "--store",
+                                                            "none", "--seed", std::to_string(name.size() * 7 + 1),
+                                                            "--script", scriptPath.string(), "--trace",
+                                                            Trace(name).string(), "--max-time", "120"});
   }
   fs::path Trace(const std::string& name) const { return dir_ / (name + ".trace"); }
   fs::path dir_;
@@ -125,7 +126,8 @@ TEST_F(RoomProcesses, ThreePlayersPickTeamsAndSpawn) {
   // Those who join find the room in a fresh list and take the team the balance leaves them.
   const std::string join =
       "press \"Play Now\"\nwaitfor \"Processes\" 20\npress \"Processes\"\nwaitfor \"Connect\"\npress \"Connect\"\n";
-  auto ben = Client("Ben", Profile("Ben") + join + "waitfor \"Militia\" 30\npress \"Militia\"\nwait 22\nquit\n", address);
+  auto ben =
+      Client("Ben", Profile("Ben") + join + "waitfor \"Militia\" 30\npress \"Militia\"\nwait 22\nquit\n", address);
   ASSERT_TRUE(WaitUntil([&] { return EnteredMap(Trace("Ben")); }, 40)) << ben->Output();
   auto cid = Client("Cid", Profile("Cid") + join + "waitfor \"Swat\" 30\npress \"Swat\"\nwait 6\nquit\n", address);
 

@@ -1,11 +1,11 @@
+#include "engine/anim/animation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 
-#include <glm/gtc/quaternion.hpp>
-
-#include "engine/anim/animation.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animation_system.h"
 #include "engine/core/engine.h"
@@ -151,7 +151,7 @@ TEST_F(AnimationTest, CrossFadeBlendsThenStopsTheOthersOfItsLayer) {
   EXPECT_NEAR(walk.weight, 0.5f, 1e-4f);
   EXPECT_NEAR(run.weight, 0.5f, 1e-4f);
   EXPECT_NEAR(Yaw("Hips"), 30, 0.01f);  // halfway between 0 and 60
-  EXPECT_NEAR(Yaw("Arm"), 20, 1e-3f);   // the higher layer is not part of the fade
+  EXPECT_NEAR(Yaw("Arm"), 20, 1e-3f);  // the higher layer is not part of the fade
 
   Frame(0.15);
   EXPECT_FALSE(animation_->IsPlaying("walk"));

@@ -1,9 +1,10 @@
+#include "engine/anim/clip_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/anim/animation_clip.h"
-#include "engine/anim/clip_data.h"
 #include "engine/core/data.h"
 #include "engine/math/mathf.h"
 
@@ -38,7 +39,10 @@ TEST(ClipData, ReadsEulerRotationAndPositionKeys) {
 }
 
 TEST(ClipData, RefusesMalformedClipsWithAPlace) {
-  struct Case { const char* json; const char* message; };
+  struct Case {
+    const char* json;
+    const char* message;
+  };
   const Case cases[] = {
       {R"([1, 2])", "expected an object"},
       {R"({"length": 1, "tracks": []})", "\"name\" must be"},

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
-#include <limits>
-
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/quat_math.h"
@@ -29,7 +28,10 @@ TEST(AnimationClip, RotationKeysSlerpAndHoldAtTheEnds) {
   ASSERT_EQ(track.rotationKeys.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(track.rotationKeys[i].time, static_cast<float>(i));
 
-  struct Case { float time; float yaw; };
+  struct Case {
+    float time;
+    float yaw;
+  };
   for (const Case c : {Case{-1.0f, 0}, Case{0.0f, 0}, Case{0.5f, 15}, Case{1.0f, 30}, Case{1.5f, 60}, Case{2.0f, 90},
                        Case{5.0f, 90}}) {
     EXPECT_NEAR(YawOf(AnimationClip::SampleRotation(track, c.time)), c.yaw, 1e-3f) << "t=" << c.time;
@@ -104,7 +106,7 @@ TEST(AnimationClip, RefusesBadKeysAndClampsTimes) {
   EXPECT_TRUE(good.Tracks().empty());
 
   EXPECT_TRUE(good.AddRotationKey("A", 7.0f, Quat(2, 0, 0, 0)));  // clamped to the length, normalised
-  EXPECT_TRUE(good.AddRotationKey("A", 1.0f, AboutY(40)));        // same time: replaces
+  EXPECT_TRUE(good.AddRotationKey("A", 1.0f, AboutY(40)));  // same time: replaces
   const BoneTrack& a = *good.FindTrack("A");
   ASSERT_EQ(a.rotationKeys.size(), 1u);
   EXPECT_EQ(a.rotationKeys[0].time, 1.0f);

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/pose_evaluator.h"
@@ -47,8 +46,7 @@ class PoseBlend : public ::testing::Test {
   // Evaluates the states (given highest layer first) over a rest pose of 0 degrees.
   std::vector<BonePose> Evaluate(std::vector<Playing>& playing) {
     std::vector<StateSample> samples;
-    for (Playing& p : playing)
-      samples.push_back({p.clip->Tracks().data(), 0.0f, p.weight, p.layer, p.mask.data()});
+    for (Playing& p : playing) samples.push_back({p.clip->Tracks().data(), 0.0f, p.weight, p.layer, p.mask.data()});
     std::vector<BonePose> rest(3);
     rest[0].position = Vec3(0, 1, 0);
     for (BonePose& r : rest) r.writeRotation = r.writePosition = true;

@@ -1,3 +1,5 @@
+#include "engine/audio/audio_source.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_filters.h"
 #include "engine/audio/audio_listener.h"
-#include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/headless_audio_backend.h"
 #include "engine/audio/synth.h"
@@ -43,7 +44,10 @@ class AudioTest : public ::testing::Test {
 };
 
 TEST_F(AudioTest, NonLoopingPlaybackLastsClipLengthOverPitchInGameTime) {
-  struct Case { float pitch; int framesPlaying; };
+  struct Case {
+    float pitch;
+    int framesPlaying;
+  };
   // A 1 s clip in frames of 0.1 s: pitch 2 ends after 0.5 s, 0.5 after 2 s, -1 (backwards) after 1 s.
   for (const Case c : {Case{2, 5}, Case{0.5f, 20}, Case{-1, 10}}) {
     Headless().ClearEvents();

@@ -9,7 +9,8 @@ namespace engine::audio_test {
 
 // Energy between two frequencies in 4096 frames from `firstFrame`: a plain DFT over every
 // second bin of the band (white noise is flat, so the ratios the tests compare are unchanged).
-inline double BandEnergy(const std::vector<float>& stereo, int rate, double lo, double hi, std::size_t firstFrame = 1024) {
+inline double BandEnergy(const std::vector<float>& stereo, int rate, double lo, double hi,
+                         std::size_t firstFrame = 1024) {
   const std::size_t n = 4096;
   double e = 0;
   for (std::size_t k = 1; k < n / 2; k += 2) {

@@ -26,7 +26,12 @@ float MeasuredGain(const BiquadCoefficients& c, float frequency) {
 TEST(Biquad, LowAndHighPassKeepTheirBandAndCutTheOther) {
   const BiquadCoefficients low = BiquadCoefficients::LowPass(1000, 0.7071f, kRate);
   const BiquadCoefficients high = BiquadCoefficients::HighPass(1000, 0.7071f, kRate);
-  struct Case { const char* what; const BiquadCoefficients& c; float frequency; float lo, hi; };
+  struct Case {
+    const char* what;
+    const BiquadCoefficients& c;
+    float frequency;
+    float lo, hi;
+  };
   const Case cases[] = {
       {"low-pass, pass band", low, 100, 0.99f, 1.01f},
       {"low-pass, at the cut-off (-3 dB)", low, 1000, 0.69f, 0.72f},

@@ -1,6 +1,7 @@
+#include "engine/audio/sound_data.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/audio/sound_data.h"
 #include "engine/audio/synth.h"
 #include "engine/core/data.h"
 
@@ -27,13 +28,17 @@ TEST(SoundData, BuildsTheSameSoundAsCode) {
   const auto step = SoundFromData(Json(R"({"name": "s", "kind": "footstep", "surface": "metal", "seed": 2})"), &error);
   ASSERT_TRUE(step.has_value()) << error;
   EXPECT_EQ(step->Samples(), Footstep("s", Surface::Metal, 2).Samples());
-  const auto beep = SoundFromData(Json(R"({"name": "b", "kind": "tone", "frequency": 880, "seconds": 0.1, "waveform": "square"})"), &error);
+  const auto beep = SoundFromData(
+      Json(R"({"name": "b", "kind": "tone", "frequency": 880, "seconds": 0.1, "waveform": "square"})"), &error);
   ASSERT_TRUE(beep.has_value()) << error;
   EXPECT_EQ(beep->Samples(), Tone("b", 880, 0.1f, Waveform::Square).Samples());
 }
 
 TEST(SoundData, RefusesMalformedSoundsByName) {
-  struct Case { const char* json; const char* message; };
+  struct Case {
+    const char* json;
+    const char* message;
+  };
   const Case cases[] = {
       {R"("shot")", "expected an object"},
       {R"({"kind": "hit"})", "\"name\" must be"},

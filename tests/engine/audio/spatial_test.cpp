@@ -1,15 +1,18 @@
-#include <gtest/gtest.h>
-
 #include "engine/audio/spatial.h"
+
+#include <gtest/gtest.h>
 
 namespace engine::audio {
 namespace {
 
 TEST(Spatial, DistanceRolloffBetweenMinAndMax) {
-  struct Case { float distance; float expected; };
+  struct Case {
+    float distance;
+    float expected;
+  };
   // min 1, max 500: full inside the minimum, min/d up to the maximum, then held.
-  for (const Case c : {Case{0, 1}, Case{0.5f, 1}, Case{1, 1}, Case{2, 0.5f}, Case{10, 0.1f}, Case{500, 0.002f},
-                       Case{2000, 0.002f}}) {
+  for (const Case c :
+       {Case{0, 1}, Case{0.5f, 1}, Case{1, 1}, Case{2, 0.5f}, Case{10, 0.1f}, Case{500, 0.002f}, Case{2000, 0.002f}}) {
     EXPECT_NEAR(DistanceAttenuation(c.distance, 1, 500), c.expected, 1e-6f) << "d=" << c.distance;
   }
   // A maximum below the minimum behaves as equal to it; zero distances do not divide by zero.
@@ -56,7 +59,13 @@ TEST(Spatial, DopplerRaisesApproachingAndLowersRecedingSounds) {
   const Vec3 listener(0, 0, 50);
   const Vec3 still(0, 0, 0);
   const float c = kSpeedOfSound;
-  struct Case { const char* what; Vec3 sourceVelocity; Vec3 listenerVelocity; float level; float expected; };
+  struct Case {
+    const char* what;
+    Vec3 sourceVelocity;
+    Vec3 listenerVelocity;
+    float level;
+    float expected;
+  };
   const Case cases[] = {
       {"source approaching", Vec3(0, 0, 34.3f), still, 1, c / (c - 34.3f)},
       {"source receding", Vec3(0, 0, -34.3f), still, 1, c / (c + 34.3f)},
@@ -68,7 +77,8 @@ TEST(Spatial, DopplerRaisesApproachingAndLowersRecedingSounds) {
       {"a teleport away", Vec3(0, 0, -50000), still, 1, 0.5f},
   };
   for (const Case& k : cases)
-    EXPECT_NEAR(DopplerFactor(source, k.sourceVelocity, listener, k.listenerVelocity, k.level), k.expected, 1e-4f) << k.what;
+    EXPECT_NEAR(DopplerFactor(source, k.sourceVelocity, listener, k.listenerVelocity, k.level), k.expected, 1e-4f)
+        << k.what;
   EXPECT_EQ(DopplerFactor(source, Vec3(0, 0, 30), source, still, 1), 1.0f);  // no direction at distance 0
 }
 

@@ -1,10 +1,10 @@
+#include "engine/audio/synth.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include "engine/audio/synth.h"
 
 namespace engine::synth {
 namespace {

@@ -12,9 +12,9 @@ namespace {
 TEST_F(CanvasTest, AnchorsAndPivotsResolveToTheScreen) {
   struct Case {
     const char* name;
-    Vec2 anchor;       // also the pivot
-    Vec2 anchored;     // offset of the pivot from the anchor
-    Rect expected;     // bottom-left origin
+    Vec2 anchor;  // also the pivot
+    Vec2 anchored;  // offset of the pivot from the anchor
+    Rect expected;  // bottom-left origin
   };
   const Vec2 size{100, 50};
   const Case cases[] = {
@@ -80,7 +80,8 @@ TEST_F(CanvasTest, RotationTurnsAboutThePivotCounterClockwise) {
     const CanvasDrawItem* item = Item(c.name);
     ASSERT_NE(item, nullptr);
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-    for (Vec2 p : item->corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    for (Vec2 p : item->corners)
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     EXPECT_NEAR(x0, c.x0, 1e-3f) << c.name;
     EXPECT_NEAR(x1, c.x1, 1e-3f) << c.name;
     EXPECT_NEAR(y0, c.y0, 1e-3f) << c.name;
@@ -199,9 +200,12 @@ TEST_F(CanvasTest, TemplatesBuildElementsAndRefuseValuesOutsideAnEnumeration) {
   label.name = "Label";
   label.root.name = "Label";
   label.root.components = {
-      ComponentSpec{"RectTransform", true, Data(Data::Table{{"sizeDelta", Data::List{200, 40}}, {"pivot", Data::List{0, 1}}})},
-      ComponentSpec{"Text", true,
-                    Data(Data::Table{{"text", "Hi"}, {"fontSize", 30}, {"alignment", 4}, {"fontStyle", 9}, {"color", Data::List{1, 0, 0}}})},
+      ComponentSpec{"RectTransform", true,
+                    Data(Data::Table{{"sizeDelta", Data::List{200, 40}}, {"pivot", Data::List{0, 1}}})},
+      ComponentSpec{
+          "Text", true,
+          Data(Data::Table{
+              {"text", "Hi"}, {"fontSize", 30}, {"alignment", 4}, {"fontStyle", 9}, {"color", Data::List{1, 0, 0}}})},
   };
   engine_.Templates().Add(label);
   GameObject* o = engine_.Instantiate("Label", {100, 200, 0}, Quat(1, 0, 0, 0), &root_->GetTransform());

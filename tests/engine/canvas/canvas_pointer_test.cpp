@@ -24,7 +24,8 @@ class Recorder : public Behaviour<Recorder>,
   void OnPointerUp(const PointerEventData& e) override { Write("up", e); }
   void OnDrag(const PointerEventData& e) override {
     Write("drag", e);
-    log->back() += " by " + std::to_string(static_cast<int>(e.delta.x)) + "," + std::to_string(static_cast<int>(e.delta.y));
+    log->back() +=
+        " by " + std::to_string(static_cast<int>(e.delta.x)) + "," + std::to_string(static_cast<int>(e.delta.y));
   }
   void OnPointerEnter(const PointerEventData& e) override { Write("enter", e); }
   void OnPointerExit(const PointerEventData& e) override { Write("exit", e); }
@@ -32,7 +33,8 @@ class Recorder : public Behaviour<Recorder>,
  private:
   void Write(const char* kind, const PointerEventData& e) {
     log->push_back(Object().Name() + " " + kind + " " + std::to_string(e.pointerId) + " " +
-                   std::to_string(static_cast<int>(e.position.x)) + "," + std::to_string(static_cast<int>(e.position.y)));
+                   std::to_string(static_cast<int>(e.position.x)) + "," +
+                   std::to_string(static_cast<int>(e.position.y)));
   }
 };
 
@@ -77,7 +79,8 @@ TEST_F(CanvasPointerTest, TheTopmostRaycastTargetGetsThePointerAndParentsCatchWh
   engine_.GetInput().BeginTouch(1, {60, 60});
   engine_.GetInput().BeginTouch(2, {165, 165});
   Frame();
-  EXPECT_EQ(Take(), (Lines{"Over enter 1 60,60", "Over down 1 60,60", "Under enter 2 165,165", "Under down 2 165,165"}));
+  EXPECT_EQ(Take(),
+            (Lines{"Over enter 1 60,60", "Over down 1 60,60", "Under enter 2 165,165", "Under down 2 165,165"}));
   EXPECT_EQ(system().Raycast({165, 165}), &icon.Object());
   EXPECT_EQ(system().Raycast({300, 300}), nullptr) << "the glass lets the pointer through";
   // Without a ray caster the canvas takes no pointer at all.

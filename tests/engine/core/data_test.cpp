@@ -1,9 +1,9 @@
 // The JSON value tree that templates, maps and weapon tables are written in.
+#include "engine/core/data.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "engine/core/data.h"
 
 namespace {
 

@@ -90,7 +90,7 @@ TEST_F(Lifetime, AReusedSlotDoesNotReviveOldReferences) {
   e.DestroyImmediate(first);
   GameObject* second = e.CreateObject("second");
   EXPECT_EQ(second->Id().index, old.Id().index);  // the slot came back...
-  EXPECT_FALSE(old.Alive());                       // ...under a new generation
+  EXPECT_FALSE(old.Alive());  // ...under a new generation
   EXPECT_EQ(engine::ObjectRef(second).Get(), second);
 }
 
@@ -106,7 +106,8 @@ TEST_F(Lifetime, DestroyingAnObjectTakesItsSubtreeAndComponents) {
   e.Step(0.02);
   for (const auto& r : refs) EXPECT_FALSE(r.Alive());
   // Every component is disabled before any is told it goes.
-  EXPECT_EQ(log, (std::vector<std::string>{"root.OnDisable", "grandchild.OnDisable", "root.OnDestroy", "grandchild.OnDestroy"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"root.OnDisable", "grandchild.OnDisable", "root.OnDestroy",
+                                           "grandchild.OnDestroy"}));
   EXPECT_EQ(e.Roots(), std::vector<GameObject*>{sibling});
 }
 

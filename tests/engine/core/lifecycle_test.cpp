@@ -57,16 +57,16 @@ TEST(Lifecycle, FrameRunsPhasesInTheDocumentedOrder) {
   j.calls.clear();
 
   e.Step(0.02);  // exactly one fixed step
-  const std::vector<std::string> first = {"module.FrameBegin", "module.FixedStep",  "a.Start", "a.Update",
-                                          "module.Animate",    "a.LateUpdate",      "module.ModuleLate",
-                                          "a.OnGUI",           "module.FrameEnd"};
+  const std::vector<std::string> first = {"module.FrameBegin", "module.FixedStep", "a.Start",
+                                          "a.Update",          "module.Animate",   "a.LateUpdate",
+                                          "module.ModuleLate", "a.OnGUI",          "module.FrameEnd"};
   EXPECT_EQ(j.calls, first);
   j.calls.clear();
 
   e.Step(0.02);
-  const std::vector<std::string> second = {"module.FrameBegin", "a.FixedUpdate", "module.FixedStep",  "a.Update",
-                                           "module.Animate",    "a.LateUpdate",  "module.ModuleLate", "a.OnGUI",
-                                           "module.FrameEnd"};
+  const std::vector<std::string> second = {"module.FrameBegin", "a.FixedUpdate",  "module.FixedStep",
+                                           "a.Update",          "module.Animate", "a.LateUpdate",
+                                           "module.ModuleLate", "a.OnGUI",        "module.FrameEnd"};
   EXPECT_EQ(j.calls, second);
 }
 
@@ -101,8 +101,8 @@ TEST(Lifecycle, RoutinesAndDestructionSitWhereTheFrameOrderSays) {
   e.Step(0.005);  // too short for a fixed step: Start, and the routine's first wait
   j.calls.clear();
   e.Step(0.005);
-  const std::vector<std::string> frame = {"module.FrameBegin", "a.Update",    "s.routine",         "module.Animate",
-                                          "a.LateUpdate",      "module.ModuleLate", "a.OnGUI",     "s.endOfFrame",
+  const std::vector<std::string> frame = {"module.FrameBegin", "a.Update",          "s.routine", "module.Animate",
+                                          "a.LateUpdate",      "module.ModuleLate", "a.OnGUI",   "s.endOfFrame",
                                           "s.OnDestroy",       "module.FrameEnd"};
   EXPECT_EQ(j.calls, frame);
 }
@@ -139,9 +139,8 @@ class UpdateOnly : public engine::Behaviour<UpdateOnly> {
 
 TEST(Lifecycle, PhasesFollowTheOverriddenHooks) {
   EXPECT_EQ(engine::PhasesOf<UpdateOnly>(), engine::kPhaseUpdate);
-  EXPECT_EQ(engine::PhasesOf<Counter>(),
-            engine::kPhaseUpdate | engine::kPhaseFixedUpdate | engine::kPhaseLateUpdate | engine::kPhaseGui |
-                engine::kPhaseStart);
+  EXPECT_EQ(engine::PhasesOf<Counter>(), engine::kPhaseUpdate | engine::kPhaseFixedUpdate | engine::kPhaseLateUpdate |
+                                             engine::kPhaseGui | engine::kPhaseStart);
 }
 
 TEST(Lifecycle, DisabledComponentsGetNoFrameCallsButStayCallable) {

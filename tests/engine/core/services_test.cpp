@@ -214,7 +214,7 @@ TEST(Engines, TwoInstancesSteppedAlternatelyDoNotAffectEachOther) {
   // A reference into one engine does not resolve in the other.
   engine::ObjectRef ref(&da->Object());
   EXPECT_EQ(b.ResolveObject(ref.Id()), &db->Object());  // same slot number...
-  EXPECT_EQ(ref.Get(), &da->Object());                   // ...but the reference knows its engine
+  EXPECT_EQ(ref.Get(), &da->Object());  // ...but the reference knows its engine
 }
 
 }  // namespace

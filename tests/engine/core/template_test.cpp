@@ -127,11 +127,8 @@ struct Templates : ::testing::Test {
 
 TEST_F(Templates, InstantiateSetsFieldsAndResolvesPathsFromTheRoot) {
   Data slots(Data::List{Data(Data::Table{{"label", "hand"}, {"anchor", "Head/Hand"}})});
-  e.Templates().Add(SoldierTemplate(Data(Data::Table{{"speed", 4.5},
-                                                     {"tint", Data(Data::List{1, 0.5, 0})},
-                                                     {"head", "Head"},
-                                                     {"weapon", "Head"},
-                                                     {"slots", slots}})));
+  e.Templates().Add(SoldierTemplate(Data(Data::Table{
+      {"speed", 4.5}, {"tint", Data(Data::List{1, 0.5, 0})}, {"head", "Head"}, {"weapon", "Head"}, {"slots", slots}})));
   GameObject* o = e.Instantiate("SoldierTemplate", {1, 2, 3}, engine::Quat(1, 0, 0, 0));
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->Layer(), 2);

@@ -16,15 +16,15 @@ TEST(FrameClock, TurnsFrameTimeIntoFixedSteps) {
   };
   // Run in sequence on one clock: the fraction of a step carries over to the next frame.
   const Case cases[] = {
-      {0.01, 1, 0, 0.01f},       // half a step
-      {0.01, 1, 1, 0.01f},       // completes it
-      {0.05, 1, 2, 0.05f},       // two and a half
-      {0.01, 1, 1, 0.01f},       // the half plus this half
-      {0.04, 0.5f, 1, 0.02f},    // scaled time drives the fixed steps
-      {0.02, 0, 0, 0},           // paused
-      {-1, 1, 0, 0},             // nonsense counts as nothing
-      {0.3, 1, 8, 0.3f},         // fifteen steps due: capped at eight, the rest dropped
-      {0.02, 1, 1, 0.02f},       // no backlog left
+      {0.01, 1, 0, 0.01f},  // half a step
+      {0.01, 1, 1, 0.01f},  // completes it
+      {0.05, 1, 2, 0.05f},  // two and a half
+      {0.01, 1, 1, 0.01f},  // the half plus this half
+      {0.04, 0.5f, 1, 0.02f},  // scaled time drives the fixed steps
+      {0.02, 0, 0, 0},  // paused
+      {-1, 1, 0, 0},  // nonsense counts as nothing
+      {0.3, 1, 8, 0.3f},  // fifteen steps due: capped at eight, the rest dropped
+      {0.02, 1, 1, 0.02f},  // no backlog left
       {5.0, 1, 8, FrameClock::kMaxDeltaTime},  // a stall is clamped
   };
   FrameClock clock;

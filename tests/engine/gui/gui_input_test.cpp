@@ -5,15 +5,25 @@
 namespace engine::testing {
 namespace {
 
-constexpr Vec2 kInside{60, 25};    // the centre of a button at (10, 10, 100, 30)
+constexpr Vec2 kInside{60, 25};  // the centre of a button at (10, 10, 100, 30)
 constexpr Vec2 kOutside{300, 300};
 
 TEST_F(GuiTest, AButtonClicksOnPressAndReleaseInsideByMouseOrTouch) {
   struct Step {
     std::function<void(Input&)> act;
   };
-  const auto mouseDown = [](Vec2 at) { return Step{[at](Input& in) { in.SetPointerPosition(Flip(at)); in.SetPointerButton(0, true); }}; };
-  const auto mouseUp = [](Vec2 at) { return Step{[at](Input& in) { in.SetPointerPosition(Flip(at)); in.SetPointerButton(0, false); }}; };
+  const auto mouseDown = [](Vec2 at) {
+    return Step{[at](Input& in) {
+      in.SetPointerPosition(Flip(at));
+      in.SetPointerButton(0, true);
+    }};
+  };
+  const auto mouseUp = [](Vec2 at) {
+    return Step{[at](Input& in) {
+      in.SetPointerPosition(Flip(at));
+      in.SetPointerButton(0, false);
+    }};
+  };
   const auto touch = [](int finger, Vec2 at) { return Step{[=](Input& in) { in.BeginTouch(finger, Flip(at)); }}; };
   const auto move = [](int finger, Vec2 at) { return Step{[=](Input& in) { in.MoveTouch(finger, Flip(at)); }}; };
   const auto lift = [](int finger) { return Step{[=](Input& in) { in.EndTouch(finger); }}; };
@@ -176,14 +186,20 @@ TEST_F(GuiTest, LowerDepthDrawsOnTopAndTakesThePointerFirst) {
     std::string clicked;
     Script([&, c](Gui& g) {
       g.SetDepth(c.backDepth);
-      g.Window(0, {100, 100, 300, 200}, [&](int) {
-        if (g.Button({50, 50, 100, 30}, "Back")) clicked = "Back";
-      }, "Back window");
+      g.Window(
+          0, {100, 100, 300, 200},
+          [&](int) {
+            if (g.Button({50, 50, 100, 30}, "Back")) clicked = "Back";
+          },
+          "Back window");
     });
     Script([&](Gui& g) {
-      g.Window(0, {150, 120, 300, 200}, [&](int) {
-        if (g.Button({0, 30, 100, 30}, "Front")) clicked = "Front";
-      }, "Front window");
+      g.Window(
+          0, {150, 120, 300, 200},
+          [&](int) {
+            if (g.Button({0, 30, 100, 30}, "Front")) clicked = "Front";
+          },
+          "Front window");
     });
     Frame();
     PointerAt({200, 165});  // over both buttons
@@ -201,8 +217,12 @@ TEST_F(GuiTest, LowerDepthDrawsOnTopAndTakesThePointerFirst) {
 TEST_F(GuiTest, SliderFollowsTheDragAndStopsAtItsEnds) {
   float sensitivity = 1.5f;
   Script([&](Gui& g) {
-    g.Window(0, {100, 100, 350, 270}, [&](int) { sensitivity = g.HorizontalSlider({15, 195, 175, 25}, sensitivity, 0.1f, 7); },
-             "");
+    g.Window(
+        0, {100, 100, 350, 270},
+        [&](int) {
+          sensitivity = g.HorizontalSlider({15, 195, 175, 25}, sensitivity, 0.1f, 7);
+        },
+        "");
   });
   Frame();
   const Vec2 track{100 + 15 + 87, 100 + 195 + 12};

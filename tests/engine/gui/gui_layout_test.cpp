@@ -26,22 +26,25 @@ TEST_F(GuiTest, WindowWithNestedGroupsAndAScrollViewLaysOutToTheExpectedRectangl
   Rect rowGroup;
   Script([&](Gui& g) {
     g.SetSkin(skin);
-    g.Window(1, {100, 50, 400, 300}, [&](int) {
-      g.BeginVertical(g.Style("box"));
-      g.Label("Title", {Height(20)});
-      g.BeginHorizontal();
-      g.Button("A", {Width(100), Height(30)});
-      g.FlexibleSpace();
-      g.Button("B", {Width(80), Height(30)});
-      g.EndHorizontal();
-      if (g.EventType() == GuiEventType::Repaint) rowGroup = g.GetLastRect();
-      g.Space(10);
-      const Vec2 s = g.BeginScrollView(scroll, true, true, {Height(100)});
-      if (g.EventType() == GuiEventType::Repaint) returned = s;
-      for (int i = 0; i < 5; ++i) g.Label("Row " + std::to_string(i), {Height(30)});
-      g.EndScrollView();
-      g.EndVertical();
-    }, "Room");
+    g.Window(
+        1, {100, 50, 400, 300},
+        [&](int) {
+          g.BeginVertical(g.Style("box"));
+          g.Label("Title", {Height(20)});
+          g.BeginHorizontal();
+          g.Button("A", {Width(100), Height(30)});
+          g.FlexibleSpace();
+          g.Button("B", {Width(80), Height(30)});
+          g.EndHorizontal();
+          if (g.EventType() == GuiEventType::Repaint) rowGroup = g.GetLastRect();
+          g.Space(10);
+          const Vec2 s = g.BeginScrollView(scroll, true, true, {Height(100)});
+          if (g.EventType() == GuiEventType::Repaint) returned = s;
+          for (int i = 0; i < 5; ++i) g.Label("Row " + std::to_string(i), {Height(30)});
+          g.EndScrollView();
+          g.EndVertical();
+        },
+        "Room");
   });
   Frame(2);
 

@@ -24,11 +24,14 @@ TEST_F(GuiTest, TintAndEnabledApplyToWhatFollowsAndRestoreAsSet) {
     g.SetEnabled(true);
     g.Button({0, 60, 100, 20}, "on");
     g.SetColor(kRed);
-    g.Window(0, {200, 0, 200, 200}, [&](int) {
-      g.SetColor(kGreen);
-      g.SetEnabled(false);
-      g.Label({10, 30, 100, 20}, "inside");
-    }, "W");
+    g.Window(
+        0, {200, 0, 200, 200},
+        [&](int) {
+          g.SetColor(kGreen);
+          g.SetEnabled(false);
+          g.Label({10, 30, 100, 20}, "inside");
+        },
+        "W");
     afterWindow = g.GetColor();
     enabledAfterWindow = g.Enabled();
     g.Label({0, 80, 100, 20}, "after");
@@ -104,7 +107,8 @@ TEST_F(GuiTest, CalcSizeMeasuresWithTheStylesFontAndPadding) {
   EXPECT_GT(gui().CalcSize(bold, "Say").x, gui().CalcSize(header, "Say").x);
   size = gui().CalcSize(header, "two\nlines");
   EXPECT_FLOAT_EQ(size.y, 2.0f * static_cast<float>(regular.Line(35).lineHeight) + 14);
-  const float wrapped = gui().CalcHeight(header, "one two one two one two", 14 + static_cast<float>(regular.MeasureWidth("one two", 35)));
+  const float wrapped =
+      gui().CalcHeight(header, "one two one two one two", 14 + static_cast<float>(regular.MeasureWidth("one two", 35)));
   EXPECT_FLOAT_EQ(wrapped, 3.0f * static_cast<float>(regular.Line(35).lineHeight) + 14);
 }
 

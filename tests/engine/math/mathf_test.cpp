@@ -1,8 +1,8 @@
 // The math helpers against values worked out by hand: x right, y up, z forward, degrees, Euler
 // angles applied roll (z), then pitch (x), then yaw (y).
-#include <gtest/gtest.h>
-
 #include "engine/math/mathf.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,9 +19,9 @@ void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-5f) {
 }
 
 TEST(Euler, SingleAxesTurnTheWayTheConventionsSay) {
-  ExpectNear(m::Euler(0, 90, 0) * kForward, kRight);                 // yaw right
+  ExpectNear(m::Euler(0, 90, 0) * kForward, kRight);  // yaw right
   ExpectNear(m::Euler(30, 0, 0) * kForward, {0, -0.5f, 0.8660254f});  // positive pitch looks down
-  ExpectNear(m::Euler(0, 0, 90) * kRight, kUp);                      // roll about forward
+  ExpectNear(m::Euler(0, 0, 90) * kRight, kUp);  // roll about forward
 }
 
 TEST(Euler, RollThenPitchThenYaw) {
@@ -37,10 +37,8 @@ TEST(Euler, AnglesComeBackInZeroTo360) {
   const struct {
     Vec3 given, read;
   } cases[] = {
-      {{30, 45, 60}, {30, 45, 60}},
-      {{-20, 370, -5}, {340, 10, 355}},
-      {{0, 180, 0}, {0, 180, 0}},
-      {{90, 30, 0}, {90, 30, 0}},  // straight down: yaw and roll share an axis
+      {{30, 45, 60}, {30, 45, 60}}, {{-20, 370, -5}, {340, 10, 355}},
+      {{0, 180, 0}, {0, 180, 0}},   {{90, 30, 0}, {90, 30, 0}},  // straight down: yaw and roll share an axis
       {{270, 0, 0}, {270, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -68,9 +66,7 @@ TEST(Rotations, LookRotationAnglesAndSteps) {
 }
 
 TEST(Scalars, LerpClampsAndAnglesWrap) {
-  const struct {
-    float t, expected;
-  } lerps[] = {{-0.5f, 0}, {0, 0}, {0.25f, 2.5f}, {1, 10}, {1.5f, 10}};
+  const struct { float t, expected; } lerps[] = {{-0.5f, 0}, {0, 0}, {0.25f, 2.5f}, {1, 10}, {1.5f, 10}};
   for (const auto& c : lerps) EXPECT_FLOAT_EQ(m::Lerp(0, 10, c.t), c.expected) << c.t;
   ExpectNear(m::Lerp(Vec3(0, 0, 0), Vec3(2, 4, 6), 2), {2, 4, 6});
   EXPECT_EQ(m::Lerp(engine::Color(0, 0, 0, 0), engine::Color(1, 1, 1, 1), 0.5f), engine::Color(0.5f, 0.5f, 0.5f, 0.5f));

@@ -1,13 +1,13 @@
 // The broad-phase tree against brute force over random boxes that are added, moved and removed.
+#include "engine/physics/geometry/aabb_tree.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
 #include <set>
-
-#include <gtest/gtest.h>
-
-#include "engine/physics/geometry/aabb_tree.h"
 
 namespace engine::physics {
 namespace {

@@ -1,7 +1,7 @@
 // The character controller on a floor: walls, steps, slopes, landing, ceilings and crouching.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "physics_fixture.h"
 
@@ -49,8 +49,8 @@ TEST_F(ControllerTest, WalkingIntoAWallSlidesAlongIt) {
   EXPECT_TRUE(flags & kCollisionSides);
   EXPECT_TRUE(controller_->IsGrounded());
   EXPECT_NEAR(Feet().x, 2.5f - 0.5f - Skin(), 2e-3f);  // stopped at the wall
-  EXPECT_NEAR(Feet().z, 6, 1e-3f);                       // the z part went on
-  EXPECT_NEAR(Feet().y, Skin(), 1e-3f);                  // and did not climb it
+  EXPECT_NEAR(Feet().z, 6, 1e-3f);  // the z part went on
+  EXPECT_NEAR(Feet().y, Skin(), 1e-3f);  // and did not climb it
 }
 
 TEST_F(ControllerTest, ClimbsStepsUpToTheStepOffsetAndNoHigher) {

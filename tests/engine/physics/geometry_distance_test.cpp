@@ -1,13 +1,13 @@
 // Distances, contacts and sweeps between shapes: hand-computed cases, then randomised pairs
 // checked against sampling, which catches wrong closest points, missed contacts and tunnelling.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <random>
 
-#include <gtest/gtest.h>
-
-#include "geometry_test_util.h"
 #include "engine/physics/geometry/distance.h"
 #include "engine/physics/geometry/sweep.h"
+#include "geometry_test_util.h"
 
 namespace engine::physics {
 namespace {
@@ -24,8 +24,10 @@ TEST(CoreDistanceTest, HandComputedPairs) {
       {"point_face", Shape::MakeSphere({3, 0, 0}, 0.5f), kUnitBox, 2},
       {"point_edge", Shape::MakeSphere({3, 3, 0}, 0.5f), kUnitBox, std::sqrt(8.0f)},
       {"point_corner", Shape::MakeSphere({2, 2, 2}, 0.5f), kUnitBox, std::sqrt(3.0f)},
-      {"skew_segments", Shape::MakeCapsule({-1, 0, 0}, {1, 0, 0}, 0.1f), Shape::MakeCapsule({0, 2, -1}, {0, 2, 1}, 0.1f), 2},
-      {"parallel_segments", Shape::MakeCapsule({-1, 0, 0}, {1, 0, 0}, 0.1f), Shape::MakeCapsule({0, 0, 3}, {5, 0, 3}, 0.1f), 3},
+      {"skew_segments", Shape::MakeCapsule({-1, 0, 0}, {1, 0, 0}, 0.1f),
+       Shape::MakeCapsule({0, 2, -1}, {0, 2, 1}, 0.1f), 2},
+      {"parallel_segments", Shape::MakeCapsule({-1, 0, 0}, {1, 0, 0}, 0.1f),
+       Shape::MakeCapsule({0, 0, 3}, {5, 0, 3}, 0.1f), 3},
       {"segment_over_face", Shape::MakeCapsule({-0.5f, 2, 0}, {0.5f, 2, 0}, 0.1f), kUnitBox, 1},
       {"segment_across_edge", Shape::MakeCapsule({2, 2, -3}, {2, 2, 3}, 0.1f), kUnitBox, std::sqrt(2.0f)},
       {"box_corner_to_face", Shape::MakeBox({4, 0, 0}, Turn(0, 0, 45), {1, 1, 1}), kUnitBox, 3 - std::sqrt(2.0f)},
@@ -58,13 +60,26 @@ TEST(CoreDistanceTest, ClosestPointsOverAFaceUpToItsEdges) {
   };
   const Case cases[] = {
       {"point_over_centre", Shape::MakeSphere({0, 3, 0}, 0.2f), kUnitBox, 2, {0, 3, 0}, {0, 1, 0}},
-      {"point_inside_edge", Shape::MakeSphere({0.999f, 3, 0.5f}, 0.2f), kUnitBox, 2, {0.999f, 3, 0.5f}, {0.999f, 1, 0.5f}},
+      {"point_inside_edge",
+       Shape::MakeSphere({0.999f, 3, 0.5f}, 0.2f),
+       kUnitBox,
+       2,
+       {0.999f, 3, 0.5f},
+       {0.999f, 1, 0.5f}},
       {"point_past_edge", Shape::MakeSphere({1.5f, 3, 0}, 0.2f), kUnitBox, std::sqrt(4.25f), {1.5f, 3, 0}, {1, 1, 0}},
-      {"upright_capsule", Shape::MakeCapsule({0.3f, 1.5f, -0.2f}, {0.3f, 3.5f, -0.2f}, 0.5f), kUnitBox, 0.5f,
-       {0.3f, 1.5f, -0.2f}, {0.3f, 1, -0.2f}},
+      {"upright_capsule",
+       Shape::MakeCapsule({0.3f, 1.5f, -0.2f}, {0.3f, 3.5f, -0.2f}, 0.5f),
+       kUnitBox,
+       0.5f,
+       {0.3f, 1.5f, -0.2f},
+       {0.3f, 1, -0.2f}},
       {"leaning_capsule", Shape::MakeCapsule({3, 5, 0}, {0.5f, 2, 0}, 0.1f), kUnitBox, 1, {0.5f, 2, 0}, {0.5f, 1, 0}},
-      {"lower_end_past_edge", Shape::MakeCapsule({1.5f, 1.5f, 0}, {-2, 4, 0}, 0.1f), kUnitBox, std::sqrt(666.0f) / 37,
-       {52.0f / 37, 58.0f / 37, 0}, {1, 1, 0}},
+      {"lower_end_past_edge",
+       Shape::MakeCapsule({1.5f, 1.5f, 0}, {-2, 4, 0}, 0.1f),
+       kUnitBox,
+       std::sqrt(666.0f) / 37,
+       {52.0f / 37, 58.0f / 37, 0},
+       {1, 1, 0}},
       {"box_first", kUnitBox, Shape::MakeSphere({0, 0, -4}, 1), 3, {0, 0, -1}, {0, 0, -4}},
       {"turned_box", Shape::MakeSphere(turned.center + up * 2.5f, 0.1f), turned, 2, turned.center + up * 2.5f,
        turned.center + up * 0.5f},
@@ -94,8 +109,11 @@ TEST(ShapeContactTest, SeparationNormalAndPenetration) {
       {"capsule_lying_on_top", Shape::MakeCapsule({-1, 1.4f, 0}, {1, 1.4f, 0}, 0.5f), kUnitBox, -0.1f, {0, 1, 0}},
       {"capsule_through_box", Shape::MakeCapsule({0.9f, -3, 0}, {0.9f, 3, 0}, 0.2f), kUnitBox, -0.3f, {1, 0, 0}},
       {"boxes_overlapping", Shape::MakeBox({0, 1.8f, 0}, Turn(0, 20, 0), {1, 1, 1}), kUnitBox, -0.2f, {0, 1, 0}},
-      {"capsules_crossing", Shape::MakeCapsule({-1, 0.1f, 0}, {1, 0.1f, 0}, 0.3f),
-       Shape::MakeCapsule({0, 0, -1}, {0, 0, 1}, 0.3f), -0.5f, {0, 1, 0}},
+      {"capsules_crossing",
+       Shape::MakeCapsule({-1, 0.1f, 0}, {1, 0.1f, 0}, 0.3f),
+       Shape::MakeCapsule({0, 0, -1}, {0, 0, 1}, 0.3f),
+       -0.5f,
+       {0, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,23 +175,19 @@ class RandomShapes {
   Shape Any(float extent) {
     Vec3 c = Point(extent);
     switch (std::uniform_int_distribution<int>(0, 2)(rng_)) {
-      case 0:
-        return Shape::MakeSphere(c, Uniform(0.1f, 1));
+      case 0: return Shape::MakeSphere(c, Uniform(0.1f, 1));
       case 1: {
         Vec3 half = Rotation() * Vec3(0, Uniform(0, 1.5f), 0);
         return Shape::MakeCapsule(c - half, c + half, Uniform(0.1f, 0.8f));
       }
-      default:
-        return Shape::MakeBox(c, Rotation(), {Uniform(0.1f, 1.5f), Uniform(0.1f, 1.5f), Uniform(0.1f, 1.5f)});
+      default: return Shape::MakeBox(c, Rotation(), {Uniform(0.1f, 1.5f), Uniform(0.1f, 1.5f), Uniform(0.1f, 1.5f)});
     }
   }
   // A point of the shape's core; box points favour faces, edges and corners.
   Vec3 CorePoint(const Shape& s) {
     switch (s.kind) {
-      case ShapeKind::Sphere:
-        return s.center;
-      case ShapeKind::Capsule:
-        return s.center + s.axis[0] * Uniform(-s.HalfSegment(), s.HalfSegment());
+      case ShapeKind::Sphere: return s.center;
+      case ShapeKind::Capsule: return s.center + s.axis[0] * Uniform(-s.HalfSegment(), s.HalfSegment());
       case ShapeKind::Box: {
         Vec3 p = s.center;
         for (int i = 0; i < 3; ++i) {
@@ -196,8 +210,7 @@ class RandomShapes {
 float DistanceToCore(const Shape& s, Vec3 p) {
   Vec3 d = p - s.center;
   switch (s.kind) {
-    case ShapeKind::Sphere:
-      return glm::length(d);
+    case ShapeKind::Sphere: return glm::length(d);
     case ShapeKind::Capsule: {
       float t = glm::clamp(glm::dot(d, s.axis[0]), -s.HalfSegment(), s.HalfSegment());
       return glm::length(d - s.axis[0] * t);

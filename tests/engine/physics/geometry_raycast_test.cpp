@@ -1,12 +1,12 @@
 // Rays against single shapes, checked against hand-computed hits.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "geometry_test_util.h"
 #include "engine/physics/geometry/raycast.h"
+#include "geometry_test_util.h"
 
 namespace engine::physics {
 namespace {
@@ -57,8 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RayCase{"sphere_front", kSphere, {0, 0, 0}, {0, 0, 1}, kInf, true, 4, {0, 0, -1}},
         RayCase{"sphere_oblique", kSphere, {0, 0.6f, 0}, {0, 0, 1}, kInf, true, 5 - 0.8f, {0, 0.6f, -0.8f}},
-        RayCase{"sphere_grazing_inside", kSphere, {0, 0.999f, 0}, {0, 0, 1}, kInf, true,
-                5 - std::sqrt(1 - 0.999f * 0.999f), {0, 0.999f, -std::sqrt(1 - 0.999f * 0.999f)}},
+        RayCase{"sphere_grazing_inside",
+                kSphere,
+                {0, 0.999f, 0},
+                {0, 0, 1},
+                kInf,
+                true,
+                5 - std::sqrt(1 - 0.999f * 0.999f),
+                {0, 0.999f, -std::sqrt(1 - 0.999f * 0.999f)}},
         RayCase{"sphere_grazing_outside", kSphere, {0, 1.001f, 0}, {0, 0, 1}, kInf, false},
         RayCase{"sphere_from_inside", kSphere, {0, 0, 5.5f}, {0, 0, 1}, kInf, false},
         RayCase{"sphere_behind", kSphere, {0, 0, 7}, {0, 0, 1}, kInf, false},
@@ -66,11 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"sphere_just_reaches", kSphere, {0, 0, 0}, {0, 0, 1}, 4.0f, true, 4, {0, 0, -1}},
         RayCase{"capsule_side", kCapsule, {0, 2, 0}, {1, 0, 0}, kInf, true, 3.5f, {-1, 0, 0}},
         RayCase{"capsule_top_cap", kCapsule, {4, 10, 0}, {0, -1, 0}, kInf, true, 6.5f, {0, 1, 0}},
-        RayCase{"capsule_bottom_cap_oblique", kCapsule, {4.3f, -5, 0}, {0, 1, 0}, kInf, true, 6 - 0.4f, {0.6f, -0.8f, 0}},
+        RayCase{
+            "capsule_bottom_cap_oblique", kCapsule, {4.3f, -5, 0}, {0, 1, 0}, kInf, true, 6 - 0.4f, {0.6f, -0.8f, 0}},
         RayCase{"capsule_along_axis_outside", kCapsule, {4.6f, -5, 0}, {0, 1, 0}, kInf, false},
         RayCase{"capsule_from_inside", kCapsule, {4, 2, 0}, {1, 0, 0}, kInf, false},
-        RayCase{"capsule_grazing", kCapsule, {0, 2, 0.499f}, {1, 0, 0}, kInf, true,
-                4 - std::sqrt(0.25f - 0.499f * 0.499f), {-std::sqrt(0.25f - 0.499f * 0.499f) / 0.5f, 0, 0.998f}},
+        RayCase{"capsule_grazing",
+                kCapsule,
+                {0, 2, 0.499f},
+                {1, 0, 0},
+                kInf,
+                true,
+                4 - std::sqrt(0.25f - 0.499f * 0.499f),
+                {-std::sqrt(0.25f - 0.499f * 0.499f) / 0.5f, 0, 0.998f}},
         RayCase{"capsule_grazing_miss", kCapsule, {0, 2, 0.501f}, {1, 0, 0}, kInf, false},
         RayCase{"capsule_max_distance", kCapsule, {0, 2, 0}, {1, 0, 0}, 3.4f, false},
         RayCase{"box_turned_front", kTurnedBox, {0, 0, 0}, {0, 0, 1}, kInf, true, 9, {0, 0, -1}},
@@ -79,17 +92,27 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"box_along_top_face", kTurnedBox, {-5, 0.5f, 10}, {1, 0, 0}, kInf, true, 3, {-1, 0, 0}},
         RayCase{"box_above_top_face", kTurnedBox, {-5, 0.501f, 10}, {1, 0, 0}, kInf, false},
         RayCase{"box_max_distance", kTurnedBox, {0, 0, 0}, {0, 0, 1}, 8.9f, false},
-        RayCase{"box_diamond_face", kDiamond, {-5, 0, -5}, {1, 0, 1}, kInf, true, std::sqrt(50.0f) - 1,
+        RayCase{"box_diamond_face",
+                kDiamond,
+                {-5, 0, -5},
+                {1, 0, 1},
+                kInf,
+                true,
+                std::sqrt(50.0f) - 1,
                 {-std::sqrt(0.5f), 0, -std::sqrt(0.5f)}},
-        RayCase{"box_diamond_slanted_face", kDiamond, {0.5f, 0, -5}, {0, 0, 1}, kInf, true, 5 - (std::sqrt(2.0f) - 0.5f),
+        RayCase{"box_diamond_slanted_face",
+                kDiamond,
+                {0.5f, 0, -5},
+                {0, 0, 1},
+                kInf,
+                true,
+                5 - (std::sqrt(2.0f) - 0.5f),
                 {std::sqrt(0.5f), 0, -std::sqrt(0.5f)}}),
     [](const ::testing::TestParamInfo<RayCase>& param) { return param.param.name; });
 
 TEST(RayAabbTest, EntersAtSlabAndHandlesAxisParallelRays) {
   Aabb box{{-1, -1, -1}, {1, 1, 1}};
-  auto cast = [&](Vec3 o, Vec3 d, float maxT, float& t) {
-    return RayAabb(o, SafeInverse(d), maxT, box, t);
-  };
+  auto cast = [&](Vec3 o, Vec3 d, float maxT, float& t) { return RayAabb(o, SafeInverse(d), maxT, box, t); };
   float t = -1;
   EXPECT_TRUE(cast({-5, 0, 0}, {1, 0, 0}, 10, t));
   EXPECT_FLOAT_EQ(t, 4);

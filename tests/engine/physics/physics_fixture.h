@@ -1,10 +1,10 @@
 #pragma once
 // An engine with a physics world and helpers to build a scene of colliders.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
 #include "engine/math/mathf.h"

@@ -1,8 +1,8 @@
 // Ray casts through the physics world: shapes that follow their transforms, trigger and layer
 // filters, rays from inside, maximum distance, and the cache following changes.
-#include <limits>
-
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "engine/core/data.h"
 #include "engine/core/object_template.h"

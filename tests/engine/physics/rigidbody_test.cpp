@@ -1,8 +1,8 @@
 // Rigid bodies: impulses at points, gravity and drag, resting on static colliders, and fast
 // bodies that must not pass through thin floors.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "physics_fixture.h"
 

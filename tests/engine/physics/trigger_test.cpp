@@ -1,9 +1,9 @@
 // Trigger volumes: enter and leave on both objects as a controller or a body comes and goes,
 // and exactly one leave when either side is destroyed, deactivated or disabled.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "physics_fixture.h"
 

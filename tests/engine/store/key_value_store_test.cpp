@@ -1,6 +1,7 @@
 // The persistent key-value store: round trips, atomic replacement, and damaged files.
-#include <gtest/gtest.h>
+#include "engine/store/key_value_store.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/store/key_value_store.h"
 
 namespace {
 
@@ -53,8 +53,16 @@ class Store : public ::testing::Test {
 };
 
 TEST_F(Store, AnyKeyAndValueRoundTripsThroughTheFile) {
-  const std::string awkward[] = {"PlayerName", "a=b", "quote\"s", "two\nlines", "back\\slash\\", "cr\r",
-                                 "Ünïcødé ☃", std::string("nul\0byte", 8), "", "=\\=\\n"};
+  const std::string awkward[] = {"PlayerName",
+                                 "a=b",
+                                 "quote\"s",
+                                 "two\nlines",
+                                 "back\\slash\\",
+                                 "cr\r",
+                                 "Ünïcødé ☃",
+                                 std::string("nul\0byte", 8),
+                                 "",
+                                 "=\\=\\n"};
   {
     KeyValueStore s(path, &log);
     for (const std::string& k : awkward) s.SetString(k, k + "=" + k);

@@ -66,7 +66,8 @@ TEST(Font, KerningPullsPairsTogether) {
   auto font = LoadSans();
   ASSERT_NE(font, nullptr);
   EXPECT_LT(font->Kerning(U'A', U'V', 40), 0);
-  EXPECT_EQ(font->MeasureWidth("AV", 40), font->Advance(U'A', 40) + font->Advance(U'V', 40) + font->Kerning(U'A', U'V', 40));
+  EXPECT_EQ(font->MeasureWidth("AV", 40),
+            font->Advance(U'A', 40) + font->Advance(U'V', 40) + font->Kerning(U'A', U'V', 40));
   EXPECT_LT(font->MeasureWidth("AV", 40), font->MeasureWidth("A", 40) + font->MeasureWidth("V", 40));
   // Sizes below one pixel mean the default size, control characters take no room.
   EXPECT_EQ(font->MeasureWidth("x", 0), font->MeasureWidth("x", 14));
@@ -107,7 +108,8 @@ TEST(Font, RefusesDamagedFiles) {
   ASSERT_GT(good.size(), 1000u);
   const auto withOffset = [&](std::uint32_t offset) {
     std::vector<std::uint8_t> b = good;
-    for (int i = 0; i < 4; ++i) b[12 + 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+      b[12 + 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (24 - 8 * i));
     return b;
   };
   struct Case {

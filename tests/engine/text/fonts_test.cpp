@@ -59,7 +59,8 @@ TEST(Fonts, RegisterRefusesAFileThatIsNoFont) {
   Fonts& fonts = engine.Get<Fonts>();
   EXPECT_FALSE(fonts.Register("Mine", FontStyle::Normal, path));
   EXPECT_TRUE(engine.GetLog().Contains("not registered"));
-  EXPECT_TRUE(fonts.Register("Mine", FontStyle::Normal, std::string(Fonts::kDefaultDirectory) + "/DejaVuSans-Bold.ttf"));
+  EXPECT_TRUE(
+      fonts.Register("Mine", FontStyle::Normal, std::string(Fonts::kDefaultDirectory) + "/DejaVuSans-Bold.ttf"));
   EXPECT_EQ(fonts.Face("Mine").MeasureWidth("Mine", 30), fonts.Face({}, FontStyle::Bold).MeasureWidth("Mine", 30));
 }
 

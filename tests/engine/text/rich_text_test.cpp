@@ -19,7 +19,6 @@ RichTextRun MakeRun(std::string text, Color color = kBase, bool bold = false, bo
   return RichTextRun{std::move(text), color, bold, italic, size};
 }
 
-
 TEST(RichText, ResolvesRunsAndShowsEveryTagItCannotPairAsTyped) {
   struct Case {
     std::string text;
@@ -27,12 +26,15 @@ TEST(RichText, ResolvesRunsAndShowsEveryTagItCannotPairAsTyped) {
   };
   const std::vector<Case> cases = {
       {"<color=#FF0000>Red</color> plain", {MakeRun("Red", kRed), MakeRun(" plain")}},
-      {"<color=#ff0000>a<color=#00ff00>b</color>c</color>", {MakeRun("a", kRed), MakeRun("b", kGreen), MakeRun("c", kRed)}},
+      {"<color=#ff0000>a<color=#00ff00>b</color>c</color>",
+       {MakeRun("a", kRed), MakeRun("b", kGreen), MakeRun("c", kRed)}},
       {"<color=#00FF0080>half</color>", {MakeRun("half", Color(0, 1, 0, (128.0f / 255.0f) * 0.8f))}},
       {"<b>word</b>", {MakeRun("word", kBase, true)}},
       {"<b>bold <i>both</i></b> <size=30>big</size>",
-       {MakeRun("bold ", kBase, true), MakeRun("both", kBase, true, true), MakeRun(" "), MakeRun("big", kBase, false, false, 30)}},
-      {"<b>x<i>y</b>z</i>", {MakeRun("x", kBase, true), MakeRun("y", kBase, true, true), MakeRun("z", kBase, false, true)}},
+       {MakeRun("bold ", kBase, true), MakeRun("both", kBase, true, true), MakeRun(" "),
+        MakeRun("big", kBase, false, false, 30)}},
+      {"<b>x<i>y</b>z</i>",
+       {MakeRun("x", kBase, true), MakeRun("y", kBase, true, true), MakeRun("z", kBase, false, true)}},
       {"a</color>b", {MakeRun("a</color>b")}},
       {"<color=#ff0000>never closed", {MakeRun("<color=#ff0000>never closed")}},
       {"<color=#ff00>short</color>", {MakeRun("<color=#ff00>short</color>")}},
@@ -59,8 +61,8 @@ TEST(RichText, OffShowsTagsAsTyped) {
 }
 
 TEST(RichText, FeedLineKeepsItsColoursAndTrailingSpace) {
-  const RichText r = ParseRichText("<color=#FFFFFF>Ann</color> <color=#B3B3B3>killed</color> <color=#0080FF>Bob</color>",
-                                   Color::White());
+  const RichText r = ParseRichText(
+      "<color=#FFFFFF>Ann</color> <color=#B3B3B3>killed</color> <color=#0080FF>Bob</color>", Color::White());
   ASSERT_EQ(r.runs.size(), 4u);
   EXPECT_EQ(r.plain, "Ann killed Bob");
   EXPECT_EQ(r.runs[0].text, "Ann ");  // the space between shares the base colour, white here

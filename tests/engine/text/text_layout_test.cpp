@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/text/font.h"
-
 #include <cmath>
+
+#include "engine/text/font.h"
 
 namespace engine {
 namespace {
@@ -111,7 +111,8 @@ TEST_F(TextLayoutTest, MixedSpansTakeTheTallestFontOnTheLineAndTheLineSpacing) {
   ASSERT_EQ(layout_.glyphs.size(), 9u);
   EXPECT_EQ(layout_.glyphs[6].span, 1u);
   EXPECT_FLOAT_EQ(layout_.glyphs[6].x, static_cast<float>(sans_->MeasureWidth("small ", 10)));
-  EXPECT_FLOAT_EQ(layout_.width, static_cast<float>(sans_->MeasureWidth("small ", 10) + bold_->MeasureWidth("BIG", 30)));
+  EXPECT_FLOAT_EQ(layout_.width,
+                  static_cast<float>(sans_->MeasureWidth("small ", 10) + bold_->MeasureWidth("BIG", 30)));
 }
 
 }  // namespace

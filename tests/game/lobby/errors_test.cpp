@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "game/settings/game_settings.h"
 #include "game/match/service_config.h"
+#include "game/settings/game_settings.h"
 #include "lobby_fixture.h"
-#include "net/testing/peer_rig.h"
 #include "net/package/network_client.h"
+#include "net/testing/peer_rig.h"
 
 namespace game::lobby_test {
 namespace {
@@ -86,7 +86,10 @@ TEST(MenuErrors, AFullRoomRefusesTheJoinWithTheRoomMessage) {
   // The smallest room: two players.
   OpenBrowser(match, ann);
   ASSERT_TRUE(match.PressAndRun(ann, "Create New Room"));
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(PressArrow(match, ann, std::to_string(Menu(ann).playerLimits[static_cast<std::size_t>(Menu(ann).selectedPlayerLimit)]), "<"));
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(PressArrow(
+        match, ann, std::to_string(Menu(ann).playerLimits[static_cast<std::size_t>(Menu(ann).selectedPlayerLimit)]),
+        "<"));
   ASSERT_EQ(Menu(ann).selectedPlayerLimit, 0);
   const std::string room = Menu(ann).roomName;
   ASSERT_TRUE(match.PressAndRun(ann, "Create"));

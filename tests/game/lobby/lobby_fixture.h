@@ -64,7 +64,10 @@ inline void CreateRoom(MatchHarness& match, Peer& peer, const std::string& roomN
   ASSERT_EQ(Menu(peer).roomName, roomName);
   if (mode == "FFA") {
     ASSERT_TRUE(PressArrow(match, peer, "TDM", ">"));
-    for (int i = 0; i < killLimitSteps; ++i) ASSERT_TRUE(PressArrow(match, peer, std::to_string(Menu(peer).killLimits[static_cast<std::size_t>(Menu(peer).selectedKillLimit)]), ">"));
+    for (int i = 0; i < killLimitSteps; ++i)
+      ASSERT_TRUE(PressArrow(
+          match, peer, std::to_string(Menu(peer).killLimits[static_cast<std::size_t>(Menu(peer).selectedKillLimit)]),
+          ">"));
   }
   ASSERT_TRUE(match.PressAndRun(peer, "Create"));
 }

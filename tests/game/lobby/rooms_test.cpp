@@ -20,7 +20,8 @@ std::vector<std::string> RowOf(Peer& peer, const std::string& first) {
   std::vector<std::string> out;
   if (start == nullptr) return out;
   for (const auto& c : peer.Controls())
-    if (c.kind == engine::GuiControlKind::Label && c.rect.y == start->rect.y && c.rect.x >= start->rect.x) out.push_back(c.text);
+    if (c.kind == engine::GuiControlKind::Label && c.rect.y == start->rect.y && c.rect.x >= start->rect.x)
+      out.push_back(c.text);
   return out;
 }
 
@@ -51,7 +52,8 @@ TEST(Rooms, CreatedTdmRoomIsListedWithItsColumnsAndJoinedByConnect) {
   OpenBrowser(match, bob);
   ConnectMenu& menu = Menu(bob);
   ASSERT_EQ(menu.availableRooms.size(), 1u);
-  EXPECT_EQ(Keys(menu.availableRooms[0].properties), (std::vector<std::string>{"GameMode", "MapName", "RoundDuration"}));
+  EXPECT_EQ(Keys(menu.availableRooms[0].properties),
+            (std::vector<std::string>{"GameMode", "MapName", "RoundDuration"}));
   EXPECT_TRUE(bob.Shows("Browse Rooms - " + std::to_string(menu.totalPlayers) + " players - 1 rooms - eu"));
   EXPECT_GE(menu.totalPlayers, 1);
   for (const char* head : {"Room name", "Game mode", "Players", "Map", "Ping"}) EXPECT_TRUE(bob.Shows(head)) << head;
@@ -166,7 +168,7 @@ TEST(Rooms, RowsAreTranslucentUntilHoveredAndTheSelectedRowIsYellow) {
   EXPECT_GT(cell("Alpha").textColor.b, 0.9f);  // white, not yellow
   ASSERT_TRUE(match.PressAndRun(bob, "Alpha"));  // the pointer rests on the row
   EXPECT_FLOAT_EQ(cell("Alpha").tint.a, 1.0f);
-  EXPECT_LT(cell("Alpha").textColor.b, 0.1f);    // yellow
+  EXPECT_LT(cell("Alpha").textColor.b, 0.1f);  // yellow
   EXPECT_GT(cell("Alpha").textColor.g, 0.8f);
   EXPECT_EQ(Menu(bob).roomFieldCurrentlyHovering, 0);
 }
@@ -210,8 +212,7 @@ TEST(Rooms, ALongListDrawsOnlyTheRowsInViewWhereTheyWouldBe) {
   menu.roomBrowserScroll.y = stride * 30;
   match.Frames(2);
   EXPECT_FALSE(ann.Shows("Room 0"));
-  for (int i : {30, 31, 35})
-    EXPECT_FLOAT_EQ(rowY(i), all[static_cast<std::size_t>(i)] - stride * 30) << i;
+  for (int i : {30, 31, 35}) EXPECT_FLOAT_EQ(rowY(i), all[static_cast<std::size_t>(i)] - stride * 30) << i;
   // The selection still follows a press on a row.
   ASSERT_TRUE(match.PressAndRun(ann, "Room 31"));
   EXPECT_EQ(menu.selectedRoom, 31);

@@ -14,15 +14,14 @@ TEST(MenuStartUp, StoredIndicesOutsideTheirListsFallBack) {
   };
   const Case cases[] = {
       {std::nullopt, std::nullopt, std::nullopt, 4, 0, 0},  // nothing stored: 10 players, TDM, first map
-      {2, 1, 1, 2, 1, 1},                                    // stored and valid
-      {8, 2, 2, 4, 0, 0},                                    // one past each list's end
+      {2, 1, 1, 2, 1, 1},  // stored and valid
+      {8, 2, 2, 4, 0, 0},  // one past each list's end
       {-1, -1, -1, 4, 0, 0},
       {7, 0, 99, 7, 0, 0},
   };
   MatchHarness match;
   std::vector<Peer*> peers;
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     PeerOptions options;
     options.beforeStart = [c](engine::Engine& e) {
       if (c.limit) e.Store().SetInt("SelectedPlayerLimit", *c.limit);
@@ -57,7 +56,8 @@ TEST(MenuStartUp, TheLongerSideBecomes1080AndTheScreenGoesFullScreen) {
   struct Case {
     int width, height, wantWidth, wantHeight;
   };
-  const Case cases[] = {{1920, 1080, 1080, 607}, {1080, 2340, 498, 1080}, {800, 800, 1080, 1080}, {2400, 1080, 1080, 486}};
+  const Case cases[] = {
+      {1920, 1080, 1080, 607}, {1080, 2340, 498, 1080}, {800, 800, 1080, 1080}, {2400, 1080, 1080, 486}};
   MatchHarness match;
   std::vector<Peer*> peers;
   for (const Case& c : cases) {

@@ -1,7 +1,8 @@
+#include "game/settings/gui_styles.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/gui/gui_style.h"
-#include "game/settings/gui_styles.h"
 #include "game/windows/setup_gui_styles.h"
 
 namespace game {

@@ -43,7 +43,7 @@ TEST(ChatRules, SenderMustBeTheStampedPlayerAndTeamMessagesStayInTheTeam) {
   const IncomingChat spectatorTeam{"Ann", "psst", 0, true};
   EXPECT_TRUE(AcceptChat(pub, "Ann", 2));
   EXPECT_FALSE(AcceptChat(pub, "Ben", 2));  // claims to be Ann, sent by Ben
-  EXPECT_FALSE(AcceptChat(pub, "", 2));     // the sender is not in the room
+  EXPECT_FALSE(AcceptChat(pub, "", 2));  // the sender is not in the room
   EXPECT_TRUE(AcceptChat(team, "Ann", 1));
   EXPECT_FALSE(AcceptChat(team, "Ann", 2));
   EXPECT_FALSE(AcceptChat(team, "Ann", 0));
@@ -128,13 +128,13 @@ TEST(TeamButtons, BalanceRules) {
     TeamButtons expected;
   };
   const Case cases[] = {
-      {"TDM", 0, 2, 2, false, {true, true, false, false}},   // spectator, equal teams: both
+      {"TDM", 0, 2, 2, false, {true, true, false, false}},  // spectator, equal teams: both
       {"TDM", 0, 3, 2, false, {false, true, false, false}},  // only the smaller team
       {"TDM", 2, 3, 2, false, {false, false, false, true}},  // A is larger, B is our own
       {"TDM", 1, 2, 2, false, {false, false, false, true}},  // equal teams: no switch
       {"TDM", 1, 3, 1, false, {false, true, false, true}},
       {"TDM", 2, 1, 3, false, {true, false, false, true}},
-      {"TDM", 0, 2, 2, true, {}},                            // a countdown disables everything
+      {"TDM", 0, 2, 2, true, {}},  // a countdown disables everything
       {"TDM", 1, 3, 1, true, {}},
       {"FFA", 0, 4, 0, false, {false, false, true, false}},
       {"FFA", 1, 4, 0, false, {false, false, false, true}},

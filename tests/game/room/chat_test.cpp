@@ -24,8 +24,7 @@ class ChatTest : public RoomFixture {
                       bool teamChat) {
     net::NetworkIdentity* identity = Rc(peer).GetComponent<net::NetworkIdentity>();
     if (identity == nullptr) throw std::runtime_error("no network identity on the round controller");
-    identity->Rpc("SendChatRemote", net::RpcTarget::All, claimedName, text, team,
-                                                       teamChat);
+    identity->Rpc("SendChatRemote", net::RpcTarget::All, claimedName, text, team, teamChat);
   }
   static std::vector<std::string> Texts(engine::Engine& peer) {
     std::vector<std::string> out;
@@ -74,8 +73,8 @@ TEST_F(ChatTest, SpoofedSenderNamesAndOtherTeamsMessagesAreDropped) {
   Rc(a).PrepareRespawn(props::team::kA, true);
   Rc(b).PrepareRespawn(props::team::kB, true);
   Run(0.3);
-  SendRaw(b, "Ann", "I am Ann", 1, false);        // Ben claims Ann's name
-  SendRaw(b, "Ben", "militia only", 2, true);     // a team B message
+  SendRaw(b, "Ann", "I am Ann", 1, false);  // Ben claims Ann's name
+  SendRaw(b, "Ben", "militia only", 2, true);  // a team B message
   SendRaw(c, "Cid", "spectators only", 0, true);  // a spectators' team message
   SendRaw(a, "Ann", "hello", 1, false);
   Run(0.3);

@@ -35,7 +35,7 @@ TEST(ActionFeed, EntriesAgeAndTheOneMovingUpIsAgedNextStep) {
   PostActionReport(feed, 5, "", "a", "", {}, {});
   PostActionReport(feed, 5, "", "b", "", {}, {});
   PostActionReport(feed, 5, "", "c", "", {}, {});
-  feed[0].timer = 0;     // expired
+  feed[0].timer = 0;  // expired
   feed[1].timer = 0.5f;  // moves into slot 0 and is skipped this step
   EXPECT_TRUE(AgeActionReports(feed, 0.02f));
   ASSERT_EQ(feed.size(), 2u);
@@ -61,8 +61,8 @@ TEST(ActionFeed, AnEntryLivesFifteenSecondsOfFixedSteps) {
 TEST(InertMarkup, NamesCannotRestyleTheTextAroundThem) {
   const engine::Color base{1, 1, 1, 1};
   const engine::Color hud{0.11372549f, 0.8509804f, 0.9490196f, 1};
-  const std::string hostile[] = {"<b>Bob</b>", "x</color><size=90>BIG</size>", "<color=#FF0000>red</color>",
-                                 "<i>", "<b", "a<b>"};
+  const std::string hostile[] = {
+      "<b>Bob</b>", "x</color><size=90>BIG</size>", "<color=#FF0000>red</color>", "<i>", "<b", "a<b>"};
   for (const std::string& name : hostile) {
     const std::string line = "<color=#1DD9F2>" + InertMarkup(name) + "</color> -> <b>[Rifle]</b>";
     const engine::RichText rich = engine::ParseRichText(line, base);
@@ -81,7 +81,9 @@ TEST(InertMarkup, NamesCannotRestyleTheTextAroundThem) {
 
 TEST(InertMarkup, TextWithoutTagsIsUnchanged) {
   for (std::string_view text : {"Player 12345", "3 > 2", "", "x>y"}) EXPECT_EQ(InertMarkup(text), text) << text;
-  EXPECT_EQ(InertMarkup("a<b"), "a<\xE2\x81\xA0" "b");
+  EXPECT_EQ(InertMarkup("a<b"),
+            "a<\xE2\x81\xA0"
+            "b");
 }
 
 TEST(ActionFeed, StoredTextsAreInert) {
@@ -102,9 +104,9 @@ net::Player P(int actor, std::string name, std::optional<int> team, int kills) {
 }
 
 TEST(PlayerList, SortsTeamsByKillsAndJoinsSpectatorNames) {
-  const std::vector<net::Player> room = {P(1, "Ann", 1, 2), P(2, "Ben", 2, 0), P(3, "Cid", 0, 9),
-                                         P(4, "Dee", 1, 7), P(5, "Eve", std::nullopt, 0), P(6, "Fay", 1, 2),
-                                         P(7, "Gus", 2, 4)};
+  const std::vector<net::Player> room = {
+      P(1, "Ann", 1, 2), P(2, "Ben", 2, 0), P(3, "Cid", 0, 9), P(4, "Dee", 1, 7), P(5, "Eve", std::nullopt, 0),
+      P(6, "Fay", 1, 2), P(7, "Gus", 2, 4)};
   const PlayerLists lists = BuildPlayerLists(room);
   ASSERT_EQ(lists.teamA.size(), 3u);
   EXPECT_EQ(lists.teamA[0].name, "Dee");

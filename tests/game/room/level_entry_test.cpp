@@ -25,7 +25,9 @@ class LevelEntryTest : public ::testing::Test {
     e.Templates().Add(spot);
     menu = e.CreateObject("ConnectMenu");
   }
-  engine::Transform& Group(engine::GameObject* root, const char* name) { return e.CreateObject(name, &root->GetTransform())->GetTransform(); }
+  engine::Transform& Group(engine::GameObject* root, const char* name) {
+    return e.CreateObject(name, &root->GetTransform())->GetTransform();
+  }
   // A map with `parts` of the four groups, in the order level entry needs them.
   engine::GameObject* Map(int parts) {
     engine::GameObject* root = e.CreateObject("_ReferencePoints");
@@ -33,7 +35,8 @@ class LevelEntryTest : public ::testing::Test {
     camera->GetTransform().SetPosition({1, 2, 3});
     if (parts >= 2) {
       engine::Transform& buy = Group(root, "BuySpots");
-      for (int i = 0; i < 3; ++i) e.CreateObject("Spot" + std::to_string(i), &buy)->GetTransform().SetPosition({float(i), 0, 0});
+      for (int i = 0; i < 3; ++i)
+        e.CreateObject("Spot" + std::to_string(i), &buy)->GetTransform().SetPosition({float(i), 0, 0});
     }
     if (parts >= 3) e.CreateObject("Ladder", &Group(root, "Ladders"));
     if (parts >= 4) {

@@ -53,7 +53,8 @@ void BuildMap(engine::Engine& e, const RoomSpec& spec) {
   Point(e, "SpawnMarker", spawns, {0, 0, 0});
   for (int i = 0; i < spec.teamASpawns; ++i) Point(e, "TeamASpawn" + std::to_string(i), spawns, {-6.0f + 4 * i, 0, 29});
   Point(e, "OldTeamASpawn", spawns, {0, 0, 0});
-  for (int i = 0; i < spec.teamBSpawns; ++i) Point(e, "TeamBSpawn" + std::to_string(i), spawns, {-6.0f + 4 * i, 0, -29});
+  for (int i = 0; i < spec.teamBSpawns; ++i)
+    Point(e, "TeamBSpawn" + std::to_string(i), spawns, {-6.0f + 4 * i, 0, -29});
 }
 
 }  // namespace

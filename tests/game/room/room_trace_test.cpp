@@ -1,7 +1,8 @@
 // The headless driver's trace of the room: feed entries and chat messages as each peer keeps them.
+#include "apps/skarnhold/room_trace.h"
+
 #include <sstream>
 
-#include "apps/skarnhold/room_trace.h"
 #include "apps/skarnhold/trace.h"
 #include "game/settings/properties.h"
 #include "game/windows/multiplayer_chat.h"
@@ -26,8 +27,10 @@ TEST_F(RoomTraceTest, FeedEntriesAndChatMessagesAreTraced) {
   chat->SendChat("Ann", "team only", 2, true);  // Ben is a spectator: not his
   Run(0.2);
   const std::string text = out.str();
-  EXPECT_NE(text.find(R"("type":"feed","left":"","middle":"Ann joined","right":"Militia","leftColor":"1DD9F2","rightColor":"53BF49")"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          R"("type":"feed","left":"","middle":"Ann joined","right":"Militia","leftColor":"1DD9F2","rightColor":"53BF49")"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find(R"("type":"chat","sender":"Ann","text":"hi","team":"")"), std::string::npos) << text;
   EXPECT_EQ(text.find("team only"), std::string::npos);

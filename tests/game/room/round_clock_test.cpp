@@ -17,10 +17,11 @@ TEST(RoundClock, ElapsedIsCountedInTenthsWithHalvesToEven) {
   const Case cases[] = {
       {102.25f, 100.0f, 2.2f},  // 22.5 tenths: down to the even 22
       {102.75f, 100.0f, 2.8f},  // 27.5 tenths: up to the even 28
-      {2.25f, 0.0f, 2.2f},      {2.75f, 0.0f, 2.8f},  {0.05f, 0.0f, 0.0f},  // 0.5 tenths
-      {10.0f, 10.0f, 0.0f},     {9.5f, 10.0f, -0.5f},  {3.04f, 0.0f, 3.0f},  {3.06f, 0.0f, 3.1f},
+      {2.25f, 0.0f, 2.2f},     {2.75f, 0.0f, 2.8f},  {0.05f, 0.0f, 0.0f},  // 0.5 tenths
+      {10.0f, 10.0f, 0.0f},    {9.5f, 10.0f, -0.5f}, {3.04f, 0.0f, 3.0f}, {3.06f, 0.0f, 3.1f},
   };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(ElapsedTenths(c.now, c.reference), c.elapsed) << c.now << " - " << c.reference;
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(ElapsedTenths(c.now, c.reference), c.elapsed) << c.now << " - " << c.reference;
 }
 
 TEST(RoundClock, HalvesGoToTheEvenIntegerOnBothSidesOfZero) {
@@ -38,11 +39,21 @@ TEST(RoundClock, ClockTextRoundsSecondsUp) {
     const char* text;
   };
   const Case cases[] = {
-      {600.0f, "10:00"}, {599.9f, "10:00"}, {599.0f, "09:59"}, {59.0f, "00:59"}, {58.1f, "00:59"},
-      {58.0f, "00:58"},  {0.4f, "00:01"},   {0.0f, "00:00"},   {900.0f, "15:00"}, {3601.0f, "00:01"},  // hours are not shown
+      {600.0f, "10:00"},
+      {599.9f, "10:00"},
+      {599.0f, "09:59"},
+      {59.0f, "00:59"},
+      {58.1f, "00:59"},
+      {58.0f, "00:58"},
+      {0.4f, "00:01"},
+      {0.0f, "00:00"},
+      {900.0f, "15:00"},
+      {3601.0f, "00:01"},  // hours are not shown
       {-3.2f, "00:00"},
       // A round length from a peer that no clock can show.
-      {1e30f, "00:00"},  {std::numeric_limits<float>::infinity(), "00:00"}, {std::nanf(""), "00:00"},
+      {1e30f, "00:00"},
+      {std::numeric_limits<float>::infinity(), "00:00"},
+      {std::nanf(""), "00:00"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatRoundClock(c.left), c.text) << c.left;

@@ -21,8 +21,8 @@ TEST_F(RoundTest, ClockShowsTenMinutesAtStartAndRoundsSecondsUp) {
   for (engine::Engine* p : {&b, &c}) EXPECT_FLOAT_EQ(Rc(*p).referenceTime, Rc(a).referenceTime);
 
   // Shift the round's start so that 541.5 s have passed: 58.5 s are left.
-  Net(a).SetRoomProperties(net::Table{
-      {std::string(props::kReferenceTime), net::Value(static_cast<float>(ServerTime(a) - 541.5))}});
+  Net(a).SetRoomProperties(
+      net::Table{{std::string(props::kReferenceTime), net::Value(static_cast<float>(ServerTime(a) - 541.5))}});
   Run(0.2);
   for (engine::Engine* p : {&a, &b, &c}) {
     const float left = Rc(*p).currentRoundTime;
@@ -132,9 +132,7 @@ void LeaveSeconds(RoomFixture& f, engine::Engine& master, float length, float le
 class RoundEndTest : public RoomFixture {
  protected:
   // Three players in one room; the first is the master.
-  void JoinThree(const RoomSpec& spec) {
-    peers = {&Join("Ann", spec), &Join("Ben", spec), &Join("Cid", spec)};
-  }
+  void JoinThree(const RoomSpec& spec) { peers = {&Join("Ann", spec), &Join("Ben", spec), &Join("Cid", spec)}; }
   engine::Engine& Master() { return *peers[0]; }
   void EndRoundNow() {
     LeaveSeconds(*this, Master(), Rc(Master()).roundDuration, 1.5f);
@@ -146,8 +144,8 @@ class RoundEndTest : public RoomFixture {
 
 TEST_F(RoundEndTest, TdmEqualScoresEndWithoutAWinner) {
   JoinThree({});
-  Net(Master()).SetRoomProperties(net::Table{{std::string(props::kTeamAScore), net::Value(4)},
-                                             {std::string(props::kTeamBScore), net::Value(4)}});
+  Net(Master()).SetRoomProperties(
+      net::Table{{std::string(props::kTeamAScore), net::Value(4)}, {std::string(props::kTeamBScore), net::Value(4)}});
   EndRoundNow();
   for (engine::Engine* p : peers) {
     EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kNoTeamWinner);
@@ -158,8 +156,8 @@ TEST_F(RoundEndTest, TdmEqualScoresEndWithoutAWinner) {
 
 TEST_F(RoundEndTest, TdmTeamBAheadWins) {
   JoinThree({});
-  Net(Master()).SetRoomProperties(net::Table{{std::string(props::kTeamAScore), net::Value(2)},
-                                             {std::string(props::kTeamBScore), net::Value(5)}});
+  Net(Master()).SetRoomProperties(
+      net::Table{{std::string(props::kTeamAScore), net::Value(2)}, {std::string(props::kTeamBScore), net::Value(5)}});
   EndRoundNow();
   for (engine::Engine* p : peers) EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kTeamBWon);
 }

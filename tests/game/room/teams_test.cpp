@@ -153,7 +153,9 @@ TEST_F(TeamsTest, DeathCameraFollowsTheKillerOrStaysOnTheOwnSoldier) {
 
   const engine::Vec3 where = Rc(a).ourPlayer->GetTransform().Position();
   Rc(a).PrepareRespawn(-Net(b).LocalActor(), false);
-  EXPECT_EQ(Rc(a).cameraTarget.Get(), bensCopy->GetTransform().Find("PlayerAudio") ? &bensCopy->GetTransform().Find("PlayerAudio")->Object() : nullptr);
+  EXPECT_EQ(Rc(a).cameraTarget.Get(), bensCopy->GetTransform().Find("PlayerAudio")
+                                          ? &bensCopy->GetTransform().Find("PlayerAudio")->Object()
+                                          : nullptr);
   EXPECT_TRUE(Rc(a).welcomeCamera->ActiveSelf());
   const engine::Vec3 camera = Rc(a).welcomeCamera->GetTransform().Position();
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(camera[i], where[i], 1e-4);
@@ -189,7 +191,8 @@ TEST_F(TeamsTest, FeedAnnouncesTeamsAndArrivalsOnEveryPeer) {
     const auto& feed = Rc(*p).actionReports;
     for (const Expected& e : expected) {
       // Each peer sees its own announcement first: look the entry up by its text.
-      const auto it = std::find_if(feed.begin(), feed.end(), [&](const ActionReport& r) { return r.middleText == e.middle; });
+      const auto it =
+          std::find_if(feed.begin(), feed.end(), [&](const ActionReport& r) { return r.middleText == e.middle; });
       ASSERT_NE(it, feed.end()) << e.middle;
       const ActionReport& r = *it;
       EXPECT_EQ(r.leftText, "");

@@ -22,11 +22,9 @@ TEST(ColorToHex, ConvertsTheGameColoursAndClampsChannels) {
     const char* hex;
   };
   const Case cases[] = {
-      {s.HUDColor, "1DD9F2"},
-      {s.teamAColor, "3F81BA"},
-      {s.teamBColor, "53BF49"},
-      {{1.5f, -0.25f, 0.5f, 1}, "FF007F"},  // above 1 is FF, below 0 is 00, 127.5 truncates
-      {{0, 0, 0, 0}, "000000"},             // alpha never appears
+      {s.HUDColor, "1DD9F2"},   {s.teamAColor, "3F81BA"},
+      {s.teamBColor, "53BF49"}, {{1.5f, -0.25f, 0.5f, 1}, "FF007F"},  // above 1 is FF, below 0 is 00, 127.5 truncates
+      {{0, 0, 0, 0}, "000000"},  // alpha never appears
   };
   for (const Case& c : cases) EXPECT_EQ(GameSettings::ColorToHex(c.color), c.hex) << c.hex;
   EXPECT_EQ(GameSettings::ColorToHex(Color32{10, 171, 255, 0}), "0AABFF");

@@ -6,9 +6,9 @@
 
 #include <thread>
 
-#include "tests/support/child_process.h"
 #include "net/client/client_core.h"
 #include "net/transport/enet_transport.h"
+#include "tests/support/child_process.h"
 
 namespace net {
 namespace {
@@ -87,7 +87,8 @@ TEST(UdpFailures, ClientOfAKilledRelayIsToldItIsDisconnectedWithACauseWithinItsT
 
 TEST(UdpFailures, ConnectingWhereNothingListensFailsWithACauseInsteadOfHanging) {
   UdpClient client;
-  ClientSettings settings{.host = "127.0.0.1", .port = FreePort(), .gameVersion = "v1.0", .region = "", .playerName = "A"};
+  ClientSettings settings{
+      .host = "127.0.0.1", .port = FreePort(), .gameVersion = "v1.0", .region = "", .playerName = "A"};
   settings.connectTimeout = 1.0;
   ASSERT_TRUE(client.core.Connect(settings));
   const double took = client.RunUntil([&] { return client.Saw<ev::ConnectionFailed>(); }, 5);

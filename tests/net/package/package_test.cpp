@@ -77,8 +77,10 @@ void RegisterSoldier(engine::Engine& e) {
   engine::ObjectTemplate soldier;
   soldier.name = "Soldier";
   soldier.root.name = "Soldier";
-  soldier.root.components.push_back(engine::ComponentSpec{.type = "NetworkIdentity", .enabled = true, .fields = engine::Data(engine::Data::Table{})});
-  soldier.root.components.push_back(engine::ComponentSpec{.type = "Mover", .enabled = true, .fields = engine::Data(engine::Data::Table{})});
+  soldier.root.components.push_back(
+      engine::ComponentSpec{.type = "NetworkIdentity", .enabled = true, .fields = engine::Data(engine::Data::Table{})});
+  soldier.root.components.push_back(
+      engine::ComponentSpec{.type = "Mover", .enabled = true, .fields = engine::Data(engine::Data::Table{})});
   e.Templates().Add(soldier);
 }
 
@@ -113,7 +115,8 @@ struct Peers : ::testing::Test {
 TEST_F(Peers, NetworkedObjectsComeFromTemplatesEverywhereAndGoWithTheirOwner) {
   rig.ConnectAndJoin(*a, "A", "R");
   rig.ConnectAndJoin(*b, "B", "R");
-  engine::GameObject* mine = PeerRig::Net(*b).Instantiate("Soldier", {1, 2, 3}, engine::Quat(1, 0, 0, 0), 0, {Value(42)});
+  engine::GameObject* mine =
+      PeerRig::Net(*b).Instantiate("Soldier", {1, 2, 3}, engine::Quat(1, 0, 0, 0), 0, {Value(42)});
   ASSERT_NE(mine, nullptr);
   const std::int32_t id = mine->GetComponent<NetworkIdentity>()->ViewId();
   EXPECT_EQ(id, 2001);
@@ -142,7 +145,8 @@ TEST_F(Peers, NetworkedObjectsComeFromTemplatesEverywhereAndGoWithTheirOwner) {
 
 TEST_F(Peers, RemoteCallsReachComponentMethodsWithTheirSender) {
   JoinAll();
-  NetworkIdentity* id = PeerRig::Net(*c).Instantiate("Soldier", {}, engine::Quat(1, 0, 0, 0))->GetComponent<NetworkIdentity>();
+  NetworkIdentity* id =
+      PeerRig::Net(*c).Instantiate("Soldier", {}, engine::Quat(1, 0, 0, 0))->GetComponent<NetworkIdentity>();
   rig.Run(0.2);
   // A hits C's soldier honestly; B claims to be A.
   NetworkIdentity* seenByA = PeerRig::Net(*a).FindIdentity(id->ViewId());

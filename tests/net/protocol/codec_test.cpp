@@ -1,8 +1,9 @@
+#include "net/protocol/codec.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "net/protocol/codec.h"
 #include "net/protocol/messages.h"
 
 namespace net {
@@ -16,9 +17,16 @@ Table Nested(int depth) {
 
 Table EveryType() {
   Table inner{{"x", 1}};
-  return Table{{"n", true}, {"i", -7}, {"f", 1.5f}, {"d", 2.25}, {"s", "h\xC3\xA9llo"},
-               {"ia", std::vector<std::int32_t>{1, -2, 3}}, {"v", Vec3{1, 2, 3}}, {"q", Quat{0, 1, 0, 0}},
-               {"p", PlayerRef{1002}}, {"t", inner}};
+  return Table{{"n", true},
+               {"i", -7},
+               {"f", 1.5f},
+               {"d", 2.25},
+               {"s", "h\xC3\xA9llo"},
+               {"ia", std::vector<std::int32_t>{1, -2, 3}},
+               {"v", Vec3{1, 2, 3}},
+               {"q", Quat{0, 1, 0, 0}},
+               {"p", PlayerRef{1002}},
+               {"t", inner}};
 }
 
 std::vector<ClientMessage> ClientSamples() {
@@ -28,9 +36,16 @@ std::vector<ClientMessage> ClientSamples() {
   join.options.properties = EveryType();
   join.options.lobbyKeys = {"MapName", "GameMode"};
   join.playerProperties = Table{{"Team", 0}};
-  msg::Instantiate inst{.viewId = 2001, .templateName = "Soldier", .position = {1, 2, 3}, .rotation = {}, .group = 0,
+  msg::Instantiate inst{.viewId = 2001,
+                        .templateName = "Soldier",
+                        .position = {1, 2, 3},
+                        .rotation = {},
+                        .group = 0,
                         .data = {Value(5), Value("x")}};
-  msg::Rpc rpc{.viewId = 100, .method = "SendChatRemote", .target = RpcTarget::Others, .buffered = true,
+  msg::Rpc rpc{.viewId = 100,
+               .method = "SendChatRemote",
+               .target = RpcTarget::Others,
+               .buffered = true,
                .args = {Value("Player 1"), Value("hi"), Value(1), Value(false)}};
   return {msg::Hello{.protocol = 1, .gameVersion = "v1.0", .region = "eu", .playerName = "A", .backgroundTimeout = 45},
           msg::Ping{.clientTime = 12.5},
@@ -47,32 +62,51 @@ std::vector<ClientMessage> ClientSamples() {
 }
 
 std::vector<RelayMessage> RelaySamples() {
-  msg::Lobby lobby{.totalPlayers = 3, .totalRooms = 1,
-                   .rooms = {RoomInfo{.name = "r", .players = 2, .maxPlayers = 4, .properties = Table{{"MapName", "Dust"}}}}};
-  msg::Joined joined{.roomName = "r", .actor = 2, .master = 1, .maxPlayers = 4, .open = true, .visible = false,
-                     .cleanupOnLeave = true, .created = false, .roomProperties = EveryType(),
+  msg::Lobby lobby{
+      .totalPlayers = 3,
+      .totalRooms = 1,
+      .rooms = {RoomInfo{.name = "r", .players = 2, .maxPlayers = 4, .properties = Table{{"MapName", "Dust"}}}}};
+  msg::Joined joined{.roomName = "r",
+                     .actor = 2,
+                     .master = 1,
+                     .maxPlayers = 4,
+                     .open = true,
+                     .visible = false,
+                     .cleanupOnLeave = true,
+                     .created = false,
+                     .roomProperties = EveryType(),
                      .players = {PlayerInfo{1, "A", {}}, PlayerInfo{2, "B", Table{{"Team", 1}}}}};
-  msg::WriteRefused refused{.requestId = 4, .target = 0, .reason = "only the master client writes room properties",
-                            .current = Table{{"GameStatus", 1}}, .missing = {"Foo"}};
-  return {msg::Welcome{.serverTime = 3.0},
-          msg::Pong{.clientTime = 1, .serverTime = 2},
-          lobby,
-          joined,
-          msg::JoinFailed{.code = JoinError::Full, .reason = "room is full"},
-          msg::PlayerJoined{.player = PlayerInfo{3, "C", {}}},
-          msg::PlayerLeft{.actor = 1, .cleanup = true},
-          msg::MasterChanged{.actor = 2},
-          msg::RoomPropsChanged{.sender = 1, .properties = Table{{"GameStatus", 0}}},
-          msg::PlayerPropsChanged{.sender = 1, .target = 2, .properties = Table{{"PlayerHP", 70}}},
-          refused,
-          msg::Instantiated{.owner = 2, .viewId = 2001, .templateName = "Soldier", .position = {}, .rotation = {},
-                            .group = 1, .data = {}, .serverTime = 7},
-          msg::Destroyed{.viewId = 2001},
-          msg::RpcCall{.sender = 2, .viewId = 100, .method = "PostActivityRemote", .args = {Value("a")}, .serverTime = 1},
-          msg::StateSample{.sender = 2, .viewId = 2001, .sequence = 5, .serverTime = 9.5, .values = {Value(1.0f)}},
-          msg::Left{},
-          msg::Notice{.code = NoticeCode::Closing, .text = "bye"},
-          msg::PlayerRenamed{.actor = 2, .name = "Z"}};
+  msg::WriteRefused refused{.requestId = 4,
+                            .target = 0,
+                            .reason = "only the master client writes room properties",
+                            .current = Table{{"GameStatus", 1}},
+                            .missing = {"Foo"}};
+  return {
+      msg::Welcome{.serverTime = 3.0},
+      msg::Pong{.clientTime = 1, .serverTime = 2},
+      lobby,
+      joined,
+      msg::JoinFailed{.code = JoinError::Full, .reason = "room is full"},
+      msg::PlayerJoined{.player = PlayerInfo{3, "C", {}}},
+      msg::PlayerLeft{.actor = 1, .cleanup = true},
+      msg::MasterChanged{.actor = 2},
+      msg::RoomPropsChanged{.sender = 1, .properties = Table{{"GameStatus", 0}}},
+      msg::PlayerPropsChanged{.sender = 1, .target = 2, .properties = Table{{"PlayerHP", 70}}},
+      refused,
+      msg::Instantiated{.owner = 2,
+                        .viewId = 2001,
+                        .templateName = "Soldier",
+                        .position = {},
+                        .rotation = {},
+                        .group = 1,
+                        .data = {},
+                        .serverTime = 7},
+      msg::Destroyed{.viewId = 2001},
+      msg::RpcCall{.sender = 2, .viewId = 100, .method = "PostActivityRemote", .args = {Value("a")}, .serverTime = 1},
+      msg::StateSample{.sender = 2, .viewId = 2001, .sequence = 5, .serverTime = 9.5, .values = {Value(1.0f)}},
+      msg::Left{},
+      msg::Notice{.code = NoticeCode::Closing, .text = "bye"},
+      msg::PlayerRenamed{.actor = 2, .name = "Z"}};
 }
 
 TEST(Codec, EveryMessageRoundTripsAndEveryProperPrefixIsRefused) {
@@ -99,7 +133,9 @@ TEST(Codec, DirectionsDoNotMix) {
   // A client that sends a relay message (for instance a remote call with a forged sender) is
   // sending garbage as far as the relay is concerned.
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(Encode(RelayMessage(msg::RpcCall{.sender = 1, .viewId = 100, .method = "KillPlayer", .args = {}, .serverTime = 0}), bytes));
+  ASSERT_TRUE(Encode(
+      RelayMessage(msg::RpcCall{.sender = 1, .viewId = 100, .method = "KillPlayer", .args = {}, .serverTime = 0}),
+      bytes));
   auto decoded = DecodeClientMessage(bytes);
   EXPECT_FALSE(decoded.message);
   EXPECT_NE(decoded.error.find("unknown message type"), std::string::npos);
@@ -144,10 +180,11 @@ TEST(Codec, MalformedInputIsRefusedWithItsCause) {
       {"overlong length", StateWithValueBytes({valueString, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}), "bad length"},
       {"invalid UTF-8", StateWithValueBytes({valueString, 2, 0xC0, 0x80}), "UTF-8"},
       {"NaN float", StateWithValueBytes({valueFloat, 0, 0, 0xC0, 0x7F}), "non-finite"},
-      {"unsorted keys", StateWithValueBytes({valueTable, 2, 1, 'b', valueInt, 0, 0, 0, 0, 1, 'a', valueInt, 0, 0, 0, 0}),
+      {"unsorted keys",
+       StateWithValueBytes({valueTable, 2, 1, 'b', valueInt, 0, 0, 0, 0, 1, 'a', valueInt, 0, 0, 0, 0}),
        "not in order"},
-      {"repeated keys", StateWithValueBytes({valueTable, 2, 1, 'a', valueInt, 0, 0, 0, 0, 1, 'a', valueInt, 0, 0, 0, 0}),
-       "repeated"},
+      {"repeated keys",
+       StateWithValueBytes({valueTable, 2, 1, 'a', valueInt, 0, 0, 0, 0, 1, 'a', valueInt, 0, 0, 0, 0}), "repeated"},
       {"bad enumeration", {static_cast<std::uint8_t>(MsgType::Rpc), 0, 0, 0, 0, 0, 9, 0, 0}, "out of range"},
   };
   // Deep nesting: a chain of single-entry tables one level deeper than allowed.
@@ -181,8 +218,11 @@ TEST(Codec, StateReadInPlaceAgreesWithTheDecoderAndRelaysByteForByte) {
     EXPECT_EQ(view.viewId, state.viewId);
     EXPECT_EQ(view.sequence, state.sequence);
     WriteStateSample(4, view, 12.5, relayed);
-    ASSERT_TRUE(Encode(RelayMessage(msg::StateSample{.sender = 4, .viewId = state.viewId, .sequence = state.sequence,
-                                                      .serverTime = 12.5, .values = state.values}),
+    ASSERT_TRUE(Encode(RelayMessage(msg::StateSample{.sender = 4,
+                                                     .viewId = state.viewId,
+                                                     .sequence = state.sequence,
+                                                     .serverTime = 12.5,
+                                                     .values = state.values}),
                        expected));
     EXPECT_EQ(relayed, expected);
     for (std::size_t n = 0; n < bytes.size(); ++n)
@@ -190,16 +230,17 @@ TEST(Codec, StateReadInPlaceAgreesWithTheDecoderAndRelaysByteForByte) {
   }
   // Well-formed but not as the encoder writes it (a count in two bytes): passed on as it is, it
   // still reads as the same sample.
-  const std::vector<std::uint8_t> overlong = {static_cast<std::uint8_t>(MsgType::State), 9, 0, 0, 0, 1, 0, 0, 0, 0x81, 0x00,
-                                              static_cast<std::uint8_t>(ValueType::Int), 5, 0, 0, 0};
+  const std::vector<std::uint8_t> overlong = {
+      static_cast<std::uint8_t>(MsgType::State), 9, 0, 0, 0, 1, 0, 0, 0, 0x81, 0x00,
+      static_cast<std::uint8_t>(ValueType::Int), 5, 0, 0, 0};
   StateView view;
   ASSERT_EQ(ReadStateInPlace(overlong, view), "");
   std::vector<std::uint8_t> relayed;
   WriteStateSample(4, view, 1.0, relayed);
   auto read = DecodeRelayMessage(relayed);
   ASSERT_TRUE(read.message) << read.error;
-  EXPECT_EQ(*read.message, RelayMessage(msg::StateSample{.sender = 4, .viewId = 9, .sequence = 1, .serverTime = 1.0,
-                                                         .values = {Value(5)}}));
+  EXPECT_EQ(*read.message, RelayMessage(msg::StateSample{
+                               .sender = 4, .viewId = 9, .sequence = 1, .serverTime = 1.0, .values = {Value(5)}}));
   std::vector<std::uint8_t> ping;
   ASSERT_TRUE(Encode(ClientMessage(msg::Ping{.clientTime = 1}), ping));
   EXPECT_NE(ReadStateInPlace(ping, view), "");
@@ -222,8 +263,14 @@ TEST(Codec, EncoderRefusesWhatTheDecoderWouldRefuse) {
   const Case cases[] = {
       {"long name", msg::SetName{.name = std::string(limits::kMaxNameBytes + 1, 'x')}},
       {"deep table", msg::SetRoomProps{.properties = Nested(limits::kMaxDepth + 1)}},
-      {"NaN position", msg::Instantiate{.viewId = 1001, .templateName = "t", .position = {0, std::nanf(""), 0}, .rotation = {}, .group = 0, .data = {}}},
-      {"too many arguments", msg::Rpc{.viewId = 1, .method = "m", .args = ValueList(limits::kMaxArguments + 1, Value(1))}},
+      {"NaN position", msg::Instantiate{.viewId = 1001,
+                                        .templateName = "t",
+                                        .position = {0, std::nanf(""), 0},
+                                        .rotation = {},
+                                        .group = 0,
+                                        .data = {}}},
+      {"too many arguments",
+       msg::Rpc{.viewId = 1, .method = "m", .args = ValueList(limits::kMaxArguments + 1, Value(1))}},
       {"not UTF-8", msg::SetName{.name = "\xFF"}},
   };
   for (const Case& c : cases) {
@@ -237,9 +284,9 @@ TEST(Codec, EncoderRefusesWhatTheDecoderWouldRefuse) {
 TEST(Utf8, AcceptsWellFormedAndRefusesBrokenSequences) {
   EXPECT_TRUE(IsValidUtf8("plain"));
   EXPECT_TRUE(IsValidUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"));
-  EXPECT_FALSE(IsValidUtf8("\xC3"));              // cut short
-  EXPECT_FALSE(IsValidUtf8("\xE0\x80\xAF"));      // overlong
-  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(IsValidUtf8("\xC3"));  // cut short
+  EXPECT_FALSE(IsValidUtf8("\xE0\x80\xAF"));  // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
 }
 

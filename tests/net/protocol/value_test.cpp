@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "net/protocol/value.h"
+
+#include <gtest/gtest.h>
 
 namespace net {
 namespace {

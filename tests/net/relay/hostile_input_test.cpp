@@ -38,7 +38,13 @@ struct RawPeer {
     transport->Send(peer, ch, bytes);
   }
   void SendBytes(std::vector<std::uint8_t> bytes, Channel ch = Channel::Reliable) { transport->Send(peer, ch, bytes); }
-  void Hello() { Send(msg::Hello{.protocol = limits::kProtocolVersion, .gameVersion = "v1.0", .region = "", .playerName = "raw", .backgroundTimeout = 0}); }
+  void Hello() {
+    Send(msg::Hello{.protocol = limits::kProtocolVersion,
+                    .gameVersion = "v1.0",
+                    .region = "",
+                    .playerName = "raw",
+                    .backgroundTimeout = 0});
+  }
 };
 
 template <class F>
@@ -59,20 +65,41 @@ TEST(HostileInput, BadMessagesCloseOnlyTheirConnectionWithALoggedReason) {
     bool hello;
   };
   std::vector<std::uint8_t> forged;
-  ASSERT_TRUE(Encode(RelayMessage(msg::RpcCall{.sender = 1, .viewId = 100, .method = "KillPlayer", .args = {}, .serverTime = 0}), forged));
+  ASSERT_TRUE(Encode(
+      RelayMessage(msg::RpcCall{.sender = 1, .viewId = 100, .method = "KillPlayer", .args = {}, .serverTime = 0}),
+      forged));
   const Case cases[] = {
       {"garbage", {0xFF, 0x00, 0x13}, Channel::Reliable, "malformed message: unknown message type", true},
-      {"truncated", {static_cast<std::uint8_t>(MsgType::Rpc), 100, 0}, Channel::Reliable, "malformed message: truncated", true},
+      {"truncated",
+       {static_cast<std::uint8_t>(MsgType::Rpc), 100, 0},
+       Channel::Reliable,
+       "malformed message: truncated",
+       true},
       {"forged relay message", forged, Channel::Reliable, "malformed message", true},
-      {"oversized", std::vector<std::uint8_t>(limits::kMaxMessageBytes + 1, 1), Channel::Reliable, "oversized message", true},
-      {"oversized sample", std::vector<std::uint8_t>(limits::kMaxStateBytes + 1, 11), Channel::Unreliable, "oversized", true},
-      {"malformed sample", {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 1, 0xEE}, Channel::Unreliable,
-       "malformed message: unknown value type", true},
-      {"sample with trailing bytes", {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 0, 0}, Channel::Unreliable,
-       "malformed message: 1 trailing bytes", true},
-      {"sample on the reliable channel", {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 0},
-       Channel::Reliable, "wrong channel", true},
-      {"anything before hello", {static_cast<std::uint8_t>(MsgType::Leave)}, Channel::Reliable, "expected hello", false},
+      {"oversized", std::vector<std::uint8_t>(limits::kMaxMessageBytes + 1, 1), Channel::Reliable, "oversized message",
+       true},
+      {"oversized sample", std::vector<std::uint8_t>(limits::kMaxStateBytes + 1, 11), Channel::Unreliable, "oversized",
+       true},
+      {"malformed sample",
+       {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 1, 0xEE},
+       Channel::Unreliable,
+       "malformed message: unknown value type",
+       true},
+      {"sample with trailing bytes",
+       {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 0, 0},
+       Channel::Unreliable,
+       "malformed message: 1 trailing bytes",
+       true},
+      {"sample on the reliable channel",
+       {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 0},
+       Channel::Reliable,
+       "wrong channel",
+       true},
+      {"anything before hello",
+       {static_cast<std::uint8_t>(MsgType::Leave)},
+       Channel::Reliable,
+       "expected hello",
+       false},
   };
   for (const Case& k : cases) {
     LoopbackRig rig;
@@ -143,7 +170,11 @@ TEST(HostileInput, SilentConnectionsAreDroppedAndSlotsAreBounded) {
   RawPeer quiet(rig), away(rig);
   rig.Run(0.1);
   quiet.Hello();
-  away.Send(msg::Hello{.protocol = limits::kProtocolVersion, .gameVersion = "v1.0", .region = "", .playerName = "away", .backgroundTimeout = 45});
+  away.Send(msg::Hello{.protocol = limits::kProtocolVersion,
+                       .gameVersion = "v1.0",
+                       .region = "",
+                       .playerName = "away",
+                       .backgroundTimeout = 45});
   rig.Run(0.1);
   away.Send(msg::Background{.background = true});
   rig.Run(3.0);
@@ -162,7 +193,12 @@ TEST(HostileInput, HelloIsNeverAnsweredWithMoreThanItCarried) {
   RawPeer raw(rig);
   rig.Run(0.1);
   std::vector<std::uint8_t> hello;
-  ASSERT_TRUE(Encode(ClientMessage(msg::Hello{.protocol = limits::kProtocolVersion, .gameVersion = "v1.0", .region = "", .playerName = "", .backgroundTimeout = 0}), hello));
+  ASSERT_TRUE(Encode(ClientMessage(msg::Hello{.protocol = limits::kProtocolVersion,
+                                              .gameVersion = "v1.0",
+                                              .region = "",
+                                              .playerName = "",
+                                              .backgroundTimeout = 0}),
+                     hello));
   std::vector<std::uint8_t> shortHello(hello.begin(), hello.end());
   // A hello without its padding is refused without a word.
   shortHello = {static_cast<std::uint8_t>(MsgType::Hello), 1, 0, 4, 'v', '1', '.', '0', 0, 0, 0, 0, 0, 0, 0};

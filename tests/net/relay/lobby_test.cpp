@@ -18,8 +18,8 @@ RoomOptions Options(int maxPlayers, Table props = {}, std::vector<std::string> l
 
 TEST(Lobby, ListsOpenVisibleRoomsWithLobbyKeysOnlyAndSeparatesVersions) {
   LoopbackRig rig;
-  auto& a = rig.AddClientInRoom("A", "Dust", Options(8, Table{{"MapName", "Dust"}, {"GameMode", "TDM"}, {"Secret", 1}},
-                                                      {"MapName", "GameMode"}));
+  auto& a = rig.AddClientInRoom(
+      "A", "Dust", Options(8, Table{{"MapName", "Dust"}, {"GameMode", "TDM"}, {"Secret", 1}}, {"MapName", "GameMode"}));
   RoomOptions hidden = Options(4);
   hidden.visible = false;
   rig.AddClientInRoom("B", "Hidden", hidden);

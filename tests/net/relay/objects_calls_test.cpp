@@ -100,8 +100,8 @@ TEST(Objects, DestroyedByOwnerOrMasterOnly) {
   const std::int32_t cs = c->Instantiate("Soldier", {}, {}, 0, {});
   rig.Run(0.2);
   EXPECT_FALSE(c->Destroy(bs));  // not the owner, not the master
-  EXPECT_TRUE(a->Destroy(bs));   // the master may
-  EXPECT_TRUE(c->Destroy(cs));   // the owner may
+  EXPECT_TRUE(a->Destroy(bs));  // the master may
+  EXPECT_TRUE(c->Destroy(cs));  // the owner may
   rig.Run(0.2);
   EXPECT_EQ(b.Of<ev::ObjectDestroyed>().size(), 2u);
   EXPECT_EQ(b->FindObject(bs), nullptr);

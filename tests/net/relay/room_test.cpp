@@ -62,9 +62,15 @@ TEST_F(ThreePeers, RefusedWritesAreRevertedLoggedAndNeverApplied) {
     std::function<const Table&(CoreClient&)> table;
   };
   Case cases[] = {
-      {"room write by a non-master", [&] { return (*b)->SetRoomProperties(Table{{"MapName", "Hacked"}, {"GameStatus", 1}}); },
+      {"room write by a non-master",
+       [&] {
+         return (*b)->SetRoomProperties(Table{{"MapName", "Hacked"}, {"GameStatus", 1}});
+       },
        [](CoreClient& p) -> const Table& { return p.Room().properties; }},
-      {"another player's table", [&] { return (*b)->SetPlayerProperties(3, Table{{"Kills", 99}}); },
+      {"another player's table",
+       [&] {
+         return (*b)->SetPlayerProperties(3, Table{{"Kills", 99}});
+       },
        [](CoreClient& p) -> const Table& { return p.PlayerOf(3).properties; }},
   };
   for (Case& k : cases) {

@@ -9,7 +9,8 @@ namespace {
 
 // Services both ends until `done` holds or two seconds pass.
 template <class Done>
-bool Pump(EnetTransport& a, EnetTransport& b, std::vector<TransportEvent>& ae, std::vector<TransportEvent>& be, Done done) {
+bool Pump(EnetTransport& a, EnetTransport& b, std::vector<TransportEvent>& ae, std::vector<TransportEvent>& be,
+          Done done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (std::chrono::steady_clock::now() < end) {
     a.Wait(ae, 1);

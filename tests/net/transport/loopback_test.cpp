@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "net/transport/loopback.h"
+
+#include <gtest/gtest.h>
 
 namespace net {
 namespace {
