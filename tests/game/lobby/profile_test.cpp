@@ -4,7 +4,7 @@
 
 #include "engine/store/key_value_store.h"
 #include "game/match/connect_menu.h"
-#include "game/testing/match_harness.h"
+#include "testing/match/match_harness.h"
 
 namespace game {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/match/connect_menu.h"
 #include "game/settings/game_settings.h"
-#include "game/testing/match_harness.h"
+#include "testing/match/match_harness.h"
 #include "game/windows/options_settings.h"
 
 namespace game {

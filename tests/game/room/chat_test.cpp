@@ -7,7 +7,7 @@
 #include "game/settings/properties.h"
 #include "game/windows/multiplayer_chat.h"
 #include "net/package/network_identity.h"
-#include "room_fixture.h"
+#include "testing/match/room_fixture.h"
 
 namespace game::testing {
 namespace {

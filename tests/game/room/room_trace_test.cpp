@@ -6,7 +6,7 @@
 #include "apps/skarnhold/trace.h"
 #include "game/settings/properties.h"
 #include "game/windows/multiplayer_chat.h"
-#include "room_fixture.h"
+#include "testing/match/room_fixture.h"
 
 namespace game::testing {
 namespace {

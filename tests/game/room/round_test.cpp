@@ -5,7 +5,7 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "game/settings/property_readers.h"
-#include "room_fixture.h"
+#include "testing/match/room_fixture.h"
 
 namespace game::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "net/package/network_identity.h"
-#include "room_fixture.h"
+#include "testing/match/room_fixture.h"
 
 namespace game::testing {
 namespace {

@@ -1,18 +1,14 @@
-#include "game/testing/match_harness.h"
+#include "testing/match/peer.h"
 
-#include <stdexcept>
+#include <algorithm>
 
-#include "content/component_types.h"
-#include "content/content_loader.h"
-#include "content/install.h"
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_automation.h"
 #include "engine/store/key_value_store.h"
-#include "game/match/service_config.h"
 #include "game/settings/game_settings.h"
 #include "net/package/network_client.h"
-#include "net/testing/peer_rig.h"
+#include "net/package/network_identity.h"
 
 namespace game::testing {
 namespace {
@@ -80,9 +76,11 @@ const engine::GuiDrawCommand* Peer::TextField(int n) const {
 bool Peer::Press(std::string_view label) {
   const engine::GuiDrawCommand* c = Control(label);
   if (c == nullptr) return false;
-  ClickAt(Centre(*c));
+  Click(*c);
   return true;
 }
+
+void Peer::Click(const engine::GuiDrawCommand& control) { ClickAt(Centre(control)); }
 
 void Peer::ClickAt(engine::Vec2 p) {
   // The pointer rests where it clicked, so hover follows the click.
@@ -114,85 +112,27 @@ const net::Player* Peer::LocalPlayer() { return Net().LocalPlayer(); }
 
 bool Peer::Logged(std::string_view text) const { return engine_.GetLog().Contains(text); }
 
+int Peer::RoomInt(std::string_view key, int fallback) {
+  const net::Table* props = RoomProperties();
+  return props != nullptr ? props->GetInt(key, fallback) : fallback;
+}
+
+int Peer::PlayerInt(std::int32_t actor, std::string_view key, int fallback) {
+  const net::Player* p = Net().FindPlayer(actor);
+  return p != nullptr ? p->properties.GetInt(key, fallback) : fallback;
+}
+
+int Peer::Soldiers() const {
+  int n = 0;
+  for (const auto* id : engine_.FindObjectsOfType<net::NetworkIdentity>())
+    if (id->TemplateName() == "Soldier") ++n;
+  return n;
+}
+
 std::vector<std::string> Peer::LogLines() const {
   std::vector<std::string> out;
   for (const auto& line : engine_.GetLog().Lines()) out.push_back(line.text);
   return out;
 }
-
-MatchHarness::MatchHarness(std::uint64_t seed) {
-  engine::ComponentTypes types;
-  content::RegisterComponentTypes(types);
-  std::string error;
-  content_ = content::LoadContent(content::DefaultContentDirectory(), &types, &error);
-  if (!content_) throw std::runtime_error("the game's content does not load: " + error);
-  rig_ = std::make_unique<net::testing::PeerRig>(seed);
-}
-
-MatchHarness::~MatchHarness() = default;
-
-Peer& MatchHarness::AddPeer(const PeerOptions& options) {
-  engine::Engine& e = rig_->AddPeer([&](engine::Engine& engine) {
-    engine.GetDisplay().SetScreenSize(options.screenWidth, options.screenHeight);
-    content::Install(engine, content_);
-    const net::ClientSettings relay = rig_->Settings();
-    ServiceConfig& service = engine.Get<ServiceConfig>();
-    service.host = relay.host;
-    service.port = options.relayPort >= 0 ? static_cast<std::uint16_t>(options.relayPort) : relay.port;
-    if (options.beforeStart) options.beforeStart(engine);
-    engine.LoadScene(0);
-  });
-  peers_.push_back(std::make_unique<Peer>(e));
-  return *peers_.back();
-}
-
-void MatchHarness::Frames(int count) {
-  for (int i = 0; i < count; ++i) rig_->Step(kFrameSeconds);
-}
-
-void MatchHarness::Advance(double seconds) {
-  const double end = Now() + seconds - kFrameSeconds * 0.5;
-  while (Now() < end) rig_->Step(kFrameSeconds);
-}
-
-bool MatchHarness::RunUntil(const std::function<bool()>& done, double maxSeconds) {
-  const double end = Now() + maxSeconds;
-  while (!done()) {
-    if (Now() >= end) return false;
-    rig_->Step(kFrameSeconds);
-  }
-  return true;
-}
-
-bool MatchHarness::EnterText(Peer& peer, int field, std::string_view text) {
-  const engine::GuiDrawCommand* f = peer.TextField(field);
-  if (f == nullptr) return false;
-  const std::size_t erase = f->text.size();
-  peer.ClickAt(Centre(*f));
-  Frames(1);
-  // One backspace per frame: a key is down for one frame only. The caret sits where the click
-  // put it, so the end key goes first.
-  peer.TapKey(engine::Key::End);
-  Frames(1);
-  for (std::size_t i = 0; i < erase; ++i) {
-    peer.TapKey(engine::Key::Backspace);
-    Frames(1);
-  }
-  peer.Type(text);
-  Frames(1);
-  return true;
-}
-
-bool MatchHarness::PressAndRun(Peer& peer, std::string_view label, int frames) {
-  if (!peer.CanPress(label) || !peer.Press(label)) return false;
-  Frames(frames);
-  return true;
-}
-
-bool MatchHarness::RunUntilShown(Peer& peer, std::string_view label, double maxSeconds) {
-  return RunUntil([&] { return peer.Shows(label); }, maxSeconds);
-}
-
-double MatchHarness::Now() const { return rig_->Now(); }
 
 }  // namespace game::testing
