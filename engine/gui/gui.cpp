@@ -44,6 +44,7 @@ void GuiState::EnterIdle() {
   layoutPass = repaintPass = false;
   frames.clear();
   inWindow = false;
+  ResetScopes();
   layout.BeginIdle();
 }
 
@@ -63,13 +64,15 @@ void GuiState::BeginPass(const GuiEvent& e) {
   screen = {0, 0, static_cast<float>(display.Width()), static_cast<float>(display.Height())};
   origin = {0, 0};
   clip = screen;
-  nextId = 0;
+  order = 0;
   nextName.clear();
   frames.clear();
   inWindow = false;
   windows.clear();
   names.clear();
   caller = {};
+  ResetScopes();
+  occurrences.Clear();
   layout.BeginPass(layoutPass);
   if (repaintPass) used = 0;
 }
@@ -87,12 +90,24 @@ void GuiState::Enter() {
     inWindow = false;
   }
   if (layout.FinishPass() > 0) ReportOnce("a layout group, area or scroll view was begun and not ended");
+  if (scopes.size() > 1) ReportOnce("PushId without its PopId");
   caller = current;
+  ResetScopes();
   ResetDrawingState();
 }
 
-int GuiState::NextId() {
-  const int id = ++nextId;
+void GuiState::ResetScopes() {
+  scopes.assign(1, HashId((static_cast<std::uint64_t>(caller.index) << 32) | caller.generation, 0));
+  scopeFloor = 1;
+}
+
+GuiId GuiState::NextId(GuiControlKind kind, std::string_view label) {
+  ++order;
+  // A named control is the same control whatever it shows; others are what they show.
+  const GuiId base = nextName.empty() ? HashId(label, HashId(static_cast<std::uint64_t>(kind), ScopeSeed()))
+                                      : HashId(nextName, HashId(std::uint64_t{0xFFFF}, ScopeSeed()));
+  const std::uint32_t repeat = occurrences.Next(base);
+  const GuiId id = repeat == 0 ? base : HashId(std::uint64_t{repeat}, base);
   if (!nextName.empty()) {
     names.emplace_back(std::move(nextName), id);
     nextName.clear();
@@ -101,7 +116,7 @@ int GuiState::NextId() {
   return id;
 }
 
-void GuiState::RegisterName(int id) {
+void GuiState::RegisterName(GuiId id) {
   const std::string& name = names.back().first;
   if (hasPendingFocus && name == pendingFocus) {
     keyboard = id;
@@ -118,23 +133,41 @@ bool GuiState::IsPointerEvent() const {
          event.type == GuiEventType::PointerDrag;
 }
 
-bool GuiState::Covered(Vec2 p, int id) const {
+bool GuiState::Covered(Vec2 p) const {
   const int ownDepth = inWindow ? window.depth : depth;
-  const int ownSeq = inWindow ? window.seq : id;
+  const int ownSeq = inWindow ? window.seq : order;
   for (const WindowRecord& w : layoutWindows) {
-    if (inWindow && w.seq == window.seq) continue;
+    if (inWindow && w.gid == window.gid) continue;
     if (!w.screen.Contains(p)) continue;
     if (w.depth < ownDepth || (w.depth == ownDepth && w.seq > ownSeq)) return true;
   }
   return false;
 }
 
-bool GuiState::Reaches(const Rect& screenRect, Vec2 p, int id) const {
-  return screenRect.Contains(p) && clip.Contains(p) && !Covered(p, id);
+bool GuiState::Reaches(const Rect& screenRect, Vec2 p) const {
+  return screenRect.Contains(p) && clip.Contains(p) && !Covered(p);
 }
 
-bool GuiState::Hovered(const Rect& screenRect, int id) const {
-  return enabled && (hot == 0 || hot == id) && Reaches(screenRect, pointer, id);
+bool GuiState::Hovered(const Rect& screenRect, GuiId id) const {
+  return enabled && (hot == 0 || hot == id) && Reaches(screenRect, pointer);
+}
+
+ViewMemory* GuiState::FindView(GuiId id) {
+  for (ViewMemory& v : views)
+    if (v.id == id) return &v;
+  return nullptr;
+}
+
+ClipperMemory& GuiState::Clipper(GuiId id) {
+  for (ClipperMemory& c : clippers)
+    if (c.id == id) {
+      c.frame = frameNumber;
+      return c;
+    }
+  clippers.push_back({});
+  clippers.back().id = id;
+  clippers.back().frame = frameNumber;
+  return clippers.back();
 }
 
 void GuiState::ReportOnce(const std::string& message) {
@@ -198,7 +231,7 @@ const GuiStyleState& StateOf(const GuiStyle& style, bool on, bool enabled, bool 
 
 }  // namespace
 
-GuiDrawCommand& GuiState::Draw(GuiControlKind kind, int id, const Rect& local, std::string_view text,
+GuiDrawCommand& GuiState::Draw(GuiControlKind kind, GuiId id, const Rect& local, std::string_view text,
                                const GuiStyle& style, bool hovered, bool active, bool on) {
   // The entries of two frames ago are reused, strings and all, so a steady GUI allocates nothing.
   if (used == commands.size()) commands.emplace_back();
@@ -242,10 +275,10 @@ GuiDrawCommand& GuiState::Draw(GuiControlKind kind, int id, const Rect& local, s
   return c;
 }
 
-bool GuiState::Press(int id, const Rect& screenRect) {
+bool GuiState::Press(GuiId id, const Rect& screenRect) {
   switch (event.type) {
     case GuiEventType::PointerDown:
-      if (enabled && Reaches(screenRect, event.position, id)) {
+      if (enabled && Reaches(screenRect, event.position)) {
         hot = id;
         hotPointer = event.pointerId;
         Use();
@@ -258,7 +291,7 @@ bool GuiState::Press(int id, const Rect& screenRect) {
       if (hot != id || event.pointerId != hotPointer) return false;
       hot = 0;
       Use();
-      return enabled && !event.canceled && Reaches(screenRect, event.position, id);
+      return enabled && !event.canceled && Reaches(screenRect, event.position);
     default: return false;
   }
 }
@@ -266,6 +299,7 @@ bool GuiState::Press(int id, const Rect& screenRect) {
 }  // namespace gui_detail
 
 using gui_detail::GuiState;
+using gui_detail::HashId;
 
 Gui::Gui(Engine& engine) : s_(std::make_unique<GuiState>(engine)) {}
 Gui::~Gui() = default;
@@ -351,6 +385,7 @@ void EndPass(GuiState& s) {
     s.frames.clear();
   }
   if (s.layout.FinishPass() > 0) s.ReportOnce("a layout group, area or scroll view was begun and not ended");
+  if (s.scopes.size() > 1) s.ReportOnce("PushId without its PopId");
   if (s.layout.Broken() && !s.EventUsed()) s.ReportOnce("the controls of a pass differ from those of its layout pass");
   if (s.layoutPass) {
     s.layout.Compute();
@@ -364,10 +399,19 @@ void RunPass(GuiState& s, const GuiEvent& e, const std::function<void()>& drawAl
   EndPass(s);
 }
 
+// What scroll views and clippers remember lasts while they are drawn: one frame without them
+// forgets it.
+void ForgetUnseen(GuiState& s) {
+  const auto stale = [&s](const auto& m) { return m.frame != s.frameNumber; };
+  s.views.erase(std::remove_if(s.views.begin(), s.views.end(), stale), s.views.end());
+  s.clippers.erase(std::remove_if(s.clippers.begin(), s.clippers.end(), stale), s.clippers.end());
+}
+
 }  // namespace
 
 bool Gui::RunGuiPasses(const std::function<void()>& drawAll) {
   GuiState& s = *s_;
+  ++s.frameNumber;
   CollectEvents(s);
   const GuiEvent layoutEvent{};
   for (std::size_t i = 0; i < s.events.size(); ++i) {
@@ -394,6 +438,7 @@ bool Gui::RunGuiPasses(const std::function<void()>& drawAll) {
   if (!std::is_sorted(s.commands.begin(), s.commands.end(), byDepth))
     std::stable_sort(s.commands.begin(), s.commands.end(), byDepth);
   s.lastFrame.swap(s.commands);
+  ForgetUnseen(s);
   s.EnterIdle();
   return true;
 }
@@ -468,6 +513,27 @@ void Gui::SetDepth(int depth) {
 int Gui::Depth() const {
   s_->Enter();
   return s_->depth;
+}
+
+// --- identity scopes ---
+
+void Gui::PushId(std::string_view scope) {
+  s_->Enter();
+  s_->scopes.push_back(HashId(scope, s_->ScopeSeed()));
+}
+
+void Gui::PushId(std::int64_t scope) {
+  s_->Enter();
+  s_->scopes.push_back(HashId(static_cast<std::uint64_t>(scope), s_->ScopeSeed()));
+}
+
+void Gui::PopId() {
+  s_->Enter();
+  if (s_->scopes.size() <= s_->scopeFloor) {
+    s_->ReportOnce("PopId without its PushId");
+    return;
+  }
+  s_->scopes.pop_back();
 }
 
 // --- focus ---

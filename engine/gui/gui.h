@@ -17,6 +17,14 @@
 // and background colours, the enabled flag, the skin and the depth are reset at the start of
 // every pass and whenever another component's GUI callback begins; a window's content may change
 // them freely, the state after the window is the state before it.
+//
+// Identity: a control is known from pass to pass, and frame to frame, by what it is (its kind and
+// label, or the name SetNextControlName gave it) within its scopes: the component whose callback
+// draws it, its window, and PushId scopes. A held button keeps its press however the controls
+// drawn before it change. Controls of one kind with the same label in one scope (and text
+// fields, sliders and scroll views, which have no label) are told apart by their order among
+// themselves: name them, or give each a PushId scope, when such a control comes and goes.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,6 +114,13 @@ class Gui : public Module {
   Vec2 BeginScrollView(const GuiRect& position, Vec2 scroll, const GuiRect& view, bool alwaysShowHorizontal = false,
                        bool alwaysShowVertical = false);
   void EndScrollView();
+
+  // --- identity scopes ---
+  // The controls drawn until the matching PopId are told apart from those of other scopes (a
+  // row's "Join" from another row's); scopes nest, and a window and each component have their own.
+  void PushId(std::string_view scope);
+  void PushId(std::int64_t scope);
+  void PopId();
 
   // --- keyboard focus ---
   // Names the next control, so that focus can be put on it by name.

@@ -43,9 +43,9 @@ float BarHeight(const GuiSkin& skin) {
 
 // A scroll bar over `rect` (local) for a view showing `visible` of `total`; returns the new
 // offset. The thumb drags, a press beside it pages.
-float Scrollbar(GuiState& s, const Rect& rect, float value, float visible, float total, bool vertical) {
-  const int barId = s.NextId();
-  const int thumbId = s.NextId();
+float Scrollbar(GuiState& s, GuiId view, const Rect& rect, float value, float visible, float total, bool vertical) {
+  const GuiId barId = gui_detail::HashId(vertical ? "vertical bar" : "horizontal bar", view);
+  const GuiId thumbId = gui_detail::HashId(vertical ? "vertical thumb" : "horizontal thumb", view);
   const GuiSkin& skin = s.Skin();
   const GuiStyle& barStyle = vertical ? skin.verticalScrollbar : skin.horizontalScrollbar;
   const GuiStyle& thumbStyle = vertical ? skin.verticalScrollbarThumb : skin.horizontalScrollbarThumb;
@@ -65,7 +65,7 @@ float Scrollbar(GuiState& s, const Rect& rect, float value, float visible, float
   const float thumbStart = range > 0 ? value / range * travel : 0;
   switch (e.type) {
     case GuiEventType::PointerDown:
-      if (!s.enabled || !s.Reaches(screen, e.position, barId)) break;
+      if (!s.enabled || !s.Reaches(screen, e.position)) break;
       s.hotPointer = e.pointerId;
       if (along(e.position) >= thumbStart && along(e.position) < thumbStart + thumbLength) {
         s.hot = thumbId;
@@ -100,11 +100,34 @@ float Scrollbar(GuiState& s, const Rect& rect, float value, float visible, float
   return value;
 }
 
-// Both bars always take their ids, shown or not, so that every pass numbers the controls after
-// the view alike.
+// Notes on the view's frame what a list clipper inside it needs: where it is scrolled to and how
+// much of it shows. A laid-out view's layout pass takes the size from the pass that last placed it.
+void RecordView(GuiState& s, GuiId id, Vec2 scroll, Vec2 client, bool placed) {
+  Frame& f = s.frames.back();
+  f.view = id;
+  f.scroll = scroll;
+  gui_detail::ViewMemory* memory = s.FindView(id);
+  if (placed) {
+    f.client = client;
+    f.clientKnown = true;
+    if (f.kind != Frame::Kind::LayoutScrollView) return;
+    if (memory == nullptr) memory = &s.views.emplace_back();
+    memory->id = id;
+    memory->client = client;
+    memory->frame = s.frameNumber;
+  } else if (memory != nullptr) {
+    f.client = memory->client;
+    f.clientKnown = true;
+    memory->frame = s.frameNumber;
+  }
+}
+
+// The bars are known by the view's id. `placed` is false in the layout pass of a laid-out view,
+// which knows neither its rectangle nor its content yet.
 Vec2 ScrollViewBegin(GuiState& s, Frame::Kind kind, const Rect& position, Vec2 scroll, const Rect& view, bool showH,
-                     bool showV) {
-  const int id = s.NextId();
+                     bool showV, bool placed = true) {
+  const GuiId id = s.NextId(GuiControlKind::ScrollView, {});
+  const Vec2 asked = scroll;
   const GuiSkin& skin = s.Skin();
   const float barW = BarWidth(skin), barH = BarHeight(skin);
   const Rect client{position.x, position.y, std::max(0.0f, position.width - (showV ? barW : 0)),
@@ -114,17 +137,15 @@ Vec2 ScrollViewBegin(GuiState& s, Frame::Kind kind, const Rect& position, Vec2 s
   if (s.repaintPass) s.Draw(GuiControlKind::ScrollView, id, position, {}, skin.scrollView, false, false, false);
   if (showV) {
     scroll.y =
-        Scrollbar(s, {client.xMax(), position.y, barW, client.height}, scroll.y, client.height, view.height, true);
-  } else {
-    s.NextId(), s.NextId();
+        Scrollbar(s, id, {client.xMax(), position.y, barW, client.height}, scroll.y, client.height, view.height, true);
   }
   if (showH) {
-    scroll.x = Scrollbar(s, {position.x, client.yMax(), client.width, barH}, scroll.x, client.width, view.width, false);
-  } else {
-    s.NextId(), s.NextId();
+    scroll.x =
+        Scrollbar(s, id, {position.x, client.yMax(), client.width, barH}, scroll.x, client.width, view.width, false);
   }
   const Rect screenClient = s.ToScreen(client);
   PushFrame(s, kind, screenClient, Vec2(screenClient.x - scroll.x - view.x, screenClient.y - scroll.y - view.y));
+  RecordView(s, id, placed ? scroll : asked, {client.width, client.height}, placed);
   return scroll;
 }
 
@@ -139,13 +160,16 @@ Rect Gui::Window(int id, const GuiRect& rect, const std::function<void(int)>& co
                  const GuiStyle& style) {
   GuiState& s = *s_;
   s.Enter();
-  const int seq = s.NextId();
   if (s.inWindow) {
     s.ReportOnce("a window cannot open inside another window's content");
     return rect;
   }
+  // A window is known by the caller's number for it, within the caller's scopes.
+  const GuiId gid = gui_detail::HashId(static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)),
+                                       gui_detail::HashId("window", s.ScopeSeed()));
+  const int seq = ++s.order;
   const Rect screen = s.ToScreen(rect);
-  s.windows.push_back({seq, id, s.depth, screen});
+  s.windows.push_back({seq, gid, id, s.depth, screen});
 
   // The window's content starts from the state around it and leaves it as it was.
   const Color color = s.color, contentColor = s.contentColor, backgroundColor = s.backgroundColor;
@@ -153,16 +177,22 @@ Rect Gui::Window(int id, const GuiRect& rect, const std::function<void(int)>& co
   const int depth = s.depth;
   const std::shared_ptr<const GuiSkin> skin = s.skin;
   const std::size_t frameCount = s.frames.size();
+  const std::size_t scopeCount = s.scopes.size(), scopeFloor = s.scopeFloor;
 
   s.inWindow = true;
   s.window = s.windows.back();
-  if (s.repaintPass) s.Draw(GuiControlKind::Window, seq, rect, title, style, false, false, false);
+  s.scopes.push_back(gid);
+  s.scopeFloor = s.scopes.size();  // the content cannot pop the window's scope
+  if (s.repaintPass) s.Draw(GuiControlKind::Window, gid, rect, title, style, false, false, false);
   PushFrame(s, Frame::Kind::Window, screen, Vec2(screen.x, screen.y));
   s.layout.Root(style.padding.Shrink({0, 0, rect.width, rect.height}), false);
   if (content) content(id);
   if (s.layout.CloseRoot() > 0) s.ReportOnce("a layout group was left open in a window");
   if (s.frames.size() > frameCount + 1) s.ReportOnce("a group or scroll view was left open in a window");
   s.frames.resize(frameCount + 1);
+  if (s.scopes.size() > scopeCount + 1) s.ReportOnce("PushId without its PopId in a window");
+  s.scopes.resize(scopeCount);
+  s.scopeFloor = scopeFloor;
   PopFrame(s, {Frame::Kind::Window}, "window end");
   s.inWindow = false;
   s.color = color, s.contentColor = contentColor, s.backgroundColor = backgroundColor;
@@ -216,7 +246,7 @@ Vec2 Gui::BeginScrollView(Vec2 scroll, bool alwaysShowHorizontal, bool alwaysSho
   if (s.layout.Recording() || e == nullptr) {
     // Nothing is placed yet: the view keeps its scroll position until a pass that knows its size.
     ScrollViewBegin(s, Frame::Kind::LayoutScrollView, {0, 0, 1, 1}, scroll, {0, 0, 1, 1}, alwaysShowHorizontal,
-                    alwaysShowVertical);
+                    alwaysShowVertical, false);
     return scroll;
   }
   const gui_detail::LayoutEntry& content = s.layout.ContentOf(*e);

@@ -13,7 +13,7 @@ using gui_detail::GuiState;
 namespace {
 
 void Plain(GuiState& s, GuiControlKind kind, const GuiRect& rect, std::string_view text, const GuiStyle& style) {
-  const int id = s.NextId();
+  const GuiId id = s.NextId(kind, text);
   if (s.repaintPass) s.Draw(kind, id, rect, text, style, false, false, false);
 }
 
@@ -94,7 +94,7 @@ bool Gui::Button(const GuiRect& rect, std::string_view text) {
 bool Gui::Button(const GuiRect& rect, std::string_view text, const GuiStyle& style) {
   GuiState& s = *s_;
   s.Enter();
-  const int id = s.NextId();
+  const GuiId id = s.NextId(GuiControlKind::Button, text);
   const Rect screen = s.ToScreen(rect);
   const bool clicked = s.Press(id, screen);
   if (s.repaintPass) s.Draw(GuiControlKind::Button, id, rect, text, style, s.Hovered(screen, id), s.hot == id, false);
@@ -109,11 +109,11 @@ bool Gui::RepeatButton(const GuiRect& rect, std::string_view text) {
 bool Gui::RepeatButton(const GuiRect& rect, std::string_view text, const GuiStyle& style) {
   GuiState& s = *s_;
   s.Enter();
-  const int id = s.NextId();
+  const GuiId id = s.NextId(GuiControlKind::RepeatButton, text);
   const Rect screen = s.ToScreen(rect);
   s.Press(id, screen);
   if (!s.repaintPass) return false;
-  const bool held = s.hot == id && s.enabled && s.Reaches(screen, s.pointer, id);
+  const bool held = s.hot == id && s.enabled && s.Reaches(screen, s.pointer);
   s.Draw(GuiControlKind::RepeatButton, id, rect, text, style, s.Hovered(screen, id), s.hot == id, false);
   return held;
 }
@@ -126,7 +126,7 @@ bool Gui::Toggle(const GuiRect& rect, bool value, std::string_view text) {
 bool Gui::Toggle(const GuiRect& rect, bool value, std::string_view text, const GuiStyle& style) {
   GuiState& s = *s_;
   s.Enter();
-  const int id = s.NextId();
+  const GuiId id = s.NextId(GuiControlKind::Toggle, text);
   const Rect screen = s.ToScreen(rect);
   if (s.Press(id, screen)) value = !value;
   if (s.repaintPass) s.Draw(GuiControlKind::Toggle, id, rect, text, style, s.Hovered(screen, id), s.hot == id, value);
@@ -141,10 +141,11 @@ bool Gui::TextField(const GuiRect& rect, std::string& text, int maxLength) {
 bool Gui::TextField(const GuiRect& rect, std::string& text, int maxLength, const GuiStyle& style) {
   GuiState& s = *s_;
   s.Enter();
-  const int id = s.NextId();
+  // Its text is what it edits, not what it is: a field is known by its name or its order.
+  const GuiId id = s.NextId(GuiControlKind::TextField, {});
   const Rect screen = s.ToScreen(rect);
   bool changed = false;
-  if (s.event.type == GuiEventType::PointerDown && s.enabled && s.Reaches(screen, s.event.position, id)) {
+  if (s.event.type == GuiEventType::PointerDown && s.enabled && s.Reaches(screen, s.event.position)) {
     if (s.keyboard != id) s.cursor = std::string::npos;
     s.keyboard = id;
     s.keyboardName.clear();
@@ -171,7 +172,7 @@ float Gui::HorizontalSlider(const GuiRect& rect, float value, float left, float 
                             const GuiStyle& thumb) {
   GuiState& s = *s_;
   s.Enter();
-  const int id = s.NextId();
+  const GuiId id = s.NextId(GuiControlKind::Slider, {});
   const Rect screen = s.ToScreen(rect);
   const float thumbW = std::min(rect.width, thumb.fixedWidth > 0 ? thumb.fixedWidth : rect.height);
   const float thumbH = thumb.fixedHeight > 0 ? thumb.fixedHeight : rect.height;
@@ -183,7 +184,7 @@ float Gui::HorizontalSlider(const GuiRect& rect, float value, float left, float 
   const GuiEvent& e = s.event;
   switch (e.type) {
     case GuiEventType::PointerDown:
-      if (s.enabled && s.Reaches(screen, e.position, id)) {
+      if (s.enabled && s.Reaches(screen, e.position)) {
         s.hot = id;
         s.hotPointer = e.pointerId;
         value = valueAt(e.position.x);
@@ -218,7 +219,7 @@ float Gui::HorizontalSlider(const GuiRect& rect, float value, float left, float 
 void Gui::DrawTexture(const GuiRect& rect, std::string_view texture) {
   GuiState& s = *s_;
   s.Enter();
-  const int id = s.NextId();
+  const GuiId id = s.NextId(GuiControlKind::Texture, texture);
   if (!s.repaintPass) return;
   GuiDrawCommand& c = s.Draw(GuiControlKind::Texture, id, rect, {}, s.emptyStyle, false, false, false);
   c.texture.assign(texture);

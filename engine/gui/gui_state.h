@@ -1,11 +1,13 @@
 #pragma once
 // The GUI module's state (internal): what one pass knows, and what lasts from frame to frame
 // (the control under the pointer's capture, the keyboard focus, the layout, the draw lists).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/gui/gui_ids.h"
 #include "engine/gui/gui_layout.h"
 #include "engine/gui/gui_style.h"
 #include "engine/gui/gui_types.h"
@@ -19,8 +21,9 @@ class Font;
 namespace engine::gui_detail {
 
 struct WindowRecord {
-  int seq = 0;  // the control id of the window: its place in the pass
-  int id = 0;
+  int seq = 0;  // its place among the controls of the pass: what is drawn later is on top
+  GuiId gid = 0;
+  int id = 0;  // the caller's number for it
   int depth = 0;
   Rect screen;
 };
@@ -30,6 +33,30 @@ struct Frame {
   enum class Kind : std::uint8_t { Group, Area, Window, ScrollView, LayoutScrollView } kind;
   Vec2 origin;  // saved, restored when the frame ends
   Rect clip;
+  // Scroll views: the view's id, its scroll position and the size of its visible client area
+  // (in the layout pass of a laid-out view, as the last pass that placed it knew it).
+  GuiId view = 0;
+  Vec2 scroll{0, 0};
+  Vec2 client{0, 0};
+  bool clientKnown = false;
+};
+
+// What a laid-out scroll view knew of itself when last placed, for the layout pass that follows.
+struct ViewMemory {
+  GuiId id = 0;
+  Vec2 client{0, 0};
+  std::uint64_t frame = 0;
+};
+
+// A list clipper's choice, made in the layout pass and kept by the passes that follow it, and
+// what it measured of its items.
+struct ClipperMemory {
+  GuiId id = 0;
+  int first = 0, end = 0;
+  float itemHeight = 0;  // measured; 0 while unknown
+  float listTop = 0;  // where the list begins in the view's content
+  bool topKnown = false;
+  std::uint64_t frame = 0;
 };
 
 struct GuiState {
@@ -51,22 +78,26 @@ struct GuiState {
   Vec2 origin{0, 0};
   Rect clip;
   Rect screen;
-  int nextId = 0;
+  int order = 0;  // the current control's place in the pass
   std::string nextName;
+  std::vector<GuiId> scopes;  // the id stack; its bottom is the caller's
+  std::size_t scopeFloor = 1;  // PopId leaves at least this many (a window's content keeps its scope)
+  OccurrenceCounter occurrences;
   std::vector<Frame> frames;
   bool inWindow = false;
   WindowRecord window;
   std::vector<WindowRecord> windows;  // recorded in this pass
   std::vector<WindowRecord> layoutWindows;  // from the layout pass before this one
-  std::vector<std::pair<std::string, int>> names;
+  std::vector<std::pair<std::string, GuiId>> names;
   SlotId caller;  // the component whose GUI callback runs
 
   // --- across frames ---
   Vec2 pointer{0, 0};  // screen, top-left origin
-  int hot = 0;  // the control holding the pointer
+  std::uint64_t frameNumber = 0;
+  GuiId hot = 0;  // the control holding the pointer
   int hotPointer = -1;
   float grab = 0;  // where a thumb was grabbed
-  int keyboard = 0;  // the control holding the keyboard
+  GuiId keyboard = 0;  // the control holding the keyboard
   std::string keyboardName;
   std::string pendingFocus;
   bool hasPendingFocus = false;
@@ -77,6 +108,8 @@ struct GuiState {
   std::vector<GuiDrawCommand> lastFrame;
   std::vector<GuiEvent> injected;
   std::vector<GuiEvent> events;
+  std::vector<ViewMemory> views;
+  std::vector<ClipperMemory> clippers;
   std::vector<GuiEvent> deferred;  // beyond one frame's share, for the next frame
   std::vector<std::string> reported;
   Vec2 lastMouse{0, 0};
@@ -90,14 +123,17 @@ struct GuiState {
   void BeginPass(const GuiEvent& e);
   // Between frames: calls made outside the passes neither react nor draw.
   void EnterIdle();
-  int NextId();
+  // The id of the next control (and its place in the pass); a name set for it replaces its label.
+  GuiId NextId(GuiControlKind kind, std::string_view label);
+  GuiId ScopeSeed() const { return scopes.back(); }
+  void ResetScopes();
   Rect ToScreen(const Rect& local) const { return {local.x + origin.x, local.y + origin.y, local.width, local.height}; }
   Vec2 EventPosition() const { return event.position; }
   bool IsPointerEvent() const;
-  // Whether the pointer at `p` (screen) reaches control `id` at `screenRect`: inside it and its
-  // clip, and no window above it covers the point.
-  bool Reaches(const Rect& screenRect, Vec2 p, int id) const;
-  bool Covered(Vec2 p, int id) const;
+  // Whether the pointer at `p` (screen) reaches the current control at `screenRect`: inside it
+  // and its clip, and no window above it covers the point.
+  bool Reaches(const Rect& screenRect, Vec2 p) const;
+  bool Covered(Vec2 p) const;
   void Use() { event.type = GuiEventType::Used; }
   // A control that reacted to this pass's event may change what the rest of the pass lays out
   // (a button that grows a list or hides a group): the layout no longer matching is expected
@@ -107,13 +143,15 @@ struct GuiState {
   int FontSizeFor(const GuiStyle& style) const;
   Vec2 CalcSize(const GuiStyle& style, std::string_view text);
   LeafNeeds Needs(const GuiStyle& style, std::string_view text);
-  GuiDrawCommand& Draw(GuiControlKind kind, int id, const Rect& local, std::string_view text, const GuiStyle& style,
+  GuiDrawCommand& Draw(GuiControlKind kind, GuiId id, const Rect& local, std::string_view text, const GuiStyle& style,
                        bool hovered, bool active, bool on);
-  bool Hovered(const Rect& screenRect, int id) const;
-  void RegisterName(int id);
+  bool Hovered(const Rect& screenRect, GuiId id) const;
+  void RegisterName(GuiId id);
   void ReportOnce(const std::string& message);
   // Pointer behaviour of a pressable control; true when a click completes in this pass.
-  bool Press(int id, const Rect& screenRect);
+  bool Press(GuiId id, const Rect& screenRect);
+  ViewMemory* FindView(GuiId id);
+  ClipperMemory& Clipper(GuiId id);
 };
 
 }  // namespace engine::gui_detail

@@ -13,6 +13,10 @@
 
 namespace engine {
 
+// A control's identity: a hash of what it is within the scopes it is drawn in (see Gui::PushId);
+// 0 names no control.
+using GuiId = std::uint32_t;
+
 // A rectangle that accepts whole or fractional numbers, so `{cx - 125, cy - 60, 250, 50}` works
 // with integer screen halves.
 struct GuiRect {
@@ -82,7 +86,7 @@ const char* ToString(GuiControlKind kind);
 // One drawn control of the frame, in drawing order (later ones on top).
 struct GuiDrawCommand {
   GuiControlKind kind = GuiControlKind::Label;
-  int controlId = 0;
+  GuiId controlId = 0;
   int windowId = -1;  // the enclosing window's identifier; -1 outside windows
   int depth = 0;
   Rect rect;  // screen pixels from the top-left
