@@ -1,6 +1,6 @@
 #include "apps/skarnhold/engine_script_target.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
@@ -10,22 +10,10 @@
 namespace skarnhold {
 namespace {
 
-bool Pressable(engine::GuiControlKind kind) {
-  return kind == engine::GuiControlKind::Button || kind == engine::GuiControlKind::RepeatButton ||
-         kind == engine::GuiControlKind::Toggle;
-}
-
-// The centre of what can be seen of the control (its window or view may clip it).
-engine::Vec2 VisibleCentre(const engine::GuiDrawCommand& c) {
-  const float x0 = std::max(c.rect.x, c.clip.x), y0 = std::max(c.rect.y, c.clip.y);
-  const float x1 = std::min(c.rect.x + c.rect.width, c.clip.x + c.clip.width);
-  const float y1 = std::min(c.rect.y + c.rect.height, c.clip.y + c.clip.height);
-  if (x1 <= x0 || y1 <= y0) return {c.rect.x + c.rect.width * 0.5f, c.rect.y + c.rect.height * 0.5f};
-  return {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
-}
+namespace automation = engine::gui_automation;
 
 const std::vector<engine::GuiDrawCommand>& Controls(engine::Engine& e) {
-  return engine::gui_automation::Controls(e.Get<engine::Gui>());
+  return automation::Controls(e.Get<engine::Gui>());
 }
 
 }  // namespace
@@ -40,24 +28,24 @@ std::vector<std::string> EngineScriptTarget::ShownLabels() const {
 }
 
 bool EngineScriptTarget::FindControl(std::string_view label, Control& control) const {
-  const engine::GuiDrawCommand* best = nullptr;
-  for (const auto& c : Controls(engine_)) {
-    if (!LabelMatches(label, c.text)) continue;
-    // Enabled over disabled, pressable over plain, later (on top) over earlier.
-    const auto rank = [](const engine::GuiDrawCommand& d) { return (d.enabled ? 2 : 0) + (Pressable(d.kind) ? 1 : 0); };
-    if (best == nullptr || rank(c) >= rank(*best)) best = &c;
-  }
-  if (best == nullptr) return false;
-  control.centre = VisibleCentre(*best);
-  control.enabled = best->enabled;
+  const engine::GuiDrawCommand* found =
+      automation::Find(engine_.Get<engine::Gui>(), label, automation::Match::ExactOrPrefix);
+  if (found == nullptr) return false;
+  const std::optional<engine::Vec2> centre = automation::VisibleCentre(*found);
+  control.centre = centre.value_or(engine::Vec2{0, 0});
+  control.visible = centre.has_value();
+  control.enabled = found->enabled;
   return true;
 }
 
+// A field scrolled out of view cannot be focused, as no finger can reach it.
 bool EngineScriptTarget::FindTextField(int n, engine::Vec2& centre, std::string& text) const {
   int seen = 0;
   for (const auto& c : Controls(engine_))
     if (c.kind == engine::GuiControlKind::TextField && ++seen == n) {
-      centre = VisibleCentre(c);
+      const std::optional<engine::Vec2> visible = automation::VisibleCentre(c);
+      if (!visible) return false;
+      centre = *visible;
       text = c.text;
       return true;
     }
@@ -70,7 +58,7 @@ engine::Vec2 EngineScriptTarget::ToInput(engine::Vec2 p) const {
 
 void EngineScriptTarget::Click(engine::Vec2 point) {
   engine_.GetInput().SetPointerPosition(ToInput(point));
-  engine::gui_automation::ClickAt(engine_.Get<engine::Gui>(), point);
+  automation::ClickAt(engine_.Get<engine::Gui>(), point);
 }
 
 void EngineScriptTarget::Type(std::string_view text) { engine_.GetInput().TypeText(text); }

@@ -204,14 +204,6 @@ std::optional<Script> ParseScript(std::string_view text, std::string_view what, 
   return script;
 }
 
-bool LabelMatches(std::string_view label, std::string_view text) {
-  if (!label.empty() && label.back() == '*') {
-    label.remove_suffix(1);
-    return text.substr(0, label.size()) == label;
-  }
-  return text == label;
-}
-
 std::string_view CommandName(ScriptCommand::Kind kind) {
   using Kind = ScriptCommand::Kind;
   switch (kind) {

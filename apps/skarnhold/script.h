@@ -62,9 +62,6 @@ struct Script {
 // "<what>:<line>: <problem>".
 std::optional<Script> ParseScript(std::string_view text, std::string_view what, std::string* error);
 
-// True when `text` matches `label` (exactly, or by prefix for a label ending in '*').
-bool LabelMatches(std::string_view label, std::string_view text);
-
 std::string_view CommandName(ScriptCommand::Kind kind);
 
 }  // namespace skarnhold

@@ -68,6 +68,10 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
         Fail(cmd, "\"" + cmd.text + "\" is disabled");
         return false;
       }
+      if (!control.visible) {
+        Fail(cmd, "\"" + cmd.text + "\" is out of view");
+        return false;
+      }
       target_.Click(control.centre);
       return true;
     }

@@ -18,11 +18,12 @@ class ScriptTarget {
   // Texts of the controls drawn in the last frame, in drawing order.
   virtual std::vector<std::string> ShownLabels() const = 0;
   struct Control {
-    engine::Vec2 centre{0, 0};
+    engine::Vec2 centre{0, 0};  // of its visible part
     bool enabled = true;
+    bool visible = true;  // false: clipped away entirely, so it cannot be pressed
   };
-  // The first control of the last frame whose text matches (an enabled one if any); false when
-  // none does.
+  // The control of the last frame whose text matches that a player would reach for (see
+  // engine::gui_automation::Find); false when none does.
   virtual bool FindControl(std::string_view label, Control& control) const = 0;
   // Centre and current text of the n-th text field (from 1) of the last frame.
   virtual bool FindTextField(int n, engine::Vec2& centre, std::string& text) const = 0;

@@ -24,24 +24,41 @@ GuiEvent PointerEvent(GuiEventType type, Vec2 at) {
 
 const std::vector<GuiDrawCommand>& Controls(const Gui& gui) { return gui.LastDrawList(); }
 
-const GuiDrawCommand* Find(const Gui& gui, std::string_view text) {
-  const std::vector<GuiDrawCommand>& list = gui.LastDrawList();
-  const GuiDrawCommand* any = nullptr;
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (it->text != text) continue;
-    if (Pressable(it->kind)) return &*it;
-    if (any == nullptr) any = &*it;
+bool LabelMatches(std::string_view label, std::string_view text, Match match) {
+  if (match == Match::ExactOrPrefix && !label.empty() && label.back() == '*') {
+    label.remove_suffix(1);
+    return text.substr(0, label.size()) == label;
   }
-  return any;
+  return text == label;
 }
 
-bool PressButton(Gui& gui, std::string_view label) {
-  const GuiDrawCommand* c = Find(gui, label);
+const GuiDrawCommand* Find(const Gui& gui, std::string_view label, Match match) {
+  const auto rank = [](const GuiDrawCommand& c) {
+    return (VisibleCentre(c) ? 4 : 0) + (c.enabled ? 2 : 0) + (Pressable(c.kind) ? 1 : 0);
+  };
+  const GuiDrawCommand* best = nullptr;
+  int bestRank = -1;
+  for (const GuiDrawCommand& c : gui.LastDrawList()) {
+    if (!LabelMatches(label, c.text, match)) continue;
+    const int r = rank(c);
+    if (r >= bestRank) best = &c, bestRank = r;  // later is on top
+  }
+  return best;
+}
+
+std::optional<Vec2> VisibleCentre(const GuiDrawCommand& c) {
+  const float x0 = std::max(c.rect.x, c.clip.x), y0 = std::max(c.rect.y, c.clip.y);
+  const float x1 = std::min(c.rect.xMax(), c.clip.xMax()), y1 = std::min(c.rect.yMax(), c.clip.yMax());
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  return Vec2((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
+}
+
+bool PressButton(Gui& gui, std::string_view label, Match match) {
+  const GuiDrawCommand* c = Find(gui, label, match);
   if (c == nullptr) return false;
-  const float x0 = std::max(c->rect.x, c->clip.x), y0 = std::max(c->rect.y, c->clip.y);
-  const float x1 = std::min(c->rect.xMax(), c->clip.xMax()), y1 = std::min(c->rect.yMax(), c->clip.yMax());
-  if (x1 <= x0 || y1 <= y0) return false;  // drawn, but entirely clipped away
-  ClickAt(gui, Vec2((x0 + x1) * 0.5f, (y0 + y1) * 0.5f));
+  const std::optional<Vec2> centre = VisibleCentre(*c);
+  if (!centre) return false;
+  ClickAt(gui, *centre);
   return true;
 }
 

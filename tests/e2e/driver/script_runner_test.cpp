@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "engine/gui/gui_automation.h"
+
 namespace skarnhold {
 namespace {
 
@@ -31,7 +33,7 @@ class FakeTarget : public ScriptTarget {
   }
   bool FindControl(std::string_view label, Control& control) const override {
     for (const auto& [text, c] : controls)
-      if (LabelMatches(label, text)) {
+      if (engine::gui_automation::LabelMatches(label, text, engine::gui_automation::Match::ExactOrPrefix)) {
         control = c;
         return true;
       }
@@ -125,12 +127,16 @@ TEST(ScriptRunner, WaitForSucceedsOnceShownAndEnabledOrTimesOut) {
   EXPECT_LE(empty.now, 1.25);
 }
 
-TEST(ScriptRunner, PressFailsOnMissingOrDisabledControls) {
+TEST(ScriptRunner, PressFailsOnMissingDisabledOrHiddenControls) {
   FakeTarget target;
   target.controls["Refresh"] = {{5, 5}, false};
+  target.controls["Room 40"] = {{0, 0}, true, false};
+  ScriptRunner hidden(Parse("press \"Room 4*\""), "s.txt", target);
+  EXPECT_EQ(hidden.Update(), ScriptRunner::Status::Failed);
+  EXPECT_EQ(hidden.Error(), "s.txt:1: press: \"Room 4*\" is out of view");
   ScriptRunner missing(Parse("press \"Create\""), "s.txt", target);
   EXPECT_EQ(missing.Update(), ScriptRunner::Status::Failed);
-  EXPECT_EQ(missing.Error(), "s.txt:1: press: no control shows \"Create\"; shown: \"Refresh\"");
+  EXPECT_EQ(missing.Error(), "s.txt:1: press: no control shows \"Create\"; shown: \"Refresh\", \"Room 40\"");
   ScriptRunner disabled(Parse("press \"Refresh\""), "s.txt", target);
   EXPECT_EQ(disabled.Update(), ScriptRunner::Status::Failed);
   EXPECT_EQ(disabled.Error(), "s.txt:1: press: \"Refresh\" is disabled");

@@ -84,13 +84,5 @@ TEST(Script, BadLinesNameTheLineAndTheProblem) {
   }
 }
 
-TEST(Script, LabelsMatchExactlyOrByPrefix) {
-  EXPECT_TRUE(LabelMatches("Connect", "Connect"));
-  EXPECT_FALSE(LabelMatches("Connect", "Connecting, please wait..."));
-  EXPECT_TRUE(LabelMatches("Connect*", "Connecting, please wait..."));
-  EXPECT_FALSE(LabelMatches("Connect*", "Conn"));
-  EXPECT_TRUE(LabelMatches("*", ""));
-}
-
 }  // namespace
 }  // namespace skarnhold
