@@ -94,7 +94,7 @@ bool MatchHarness::EnterText(Peer& peer, int field, std::string_view text) {
   const engine::GuiDrawCommand* f = peer.TextField(field);
   if (f == nullptr) return false;
   const std::size_t erase = f->text.size();
-  peer.Click(*f);
+  if (!peer.Click(*f)) return false;
   Frames(1);
   // One backspace per frame: a key is down for one frame only. The caret sits where the click
   // put it, so the end key goes first.

@@ -1,6 +1,6 @@
 #include "testing/match/peer.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
@@ -12,27 +12,7 @@
 
 namespace game::testing {
 namespace {
-
-bool Pressable(engine::GuiControlKind kind) {
-  return kind == engine::GuiControlKind::Button || kind == engine::GuiControlKind::RepeatButton ||
-         kind == engine::GuiControlKind::Toggle;
-}
-
-bool Matches(std::string_view label, std::string_view text) {
-  if (!label.empty() && label.back() == '*')
-    return text.substr(0, label.size() - 1) == label.substr(0, label.size() - 1);
-  return text == label;
-}
-
-engine::Vec2 Centre(const engine::GuiDrawCommand& c) {
-  // The visible part: the rectangle clipped by its window or view.
-  const float x0 = std::max(c.rect.x, c.clip.x), y0 = std::max(c.rect.y, c.clip.y);
-  const float x1 = std::min(c.rect.x + c.rect.width, c.clip.x + c.clip.width);
-  const float y1 = std::min(c.rect.y + c.rect.height, c.clip.y + c.clip.height);
-  if (x1 <= x0 || y1 <= y0) return {c.rect.x + c.rect.width * 0.5f, c.rect.y + c.rect.height * 0.5f};
-  return {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
-}
-
+namespace automation = engine::gui_automation;
 }  // namespace
 
 engine::Gui& Peer::Gui() { return engine_.Get<engine::Gui>(); }
@@ -41,17 +21,11 @@ GameSettings& Peer::Settings() { return game::Settings(engine_); }
 engine::KeyValueStore& Peer::Store() { return engine_.Store(); }
 
 const std::vector<engine::GuiDrawCommand>& Peer::Controls() const {
-  return engine::gui_automation::Controls(engine_.Get<engine::Gui>());
+  return automation::Controls(engine_.Get<engine::Gui>());
 }
 
 const engine::GuiDrawCommand* Peer::Control(std::string_view label) const {
-  const engine::GuiDrawCommand* best = nullptr;
-  for (const engine::GuiDrawCommand& c : Controls()) {
-    if (!Matches(label, c.text)) continue;
-    // Later ones are on top; a pressable control wins over a label with the same text.
-    if (best == nullptr || Pressable(c.kind) || !Pressable(best->kind)) best = &c;
-  }
-  return best;
+  return automation::Find(engine_.Get<engine::Gui>(), label, automation::Match::ExactOrPrefix);
 }
 
 bool Peer::CanPress(std::string_view label) const {
@@ -75,20 +49,22 @@ const engine::GuiDrawCommand* Peer::TextField(int n) const {
 
 bool Peer::Press(std::string_view label) {
   const engine::GuiDrawCommand* c = Control(label);
-  if (c == nullptr) return false;
-  Click(*c);
-  return true;
+  return c != nullptr && Click(*c);
 }
 
-void Peer::Click(const engine::GuiDrawCommand& control) { ClickAt(Centre(control)); }
+bool Peer::Click(const engine::GuiDrawCommand& control) {
+  const std::optional<engine::Vec2> centre = automation::VisibleCentre(control);
+  if (centre) ClickAt(*centre);
+  return centre.has_value();
+}
 
 void Peer::ClickAt(engine::Vec2 p) {
   // The pointer rests where it clicked, so hover follows the click.
   engine_.GetInput().SetPointerPosition({p.x, static_cast<float>(engine_.GetDisplay().Height()) - p.y});
-  engine::gui_automation::ClickAt(Gui(), p);
+  automation::ClickAt(Gui(), p);
 }
 
-void Peer::Drag(engine::Vec2 from, engine::Vec2 to) { engine::gui_automation::Drag(Gui(), from, to); }
+void Peer::Drag(engine::Vec2 from, engine::Vec2 to) { automation::Drag(Gui(), from, to); }
 void Peer::Type(std::string_view text) { engine_.GetInput().TypeText(text); }
 void Peer::TapKey(engine::Key key) { engine_.GetInput().TapKey(key); }
 

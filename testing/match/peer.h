@@ -41,8 +41,8 @@ class Peer {
 
   // --- the GUI of the last frame ---
   const std::vector<engine::GuiDrawCommand>& Controls() const;
-  // The topmost control showing `label` (a label ending in '*' matches by prefix), pressable
-  // controls first; nullptr when none is drawn.
+  // The control showing `label` (a label ending in '*' matches by prefix) that a player would
+  // reach for, as engine::gui_automation::Find chooses; nullptr when none is drawn.
   const engine::GuiDrawCommand* Control(std::string_view label) const;
   bool Shows(std::string_view label) const { return Control(label) != nullptr; }
   // Drawn and enabled.
@@ -53,10 +53,10 @@ class Peer {
   const engine::GuiDrawCommand* TextField(int n) const;
 
   // --- input, in effect in the next frame ---
-  // Clicks the centre of the control; false (and nothing done) when it is not drawn.
+  // Clicks the centre of the visible part of the control; false (and nothing done) when it is
+  // not drawn or clipped away entirely.
   bool Press(std::string_view label);
-  // Clicks the centre of the visible part of a control of the last frame.
-  void Click(const engine::GuiDrawCommand& control);
+  bool Click(const engine::GuiDrawCommand& control);
   void ClickAt(engine::Vec2 topLeftPoint);
   void Drag(engine::Vec2 from, engine::Vec2 to);
   // Characters typed into the control that has the keyboard.

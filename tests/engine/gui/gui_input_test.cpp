@@ -260,3 +260,61 @@ TEST_F(GuiTest, AutomationPressesVisibleButtonsByLabel) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(GuiTest, AutomationMatchesLabelsExactlyOrByPrefix) {
+  using gui_automation::Match;
+  struct Case {
+    const char* label;
+    const char* text;
+    Match match;
+    bool matches;
+  };
+  for (const Case& c : {
+           Case{"Connect", "Connect", Match::Exact, true},
+           Case{"Connect", "Connecting, please wait...", Match::ExactOrPrefix, false},
+           Case{"Connect*", "Connecting, please wait...", Match::ExactOrPrefix, true},
+           Case{"Connect*", "Connecting, please wait...", Match::Exact, false},
+           Case{"Connect*", "Connect*", Match::Exact, true},
+           Case{"Connect*", "Conn", Match::ExactOrPrefix, false},
+           Case{"*", "", Match::ExactOrPrefix, true},
+       })
+    EXPECT_EQ(gui_automation::LabelMatches(c.label, c.text, c.match), c.matches) << c.label << " / " << c.text;
+}
+
+// The control a player would reach for: one that can be seen, then an enabled one, then a
+// pressable one, then the topmost.
+TEST_F(GuiTest, AutomationFindsWhatCanBeSeenEnabledAndPressedFirst) {
+  Script([&](Gui& g) {
+    g.Button({10, 10, 100, 30}, "Join");
+    g.Label({10, 50, 100, 30}, "Join");
+    g.Button({10, 90, 100, 30}, "Go");
+    g.SetEnabled(false);
+    g.Button({10, 130, 100, 30}, "Go");
+    g.SetEnabled(true);
+    g.BeginScrollView({300, 100, 200, 100}, {0, 0}, {0, 0, 180, 400});
+    g.Button({0, 300, 100, 30}, "Row");
+    g.Button({0, 80, 100, 40}, "Half");  // its lower half is clipped away
+    g.EndScrollView();
+    g.Label({10, 170, 100, 30}, "Row");
+  });
+  Frame();
+  const auto foundAt = [&](std::string_view label) {
+    const GuiDrawCommand* c = gui_automation::Find(gui(), label);
+    return c != nullptr ? c->rect.y : -1.0f;
+  };
+  EXPECT_EQ(foundAt("Join"), 10);
+  EXPECT_EQ(foundAt("Go"), 90);
+  EXPECT_EQ(foundAt("Row"), 170);
+  EXPECT_EQ(foundAt("G*"), -1) << "exact unless asked";
+  EXPECT_EQ(gui_automation::Find(gui(), "G*", gui_automation::Match::ExactOrPrefix)->rect.y, 90);
+  const std::optional<Vec2> half = gui_automation::VisibleCentre(*gui_automation::Find(gui(), "Half"));
+  ASSERT_TRUE(half.has_value());
+  EXPECT_FLOAT_EQ(half->x, 350);
+  EXPECT_FLOAT_EQ(half->y, 190);
+}
+
+}  // namespace
+}  // namespace engine::testing
