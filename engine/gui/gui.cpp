@@ -58,6 +58,7 @@ void GuiState::ResetDrawingState() {
 void GuiState::BeginPass(const GuiEvent& e) {
   event = e;
   layoutPass = e.type == GuiEventType::Layout;
+  if (layoutPass) ++layoutPasses;
   repaintPass = e.type == GuiEventType::Repaint;
   ResetDrawingState();
   const Display& display = engine.GetDisplay();

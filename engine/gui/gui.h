@@ -171,6 +171,7 @@ class Gui : public Module {
   void Inject(const GuiEvent& event);
 
  private:
+  friend class GuiListClipper;
   std::unique_ptr<gui_detail::GuiState> s_;
 };
 

@@ -102,10 +102,11 @@ float Scrollbar(GuiState& s, GuiId view, const Rect& rect, float value, float vi
 
 // Notes on the view's frame what a list clipper inside it needs: where it is scrolled to and how
 // much of it shows. A laid-out view's layout pass takes the size from the pass that last placed it.
-void RecordView(GuiState& s, GuiId id, Vec2 scroll, Vec2 client, bool placed) {
+void RecordView(GuiState& s, GuiId id, float contentTop, float scrollY, Vec2 client, bool placed) {
   Frame& f = s.frames.back();
   f.view = id;
-  f.scroll = scroll;
+  f.contentTop = contentTop;
+  f.visibleTop = contentTop + scrollY;
   gui_detail::ViewMemory* memory = s.FindView(id);
   if (placed) {
     f.client = client;
@@ -145,7 +146,7 @@ Vec2 ScrollViewBegin(GuiState& s, Frame::Kind kind, const Rect& position, Vec2 s
   }
   const Rect screenClient = s.ToScreen(client);
   PushFrame(s, kind, screenClient, Vec2(screenClient.x - scroll.x - view.x, screenClient.y - scroll.y - view.y));
-  RecordView(s, id, placed ? scroll : asked, {client.width, client.height}, placed);
+  RecordView(s, id, view.y, placed ? scroll.y : asked.y, {client.width, client.height}, placed);
   return scroll;
 }
 

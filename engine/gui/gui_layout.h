@@ -89,6 +89,10 @@ class GuiLayout {
   // The rectangle of the last entry taken or closed, in its own coordinates.
   Rect LastRect() const { return lastRect_; }
   bool Broken() const { return broken_; }
+  // In a pass that uses the layout, the entry the next laid-out call will take; nullptr when none.
+  const LayoutEntry* Upcoming() const {
+    return mode_ == Mode::Consuming && !broken_ && cursor_ < entries_.size() ? &entries_[cursor_] : nullptr;
+  }
   std::size_t EntryCount() const { return entries_.size(); }
 
  private:

@@ -33,10 +33,12 @@ struct Frame {
   enum class Kind : std::uint8_t { Group, Area, Window, ScrollView, LayoutScrollView } kind;
   Vec2 origin;  // saved, restored when the frame ends
   Rect clip;
-  // Scroll views: the view's id, its scroll position and the size of its visible client area
-  // (in the layout pass of a laid-out view, as the last pass that placed it knew it).
+  // Scroll views, in the coordinates of their content: where it begins, where what can be seen of
+  // it begins, and the size of what can be seen (in the layout pass of a laid-out view, as the
+  // last pass that placed it knew it).
   GuiId view = 0;
-  Vec2 scroll{0, 0};
+  float contentTop = 0;
+  float visibleTop = 0;
   Vec2 client{0, 0};
   bool clientKnown = false;
 };
@@ -53,6 +55,7 @@ struct ViewMemory {
 struct ClipperMemory {
   GuiId id = 0;
   int first = 0, end = 0;
+  std::uint64_t chosenIn = 0;  // the layout pass that chose the range
   float itemHeight = 0;  // measured; 0 while unknown
   float listTop = 0;  // where the list begins in the view's content
   bool topKnown = false;
@@ -94,6 +97,7 @@ struct GuiState {
   // --- across frames ---
   Vec2 pointer{0, 0};  // screen, top-left origin
   std::uint64_t frameNumber = 0;
+  std::uint64_t layoutPasses = 0;
   GuiId hot = 0;  // the control holding the pointer
   int hotPointer = -1;
   float grab = 0;  // where a thumb was grabbed

@@ -132,12 +132,6 @@ class ConnectMenu : public engine::Behaviour<ConnectMenu>, public net::NetworkLi
 
   bool listening_ = false;
   bool joinRequested_ = false;  // a join-or-create awaits the service's answer
-  // Rows of the room list outside its view are replaced by space of the same height: the
-  // distance from one row to the next, measured once two rows were drawn, and the rows drawn,
-  // chosen in each layout pass so that the pass after it makes the same calls.
-  float roomRowStride_ = 0;
-  int firstRoomRow_ = 0;
-  int lastRoomRow_ = -1;
 };
 
 }  // namespace game

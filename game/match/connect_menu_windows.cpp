@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
+#include "engine/gui/gui_list_clipper.h"
 #include "engine/store/key_value_store.h"
 #include "game/match/connect_menu.h"
 #include "game/settings/game_settings.h"
@@ -246,21 +247,11 @@ void ConnectMenu::DrawRoomList(float w, float h) {
       gui.Label(menu_text::kNoRooms, {engine::layout::Width(w - 50)});
       gui.EndHorizontal();
     } else {
-      const int rows = static_cast<int>(availableRooms.size());
-      if (gui.EventType() == engine::GuiEventType::Layout) {
-        firstRoomRow_ = 0;
-        lastRoomRow_ = rows - 1;
-        if (roomRowStride_ > 0) {
-          const float viewTop = roomBrowserScroll.y, viewBottom = roomBrowserScroll.y + (h - 115);
-          firstRoomRow_ = std::clamp(static_cast<int>(viewTop / roomRowStride_) - 1, 0, rows - 1);
-          lastRoomRow_ = std::clamp(static_cast<int>(viewBottom / roomRowStride_) + 1, firstRoomRow_, rows - 1);
-        }
-      }
-      const int first = std::min(firstRoomRow_, rows - 1), last = std::min(lastRoomRow_, rows - 1);
-      if (first > 0) gui.Space(roomRowStride_ * static_cast<float>(first));
+      // Only the rows in view are drawn; the row height is measured from the first two.
+      engine::GuiListClipper clipper(gui, static_cast<int>(availableRooms.size()));
       float rowsBottom = 0;
-      engine::Rect firstRect;
-      for (int row = first; row <= last; ++row) {
+      while (clipper.Step()) {
+        const int row = clipper.Index();
         const net::RoomInfo& room = availableRooms[static_cast<std::size_t>(row)];
         gui.SetColor({1, 1, 1, roomFieldCurrentlyHovering == row ? 1.0f : kRowAlphaNotHovered});
         gui.SetContentColor(selectedRoom == row ? kYellow : engine::Color::White());
@@ -280,17 +271,12 @@ void ConnectMenu::DrawRoomList(float w, float h) {
         gui.EndHorizontal();
         const engine::Rect rowRect = gui.GetLastRect();
         rowsBottom = rowRect.y + rowRect.height;
-        if (gui.EventType() == engine::GuiEventType::Repaint) {
-          if (row == 0) firstRect = rowRect;
-          if (row == 1 && roomRowStride_ <= 0) roomRowStride_ = rowRect.y - firstRect.y;
-        }
         if (pointerOverList && gui.EventType() != engine::GuiEventType::Layout &&
             rowRect.Contains(gui.PointerPosition())) {
           roomFieldCurrentlyHovering = row;
           if (gui.EventType() == engine::GuiEventType::PointerDown) selectedRoom = row;
         }
       }
-      if (last < rows - 1) gui.Space(roomRowStride_ * static_cast<float>(rows - 1 - last));
       gui.SetColor(engine::Color::White());
       gui.SetContentColor(engine::Color::White());
       if (gui.EventType() != engine::GuiEventType::Layout && gui.PointerPosition().y > rowsBottom)
