@@ -245,121 +245,103 @@ void GuiLayout::Compute() {
   for (int r : roots_) {
     LayoutEntry& root = At(r);
     const Rect rect = root.rect;
-    CalcWidth(r);
+    Calc(r, Axis::X);
     SetWidth(r, rect.x, rect.width);
-    CalcHeight(r);
+    Calc(r, Axis::Y);
     SetHeight(r, rect.y, rect.height);
   }
 }
 
-void GuiLayout::CalcWidth(int i) {
-  LayoutEntry& e = At(i);
-  const bool inRow = e.parent >= 0 && Horizontal(At(e.parent).kind);
-  switch (e.kind) {
-    case LayoutKind::Leaf: return;  // measured when recorded
-    case LayoutKind::Space: e.minW = e.maxW = inRow ? e.space : 0; return;
-    case LayoutKind::Flexible:
-      e.minW = e.maxW = 0;
-      e.stretchW = inRow;
-      return;
-    case LayoutKind::ScrollView: {
-      CalcWidth(e.firstChild);
-      const LayoutEntry& content = At(e.firstChild);
-      const float bar = e.alwaysV ? e.barW : 0;
-      e.minW = bar + e.padding.Horizontal();
-      e.maxW = content.maxW + bar + e.padding.Horizontal();
-      Bound(e.minW, e.maxW, e.fixedW, e.optMinW, e.optMaxW);
-      return;
-    }
-    default: break;
-  }
-  float mn = 0, mx = 0;
-  if (Horizontal(e.kind)) {
-    float previousMargin = 0;
-    bool first = true;
-    for (int c = e.firstChild; c >= 0; c = At(c).next) {
-      CalcWidth(c);
-      const LayoutEntry& ch = At(c);
-      const float gap = first ? ch.margin.left : std::max(previousMargin, ch.margin.left);
-      mn += gap + ch.minW;
-      mx += gap + ch.maxW;
-      previousMargin = ch.margin.right;
-      first = false;
-    }
-    mn += previousMargin;
-    mx += previousMargin;
-  } else {
-    for (int c = e.firstChild; c >= 0; c = At(c).next) {
-      CalcWidth(c);
-      const LayoutEntry& ch = At(c);
-      mn = std::max(mn, ch.minW + ch.margin.Horizontal());
-      mx = std::max(mx, ch.maxW + ch.margin.Horizontal());
-    }
-  }
-  e.minW = mn + e.padding.Horizontal();
-  e.maxW = mx + e.padding.Horizontal();
-  Bound(e.minW, e.maxW, e.fixedW, e.optMinW, e.optMaxW);
-}
+namespace {
 
-void GuiLayout::CalcHeight(int i) {
+// An entry's sizes along one axis.
+struct Extent {
+  float& min;
+  float& max;
+  bool& stretch;
+  float fixed, optMin, optMax;
+};
+Extent On(LayoutEntry& e, Axis a) {
+  if (a == Axis::X) return {e.minW, e.maxW, e.stretchW, e.fixedW, e.optMinW, e.optMaxW};
+  return {e.minH, e.maxH, e.stretchH, e.fixedH, e.optMinH, e.optMaxH};
+}
+float Lead(const RectOffset& m, Axis a) { return a == Axis::X ? m.left : m.top; }
+float Trail(const RectOffset& m, Axis a) { return a == Axis::X ? m.right : m.bottom; }
+float Both(const RectOffset& m, Axis a) { return a == Axis::X ? m.Horizontal() : m.Vertical(); }
+// Whether a group places its children one after another along the axis (else across it).
+bool RunsAlong(LayoutKind k, Axis a) { return IsGroup(k) && Horizontal(k) == (a == Axis::X); }
+
+}  // namespace
+
+void GuiLayout::Calc(int i, Axis axis) {
   LayoutEntry& e = At(i);
-  const bool inColumn = e.parent >= 0 && !Horizontal(At(e.parent).kind) && IsGroup(At(e.parent).kind);
+  const bool inLine = e.parent >= 0 && RunsAlong(At(e.parent).kind, axis);
+  Extent x = On(e, axis);
   switch (e.kind) {
     case LayoutKind::Leaf:
-      // A wrapped text narrower than its natural width grows in height; otherwise it keeps the
-      // height measured when it was recorded.
-      if (e.wrap >= 0 && e.rect.width < e.maxW) {
-        const WrappedText& w = wrapped_[static_cast<std::size_t>(e.wrap)];
-        const float inner = std::max(1.0f, e.rect.width - e.padding.Horizontal());
-        const TextSpan span{w.text, w.font, w.size};
-        LayoutText({&span, 1}, TextBox{inner, 0, TextAnchor::UpperLeft, true, 1}, scratch_);
-        const int lines = static_cast<int>(scratch_.lines.size());
-        e.minH = e.maxH = static_cast<float>(lines * w.font->Line(w.size).lineHeight) + e.padding.Vertical();
+      // Measured when recorded; only a wrapped text's height waits for its width.
+      if (axis == Axis::Y) {
+        MeasureWrapped(e);
+        Bound(x.min, x.max, x.fixed, x.optMin, x.optMax);
       }
-      Bound(e.minH, e.maxH, e.fixedH, e.optMinH, e.optMaxH);
       return;
-    case LayoutKind::Space: e.minH = e.maxH = inColumn ? e.space : 0; return;
+    case LayoutKind::Space: x.min = x.max = inLine ? e.space : 0; return;
     case LayoutKind::Flexible:
-      e.minH = e.maxH = 0;
-      e.stretchH = inColumn;
+      x.min = x.max = 0;
+      x.stretch = inLine;
       return;
     case LayoutKind::ScrollView: {
-      CalcHeight(e.firstChild);
-      const LayoutEntry& content = At(e.firstChild);
-      const float bar = e.showH ? e.barH : 0;
-      e.minH = bar + e.padding.Vertical();
-      e.maxH = content.maxH + bar + e.padding.Vertical();
-      Bound(e.minH, e.maxH, e.fixedH, e.optMinH, e.optMaxH);
+      Calc(e.firstChild, axis);
+      const Extent content = On(At(e.firstChild), axis);
+      // The vertical bar takes width when it always shows; the horizontal one height once shown.
+      const float bar = axis == Axis::X ? (e.alwaysV ? e.barW : 0) : (e.showH ? e.barH : 0);
+      x.min = bar + Both(e.padding, axis);
+      x.max = content.max + bar + Both(e.padding, axis);
+      Bound(x.min, x.max, x.fixed, x.optMin, x.optMax);
       return;
     }
     default: break;
   }
   float mn = 0, mx = 0;
-  if (!Horizontal(e.kind)) {
+  if (RunsAlong(e.kind, axis)) {
     float previousMargin = 0;
     bool first = true;
     for (int c = e.firstChild; c >= 0; c = At(c).next) {
-      CalcHeight(c);
-      const LayoutEntry& ch = At(c);
-      const float gap = first ? ch.margin.top : std::max(previousMargin, ch.margin.top);
-      mn += gap + ch.minH;
-      mx += gap + ch.maxH;
-      previousMargin = ch.margin.bottom;
+      Calc(c, axis);
+      LayoutEntry& ch = At(c);
+      const Extent child = On(ch, axis);
+      const float gap = first ? Lead(ch.margin, axis) : std::max(previousMargin, Lead(ch.margin, axis));
+      mn += gap + child.min;
+      mx += gap + child.max;
+      previousMargin = Trail(ch.margin, axis);
       first = false;
     }
     mn += previousMargin;
     mx += previousMargin;
   } else {
     for (int c = e.firstChild; c >= 0; c = At(c).next) {
-      CalcHeight(c);
-      const LayoutEntry& ch = At(c);
-      mn = std::max(mn, ch.minH + ch.margin.Vertical());
-      mx = std::max(mx, ch.maxH + ch.margin.Vertical());
+      Calc(c, axis);
+      LayoutEntry& ch = At(c);
+      const Extent child = On(ch, axis);
+      mn = std::max(mn, child.min + Both(ch.margin, axis));
+      mx = std::max(mx, child.max + Both(ch.margin, axis));
     }
   }
-  e.minH = mn + e.padding.Vertical();
-  e.maxH = mx + e.padding.Vertical();
-  Bound(e.minH, e.maxH, e.fixedH, e.optMinH, e.optMaxH);
+  x.min = mn + Both(e.padding, axis);
+  x.max = mx + Both(e.padding, axis);
+  Bound(x.min, x.max, x.fixed, x.optMin, x.optMax);
+}
+
+// A wrapped text narrower than its natural width grows in height; otherwise it keeps the height
+// measured when it was recorded.
+void GuiLayout::MeasureWrapped(LayoutEntry& e) {
+  if (e.wrap < 0 || e.rect.width >= e.maxW) return;
+  const WrappedText& w = wrapped_[static_cast<std::size_t>(e.wrap)];
+  const float inner = std::max(1.0f, e.rect.width - e.padding.Horizontal());
+  const TextSpan span{w.text, w.font, w.size};
+  LayoutText({&span, 1}, TextBox{inner, 0, TextAnchor::UpperLeft, true, 1}, scratch_);
+  const int lines = static_cast<int>(scratch_.lines.size());
+  e.minH = e.maxH = static_cast<float>(lines * w.font->Line(w.size).lineHeight) + e.padding.Vertical();
 }
 
 namespace {
@@ -482,7 +464,7 @@ void GuiLayout::SetHeight(int i, float y, float height) {
         e.showH = true;
         viewH -= e.barH;
       }
-      CalcHeight(e.firstChild);
+      Calc(e.firstChild, Axis::Y);
     }
     SetHeight(e.firstChild, 0, std::max(viewH, content.minH));
     return;

@@ -23,6 +23,7 @@ class Font;
 
 namespace engine::gui_detail {
 
+enum class Axis : std::uint8_t { X, Y };
 enum class LayoutKind : std::uint8_t { Root, Vertical, Horizontal, Leaf, Space, Flexible, ScrollView, ScrollContent };
 
 // What a leaf control needs: its size without wrapping, and for wrapped text how to measure the
@@ -105,9 +106,10 @@ class GuiLayout {
   int Add(LayoutKind kind);
   const LayoutEntry* Take(LayoutKind kind);
   void ApplyOptions(LayoutEntry& e, GuiOptions options);
-  void CalcWidth(int i);
+  // Measures entry `i` and what it holds along one axis: its minimum and preferred size.
+  void Calc(int i, Axis axis);
+  void MeasureWrapped(LayoutEntry& e);
   void SetWidth(int i, float x, float width);
-  void CalcHeight(int i);
   void SetHeight(int i, float y, float height);
   void Distribute(int group, bool horizontal, float start, float length);
 
