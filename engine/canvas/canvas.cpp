@@ -3,7 +3,7 @@
 #include "engine/canvas/canvas_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
-#include "engine/canvas/reflect_enum.h"
+#include "engine/core/reflect_enum.h"
 #include "engine/canvas/text.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
