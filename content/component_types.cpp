@@ -2,10 +2,8 @@
 
 #include "engine/core/object_template.h"
 #include "engine/physics/collider.h"
-#include "game/match/connect_menu.h"
-#include "game/windows/options_settings.h"
-#include "game/windows/room_components.h"
-#include "game/windows/setup_gui_styles.h"
+#include "game/match/match_types.h"
+#include "game/windows/window_types.h"
 #include "net/package/network_identity.h"
 
 namespace content {
@@ -15,10 +13,8 @@ void RegisterComponentTypes(engine::ComponentTypes& types) {
   types.Register<engine::SphereCollider>("SphereCollider");
   types.Register<engine::CapsuleCollider>("CapsuleCollider");
   types.Register<net::NetworkIdentity>("NetworkIdentity");
-  types.Register<game::ConnectMenu>("ConnectMenu");
-  types.Register<game::SetupGUIStyles>("SetupGUIStyles");
-  types.Register<game::OptionsSettings>("OptionsSettings");
-  game::RegisterRoomComponents(types);
+  game::RegisterMatchTypes(types);
+  game::RegisterWindowTypes(types);
 }
 
 }  // namespace content

@@ -22,7 +22,7 @@ void Figures_room(bench::Report& report) {
   }
   std::size_t sink = 0;
   const double lists =
-      bench::Report::MedianSeconds(15, 200, [&] { sink += game::BuildPlayerLists(room).teamA.size(); });
+      bench::Report::MedianSeconds(15, 200, [&] { sink += game::BuildPlayerLists(room).teamAPlayers.size(); });
   report.Print("room_player_lists_16_players", lists * 1e6, "us");
 
   const std::string message = "<b>gg</b> <color=#FF0000>well played</color> < see you next round >";

@@ -9,7 +9,7 @@ namespace game {
 engine::Color FeedColor(const GameSettings& settings, int colorCode) {
   if (colorCode == props::team::kA) return settings.teamAColor;
   if (colorCode == props::team::kB) return settings.teamBColor;
-  return settings.HUDColor;
+  return settings.hudColor;
 }
 
 void PostActionReport(std::vector<ActionReport>& reports, int limit, std::string_view leftText,

@@ -53,9 +53,10 @@ void ConnectMenu::Awake() {
   e.KeepAcrossLoads(&Object());
   currentWindow = CurrentWindow::Main;
   for (const auto& c : Object().Components()) {
-    if (c->TypeName() != "OptionsSettings") continue;
-    os = engine::Ref<engine::Component>(c.get());
-    if (auto* companion = dynamic_cast<MenuCompanion*>(c.get())) companion->SetConnectMenu(*this);
+    auto* companion = dynamic_cast<MenuCompanion*>(c.get());
+    if (companion == nullptr) continue;
+    optionsWindow = engine::Ref<engine::Component>(c.get());
+    companion->SetConnectMenu(*this);
   }
 
   Client().AddListener(this);
@@ -103,7 +104,7 @@ void ConnectMenu::OnDestroy() {
 }
 
 void ConnectMenu::Update() {
-  if (engine::Component* options = os.Get()) options->SetEnabled(currentWindow == CurrentWindow::Options);
+  if (engine::Component* options = optionsWindow.Get()) options->SetEnabled(currentWindow == CurrentWindow::Options);
 }
 
 bool ConnectMenu::ConnectIfDisconnected() {

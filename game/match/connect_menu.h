@@ -40,6 +40,8 @@ inline constexpr std::string_view kCreditsAddress = "https://skarnhold.example/c
 
 class ConnectMenu : public engine::Behaviour<ConnectMenu>, public net::NetworkListener {
  public:
+  static constexpr std::string_view kTypeName = "ConnectMenu";
+
   // --- scene fields ---
   std::string roomControllerPrefab;  // template names
   std::string buySpotPrefab;
@@ -73,8 +75,9 @@ class ConnectMenu : public engine::Behaviour<ConnectMenu>, public net::NetworkLi
   std::vector<net::RoomInfo> availableRooms;
   std::string playerName;
   std::string tmpPlayerName;
-  // The options window on the same object (its type lives with the other windows).
-  engine::Ref<engine::Component> os;
+  // The options window on the same object: its menu companion (its type lives with the other
+  // windows).
+  engine::Ref<engine::Component> optionsWindow;
   std::string playerNamePrefsName = "PlayerName";
   std::string playerLimitPrefsName = "SelectedPlayerLimit";
   std::string gameModePrefsName = "SelectedGameMode";
@@ -88,7 +91,7 @@ class ConnectMenu : public engine::Behaviour<ConnectMenu>, public net::NetworkLi
   void OnSceneLoaded(int buildIndex) override;
   void OnGUI() override;
   void Reflect(engine::Reflector& r) override;
-  std::string_view TypeName() const override { return "ConnectMenu"; }
+  std::string_view TypeName() const override { return kTypeName; }
 
   // --- routines ---
   // Drops the connection, connects anew and reads a fresh room list.

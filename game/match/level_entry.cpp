@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "game/match/room_controller.h"
 #include "game/match/scene_names.h"
+#include "game/settings/properties.h"
 
 namespace game {
 namespace {
@@ -16,7 +17,7 @@ engine::Transform* Child(engine::Transform& parent, std::string_view name, Level
 
 // The ammunition spot of the buy-spot template (which comes with the combat work) takes the new
 // round controller and its own transform here.
-void LinkBuySpot(engine::GameObject& /*buySpot*/, RoomController& /*rc*/) {}
+void LinkBuySpot(engine::GameObject& /*buySpot*/, RoomController& /*roundController*/) {}
 
 }  // namespace
 
@@ -38,20 +39,22 @@ LevelEntryResult EnterLevel(engine::Engine& engine, int buildIndex, const LevelE
   engine::Transform& root = points->GetTransform();
   engine::Transform* camera = Child(root, scene_names::kWelcomeCamera, result);
   if (camera == nullptr) return stop();
-  engine::GameObject* rcObject = engine.Instantiate(templates.roomController, camera->Position(), camera->Rotation());
-  RoomController* rc = rcObject != nullptr ? rcObject->GetComponent<RoomController>() : nullptr;
-  if (rc == nullptr) {
+  engine::GameObject* controllerObject =
+      engine.Instantiate(templates.roomController, camera->Position(), camera->Rotation());
+  RoomController* roundController =
+      controllerObject != nullptr ? controllerObject->GetComponent<RoomController>() : nullptr;
+  if (roundController == nullptr) {
     result.missing = "RoomController in template \"" + templates.roomController + "\"";
     return stop();
   }
-  result.roomController = rc;
+  result.roomController = roundController;
 
   engine::Transform* buySpots = Child(root, scene_names::kBuySpots, result);
   if (buySpots == nullptr) return stop();
   for (int i = 0; i < buySpots->ChildCount(); ++i) {
     const engine::Transform* point = buySpots->Child(i);
     if (engine::GameObject* spot = engine.Instantiate(templates.buySpot, point->Position(), point->Rotation())) {
-      LinkBuySpot(*spot, *rc);
+      LinkBuySpot(*spot, *roundController);
       ++result.buySpots;
     }
   }
@@ -70,8 +73,10 @@ LevelEntryResult EnterLevel(engine::Engine& engine, int buildIndex, const LevelE
   if (spawns == nullptr) return stop();
   for (int i = 0; i < spawns->ChildCount(); ++i) {
     engine::GameObject& point = spawns->Child(i)->Object();
-    if (point.Name().starts_with(scene_names::kTeamASpawnPrefix)) rc->teamASpawnPoints.emplace_back(&point);
-    else if (point.Name().starts_with(scene_names::kTeamBSpawnPrefix)) rc->teamBSpawnPoints.emplace_back(&point);
+    if (point.Name().starts_with(scene_names::kTeamASpawnPrefix))
+      roundController->Life().AddSpawnPoint(props::team::kA, point);
+    else if (point.Name().starts_with(scene_names::kTeamBSpawnPrefix))
+      roundController->Life().AddSpawnPoint(props::team::kB, point);
   }
 
   engine.Destroy(&menuObject);

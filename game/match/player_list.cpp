@@ -23,17 +23,17 @@ PlayerLists BuildPlayerLists(const std::vector<net::Player>& players) {
     const net::Value* team = p.properties.Find(props::kTeam);
     const std::int32_t* code = team != nullptr ? team->As<std::int32_t>() : nullptr;
     if (code != nullptr && *code == props::team::kA) {
-      lists.teamA.push_back(p);
+      lists.teamAPlayers.push_back(p);
     } else if (code != nullptr && *code == props::team::kB) {
-      lists.teamB.push_back(p);
+      lists.teamBPlayers.push_back(p);
     } else {
       if (!lists.spectatorNames.empty()) lists.spectatorNames += ", ";
       lists.spectatorNames += p.name;
     }
   }
   const auto mostKillsFirst = [](const net::Player& a, const net::Player& b) { return SortPlayers(a, b) < 0; };
-  std::stable_sort(lists.teamA.begin(), lists.teamA.end(), mostKillsFirst);
-  std::stable_sort(lists.teamB.begin(), lists.teamB.end(), mostKillsFirst);
+  std::stable_sort(lists.teamAPlayers.begin(), lists.teamAPlayers.end(), mostKillsFirst);
+  std::stable_sort(lists.teamBPlayers.begin(), lists.teamBPlayers.end(), mostKillsFirst);
   return lists;
 }
 

@@ -10,8 +10,8 @@
 namespace game {
 
 struct PlayerLists {
-  std::vector<net::Player> teamA;
-  std::vector<net::Player> teamB;
+  std::vector<net::Player> teamAPlayers;
+  std::vector<net::Player> teamBPlayers;
   std::string spectatorNames;
 };
 

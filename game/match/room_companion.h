@@ -1,7 +1,10 @@
 #pragma once
-// A window component that lives on the round controller's object (chat, scoreboard, options,
-// buy menu). The round controller hands each one a back-reference when it starts, and asks
-// them whether one holds the keyboard (the chat's input line does while it is open).
+// A component that lives on the round controller's object (chat, scoreboard, options, and the
+// buy menu to come). The round controller hands each one a back-reference when it starts, enables
+// a window companion exactly while its window is open, and asks each whether it holds the
+// keyboard (the chat's input line does while it is open).
+#include "game/match/room_windows.h"
+
 namespace game {
 
 class RoomController;
@@ -9,7 +12,9 @@ class RoomController;
 class RoomCompanion {
  public:
   virtual ~RoomCompanion() = default;
-  virtual void SetRoomController(RoomController& rc) = 0;
+  virtual void SetRoomController(RoomController& roundController) = 0;
+  // The in-room window this companion draws; None for a companion that is always on.
+  virtual RoomWindow Window() const { return RoomWindow::None; }
   virtual bool HoldsInput() const { return false; }
 };
 

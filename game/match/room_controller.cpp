@@ -1,11 +1,10 @@
 #include "game/match/room_controller.h"
 
-#include <algorithm>
-
 #include "engine/core/engine.h"
 #include "engine/core/method_table.h"
 #include "engine/core/reflect.h"
 #include "game/match/room_companion.h"
+#include "game/match/room_events.h"
 #include "game/match/round_clock.h"
 #include "game/match/scene_names.h"
 #include "game/settings/game_settings.h"
@@ -16,7 +15,7 @@
 
 namespace game {
 
-RoomController* CurrentRoomController(engine::Engine& engine) { return Settings(engine).rc.Get(); }
+RoomController* CurrentRoomController(engine::Engine& engine) { return Settings(engine).roundController.Get(); }
 
 net::NetworkClient& RoomController::Client() const { return GetEngine().Get<net::NetworkClient>(); }
 GameSettings& RoomController::Settings() const { return game::Settings(GetEngine()); }
@@ -24,10 +23,10 @@ GameSettings& RoomController::Settings() const { return game::Settings(GetEngine
 float RoomController::ServerTimeFloat() const { return static_cast<float>(Client().ServerTime()); }
 
 void RoomController::Reflect(engine::Reflector& r) {
-  r.Field("playerPrefab", playerPrefab);
-  r.Field("welcomeCamera", welcomeCamera);
-  r.Field("waitBeforeRespawn", waitBeforeRespawn);
-  r.Field("updateInterval", updateInterval);
+  r.Field("playerPrefab", life_.playerPrefab);
+  r.Field("welcomeCamera", life_.welcomeCamera);
+  r.Field("waitBeforeRespawn", life_.waitBeforeRespawn);
+  r.Field("updateInterval", hud_.frameRate.updateInterval);
 }
 
 void RoomController::RegisterMethods(engine::MethodTable& t) {
@@ -35,10 +34,12 @@ void RoomController::RegisterMethods(engine::MethodTable& t) {
 }
 
 void RoomController::RegisterRpcs(net::RpcTable& table) {
-  table.Add("PostActivityRemote", this, &RoomController::PostActivityRemote);
+  table.Add(std::string(kPostActivityRemote), this, &RoomController::PostActivityRemote);
 }
 
 void RoomController::Awake() {
+  life_.Attach(
+      *this, [this](int team, const std::string& point) { GetEngine().Get<RoomEvents>().SoldierSpawned(team, point); });
   Client().AddListener(this);
   listening_ = true;
 }
@@ -61,16 +62,13 @@ engine::Routine RoomController::StartUp() {
   if (identity == nullptr) identity = Object().AddComponent<net::NetworkIdentity>();
   if (!identity->SetViewId(kNetworkId))
     GetEngine().GetLog().Error("The round controller could not take its network identity");
-  settings.rc = this;
-  settings.menuOpened = true;
-  leavingRoom = false;
-  showScoreBoard = true;  // the round begins on the scoreboard, where the team is chosen
-  showOptions = showBuyMenu = eneteredBuySpot = false;
-  timeToPurchase = 0;
-  hitIndicator.Clear();
+  settings.roundController = this;
+  settings.input.SetMenuOpened(true);
+  windows_.SetLeavingRoom(false);
+  windows_.Open(RoomWindow::Scoreboard);  // the round begins on the scoreboard, where the team is chosen
+  hud_.hitIndicator.Clear();
   for (const auto& c : Object().Components())
     if (auto* companion = dynamic_cast<RoomCompanion*>(c.get())) companion->SetRoomController(*this);
-  cameraTarget = nullptr;
   co_await engine::EndOfFrame();
 
   client.SetLocalPlayerProperties(net::Table{{std::string(props::kKills), net::Value(0)},
@@ -79,54 +77,48 @@ engine::Routine RoomController::StartUp() {
                                              {std::string(props::kTeam), net::Value(props::team::kNone)},
                                              {std::string(props::kPlayerHP), net::Value(props::kNoSoldier)}});
   RefreshPlayerList();
-  if (engine::GameObject* camera = welcomeCamera.Get()) {
-    defaultCamPos = camera->GetTransform().Position();
-    defaultCamRot = camera->GetTransform().Rotation();
-  }
-  timeleft = updateInterval;
+  life_.Begin();
+  hud_.frameRate.Start();
   co_await engine::EndOfFrame();
 
   const net::RoomState* room = client.CurrentRoom();
   if (client.IsMasterClient()) {
-    referenceTime = ServerTimeFloat();
-    currentGameStatus = props::status::kRunning;
-    client.SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(referenceTime)},
+    round_.referenceTime = ServerTimeFloat();
+    round_.currentGameStatus = props::status::kRunning;
+    client.SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(round_.referenceTime)},
                                         {std::string(props::kGameStatus), net::Value(props::status::kRunning)},
                                         {std::string(props::kTeamAScore), net::Value(0)},
                                         {std::string(props::kTeamBScore), net::Value(0)}});
   } else if (room != nullptr) {
-    referenceTime = props::ReadReferenceTime(room->properties);
-    currentGameStatus = props::ReadGameStatus(room->properties);
+    round_.referenceTime = props::ReadReferenceTime(room->properties);
+    round_.currentGameStatus = props::ReadGameStatus(room->properties);
   }
   co_await engine::EndOfFrame();
 
   room = client.CurrentRoom();
   if (room != nullptr) {
-    currentGameMode = props::ReadGameMode(room->properties);
-    roundDuration = props::ReadRoundDuration(room->properties);
-    currentKillLimit = props::ReadKillLimit(room->properties);
+    round_.currentGameMode = props::ReadGameMode(room->properties);
+    round_.roundDuration = props::ReadRoundDuration(room->properties);
+    round_.currentKillLimit = props::ReadKillLimit(room->properties);
     TakeWinningPlayer(props::ReadWinningPlayer(room->properties).value_or(0));
   }
-  GetTeamScores();
-  previousGameStatus = currentGameStatus;
+  ReadTeamScores();
+  round_.previousGameStatus = round_.currentGameStatus;
   PostLocalActivity(LocalPlayerName() + " joined room");
   InvokeRepeating("RefreshPing", kPingInterval, kPingInterval);
-  settings.currentGameMode = currentGameMode;
+  settings.currentGameMode = round_.currentGameMode;
   co_await engine::EndOfFrame();
 
-  doneSetup = true;
+  doneSetup_ = true;
 }
 
-void RoomController::GetTeamScores() {
-  if (const net::RoomState* room = Client().CurrentRoom()) {
-    teamAScore = props::ReadCounter(room->properties, props::kTeamAScore);
-    teamBScore = props::ReadCounter(room->properties, props::kTeamBScore);
-  }
+void RoomController::ReadTeamScores() {
+  if (const net::RoomState* room = Client().CurrentRoom()) game::ReadTeamScores(round_, room->properties);
 }
 
 void RoomController::ResetGameStatus(int statusIndex, int winnerActor) {
-  referenceTime = ServerTimeFloat();
-  net::Table write{{std::string(props::kReferenceTime), net::Value(referenceTime)},
+  round_.referenceTime = ServerTimeFloat();
+  net::Table write{{std::string(props::kReferenceTime), net::Value(round_.referenceTime)},
                    {std::string(props::kGameStatus), net::Value(statusIndex)}};
   if (statusIndex == props::status::kRunning) {
     write.Set(props::kTeamAScore, net::Value(0));
@@ -148,54 +140,42 @@ engine::Routine RoomController::ResetPlayersKillsDeaths() {
 }
 
 void RoomController::FixedUpdate() {
-  if (!doneSetup) return;
-  if (AgeActionReports(actionReports, GetEngine().GetTime().fixedDeltaTime)) Settings().updateActionReports = true;
-  RoundFixedStep();
+  if (!doneSetup_) return;
+  if (AgeActionReports(actionReports_, GetEngine().GetTime().fixedDeltaTime)) Settings().updateActionReports = true;
+  const float now = ServerTimeFloat();
+  switch (StepRoundClock(round_, now, Client().IsMasterClient())) {
+    case RoundDecision::None: break;
+    case RoundDecision::StartNextRound: ResetGameStatus(props::status::kRunning, 0); break;
+    case RoundDecision::EndRound: EndRound(); break;
+    case RoundDecision::WriteReferenceTime:
+      Client().SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(round_.referenceTime)}});
+      GetEngine().GetLog().Info("Reference time missing, setting it again");
+      break;
+  }
 }
 
-void RoomController::RoundFixedStep() {
-  net::NetworkClient& client = Client();
-  const float now = ServerTimeFloat();
-  const float elapsed = round::ElapsedTenths(now, referenceTime);
-  const bool master = client.IsMasterClient();
-
-  if (currentGameStatus != props::status::kRunning) {
-    currentRoundTime = round::kEndOfRoundPauseSeconds - elapsed;
-    roundTimeString = "00:00";
-    if (master && currentRoundTime < 1) ResetGameStatus(props::status::kRunning, 0);
-    return;
+void RoomController::EndRound() {
+  int status = props::status::kNoTeamWinner;
+  int winner = 0;
+  if (round_.currentGameMode == props::kModeTDM) {
+    ReadTeamScores();
+    status = round::TdmEndStatus(round_.teamAScore, round_.teamBScore);
+  } else if (round_.currentGameMode == props::kModeFFA) {
+    RefreshPlayerList();
+    if (!playerList_.teamAPlayers.empty()) winner = playerList_.teamAPlayers.front().actor;
   }
-
-  currentRoundTime = roundDuration - elapsed;
-  roundTimeString = round::FormatRoundClock(currentRoundTime);
-  const round::ClockParts clock = round::RoundClockParts(currentRoundTime);
-  seconds = static_cast<float>(clock.seconds);
-  minutes = static_cast<float>(clock.minutes);
-  if (!master) return;
-
-  if (currentRoundTime < 1 && now > 0 && referenceTime > 0) {
-    int status = props::status::kNoTeamWinner;
-    int winner = 0;
-    if (currentGameMode == props::kModeTDM) {
-      GetTeamScores();
-      status = round::TdmEndStatus(teamAScore, teamBScore);
-    } else if (currentGameMode == props::kModeFFA) {
-      RefreshPlayerList();
-      if (!teamAPlayers.empty()) winner = teamAPlayers.front().actor;
-    }
-    ResetGameStatus(status, winner);
-  } else if (referenceTime < 1) {
-    referenceTime = now;
-    client.SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(referenceTime)}});
-    GetEngine().GetLog().Info("Reference time missing, setting it again");
-  }
+  ResetGameStatus(status, winner);
 }
 
 void RoomController::ShowScoreboard() {
-  showScoreBoard = !showScoreBoard;
-  showBuyMenu = false;
-  showOptions = false;
-  if (showScoreBoard) RefreshPlayerList();
+  windows_.Toggle(RoomWindow::Scoreboard);
+  if (windows_.IsOpen(RoomWindow::Scoreboard)) RefreshPlayerList();
+}
+
+void RoomController::OpenBuyMenu() {
+  if (!life_.CanOpenBuyWindow()) return;
+  windows_.Toggle(RoomWindow::Buy);
+  // The buy menu opens on its primary-weapon section once it exists.
 }
 
 bool RoomController::CompanionHoldsInput() const {
@@ -206,101 +186,73 @@ bool RoomController::CompanionHoldsInput() const {
   return false;
 }
 
-void RoomController::EnableCompanion(std::string_view typeName, bool enabled) {
-  for (const auto& c : Object().Components())
-    if (c->TypeName() == typeName && c->Enabled() != enabled) c->SetEnabled(enabled);
+void RoomController::EnableWindowCompanions() {
+  for (const auto& c : Object().Components()) {
+    const auto* companion = dynamic_cast<const RoomCompanion*>(c.get());
+    if (companion == nullptr || companion->Window() == RoomWindow::None) continue;
+    const bool open = windows_.IsOpen(companion->Window());
+    if (c->Enabled() != open) c->SetEnabled(open);
+  }
 }
 
 void RoomController::Update() {
-  if (!doneSetup) return;
+  if (!doneSetup_) return;
   engine::Engine& engine = GetEngine();
   const engine::Input& input = engine.GetInput();
   GameSettings& settings = Settings();
 
   if (input.GetKeyDown(engine::Key::Tab) || input.GetKeyDown(engine::Key::Escape)) ShowScoreboard();
-  EnableCompanion("OptionsSettings", showOptions);
-  EnableCompanion("Scoreboard", showScoreBoard);
-  EnableCompanion("BuyMenu", showBuyMenu);
+  EnableWindowCompanions();
   if (input.GetKeyDown(settings.playerKeys[GameSettings::kBuyMenuKeyIndex])) OpenBuyMenu();
-  settings.menuOpened = showScoreBoard || showBuyMenu || CompanionHoldsInput() || showOptions;
-  if (!ourPlayer) eneteredBuySpot = false;
+  settings.input.SetMenuOpened(windows_.MenuOpened(CompanionHoldsInput()));
+  life_.Frame();
 
   const engine::Time& time = engine.GetTime();
-  timeleft -= time.deltaTime;
-  if (time.deltaTime > 0) accum += time.timeScale / time.deltaTime;
-  ++frames;
-  if (timeleft <= 0) {
-    settings.currentFPS = frames > 0 ? accum / static_cast<float>(frames) : 0;
-    timeleft = updateInterval;
-    accum = 0;
-    frames = 0;
-  }
-  distance += (5 - distance) * std::clamp(time.deltaTime * 10.5f, 0.0f, 1.0f);
-}
-
-void RoomController::ReadRoomProperties() {
-  const net::RoomState* room = Client().CurrentRoom();
-  if (room == nullptr) return;
-  const net::Table& p = room->properties;
-  teamAScore = props::ReadCounter(p, props::kTeamAScore);
-  teamBScore = props::ReadCounter(p, props::kTeamBScore);
-  referenceTime = props::ReadReferenceTime(p);
-  currentGameStatus = props::ReadGameStatus(p);
-  currentGameMode = props::ReadGameMode(p);
-  if (p.Contains(props::kKillLimit)) currentKillLimit = props::ReadKillLimit(p);
-  TakeWinningPlayer(props::ReadWinningPlayer(p).value_or(0));
+  if (const auto fps = hud_.Frame(time.deltaTime, time.timeScale)) settings.currentFPS = *fps;
 }
 
 void RoomController::TakeWinningPlayer(int actor) {
   // Looked up on every change of the room, so a peer that joins during the pause shows the
-  // winner too; the name stays when the winner leaves the room during the pause.
-  if (actor == 0) {
-    winningPlayerName.clear();
-  } else if (const net::Player* winner = Client().FindPlayer(actor)) {
-    winningPlayerName = winner->name;
-  } else if (actor != winningPlayer) {
-    winningPlayerName.clear();
-  }
-  winningPlayer = actor;
+  // winner too.
+  const net::Player* winner = actor != 0 ? Client().FindPlayer(actor) : nullptr;
+  game::TakeWinningPlayer(round_, actor, winner != nullptr ? &winner->name : nullptr);
 }
 
 void RoomController::OnRoomPropertiesChanged(const net::Table& /*changed*/) {
-  ReadRoomProperties();
   net::NetworkClient& client = Client();
-  GameSettings& settings = Settings();
-  if (currentGameStatus != props::status::kRunning) {
-    StopRoutine("RespawnCountdown");
-    currentRespawnTime = kNoCountdown;
-    if (currentGameStatus != previousGameStatus) {
+  if (const net::RoomState* room = client.CurrentRoom()) {
+    ReadRound(round_, room->properties);
+    TakeWinningPlayer(props::ReadWinningPlayer(room->properties).value_or(0));
+  }
+  if (!round_.Running()) {
+    life_.StopCountdown();
+    if (round_.currentGameStatus != round_.previousGameStatus) {
       // The round has just ended.
-      DestroyOurPlayer();
-      ShowWelcomeCamera(true);
-      showScoreBoard = false;
+      life_.EndOfRound();
+      windows_.Close(RoomWindow::Scoreboard);
       // The FFA winner's round-win payment comes with the cash economy.
-      previousGameStatus = currentGameStatus;
+      round_.previousGameStatus = round_.currentGameStatus;
     }
-  } else if (previousGameStatus != props::status::kRunning) {
+  } else if (round_.previousGameStatus != props::status::kRunning) {
     // A new round has begun.
     if (client.IsMasterClient()) StartRoutine(ResetPlayersKillsDeaths(), "ResetPlayersKillsDeaths");
     int team = props::team::kNone;
     if (const net::Player* local = client.LocalPlayer()) team = props::ReadTeam(local->properties);
-    ourTeam = team;
-    settings.ourTeam = team;
+    SetOurTeam(team);
     if (team == props::team::kA || team == props::team::kB) SpawnPlayer(team);
-    previousGameStatus = props::status::kRunning;
+    round_.previousGameStatus = props::status::kRunning;
   }
 }
 
 void RoomController::OnPlayerPropertiesChanged(const net::Player& /*player*/, const net::Table& /*changed*/) {
   RefreshPlayerList();
   net::NetworkClient& client = Client();
-  if (const net::Player* local = client.LocalPlayer(); local != nullptr && local->properties.Contains(props::kPlayerHP))
-    currentHP = props::ReadHealth(local->properties);
-  if (client.IsMasterClient() && currentGameMode == props::kModeFFA && currentGameStatus == props::status::kRunning &&
-      !teamAPlayers.empty()) {
-    const net::Player& top = teamAPlayers.front();
-    const float intoRound = ServerTimeFloat() - referenceTime;
-    if (round::KillLimitReached(props::ReadCounter(top.properties, props::kKills), currentKillLimit, intoRound))
+  if (const net::Player* local = client.LocalPlayer()) life_.ReadHealth(local->properties);
+  if (client.IsMasterClient() && round_.currentGameMode == props::kModeFFA && round_.Running() &&
+      !playerList_.teamAPlayers.empty()) {
+    const net::Player& top = playerList_.teamAPlayers.front();
+    const float intoRound = ServerTimeFloat() - round_.referenceTime;
+    if (round::KillLimitReached(props::ReadCounter(top.properties, props::kKills), round_.currentKillLimit, intoRound))
       ResetGameStatus(props::status::kNoTeamWinner, top.actor);
   }
 }
@@ -318,16 +270,6 @@ std::string RoomController::LocalPlayerName() const {
   const net::NetworkClient& client = Client();
   if (const net::Player* local = client.LocalPlayer()) return local->name;
   return client.PlayerName();
-}
-
-bool RoomController::LocalTeam(int& team) const {
-  const net::Player* local = Client().LocalPlayer();
-  if (local == nullptr) return false;
-  const net::Value* v = local->properties.Find(props::kTeam);
-  const std::int32_t* code = v != nullptr ? v->As<std::int32_t>() : nullptr;
-  if (code == nullptr) return false;
-  team = *code;
-  return true;
 }
 
 }  // namespace game

@@ -1,21 +1,27 @@
 #pragma once
-// The in-room hub of a map scene, one per peer. It finishes the peer's entry into the room,
-// keeps the round clock and the game status in step with the room properties, decides the end
-// of a round on the master client and restarts rounds, owns the in-room window flags, and hosts
-// the local player's life (team choice, respawn countdown, spawning, death camera, purchase
-// time), the activity feed, the player lists and the hit indicator.
+// The in-room hub of a map scene, one per peer. It finishes the peer's entry into the room, and
+// wires the engine's and the network's callbacks to the owners of the room's state:
+// - the round (round_state.h): read from the room properties; on the master client the
+//   controller ends and restarts rounds;
+// - the local player's life (game/player/local_life.h): team, countdown, spawn, purchase time;
+// - the HUD state (game/hud/hud_state.h): hit marks, crosshair gap, frame-rate meter;
+// - the in-room windows (room_windows.h): which one holds the input.
+// It also keeps the activity feed and the player lists (room_feed.cpp), and enables its window
+// companions as the windows open and close.
 //
 // Every peer's round controller has the same fixed network identity, so the remote calls sent on
-// it ("PostActivityRemote", and the chat's "SendChatRemote") reach every peer's copy.
+// it (kPostActivityRemote, and the chat's) reach every peer's copy.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/math/types.h"
+#include "game/hud/hud_state.h"
 #include "game/match/action_feed.h"
-#include "game/match/hit_indicator.h"
-#include "net/client/client_core.h"
+#include "game/match/player_list.h"
+#include "game/match/room_windows.h"
+#include "game/match/round_state.h"
+#include "game/player/local_life.h"
 #include "net/package/network_behaviour.h"
 #include "net/package/network_listener.h"
 
@@ -26,81 +32,33 @@ class NetworkClient;
 namespace game {
 
 class GameSettings;
-class RoomWindow;
+
+// Remote call on the round controller: one activity-feed entry (three texts, two colour codes).
+inline constexpr std::string_view kPostActivityRemote = "PostActivityRemote";
 
 class RoomController : public engine::Behaviour<RoomController>,
                        public net::NetworkBehaviour,
                        public net::NetworkListener {
  public:
+  static constexpr std::string_view kTypeName = "RoomController";
   // The fixed network identity of the round controller on every peer.
   static constexpr int kNetworkId = 100;
-  static constexpr int kNoCountdown = -1;
   static constexpr float kPingInterval = 3.5f;
-  static constexpr int kPurchaseSeconds = 30;
 
-  // --- template fields ---
-  std::string playerPrefab;  // template of the soldier, created over the network by this name
-  engine::ObjectRef welcomeCamera;  // the camera used whenever the local player has no soldier
-
-  // --- filled at level entry ---
-  std::vector<engine::ObjectRef> teamASpawnPoints;
-  std::vector<engine::ObjectRef> teamBSpawnPoints;
-
-  // --- player list ---
-  std::vector<net::Player> teamAPlayers;  // most kills first
-  std::vector<net::Player> teamBPlayers;
-  std::string spectatorNames;
-  int ourTeam = 0;
-
-  // --- in-room windows ---
-  bool showScoreBoard = false;
-  bool showBuyMenu = false;
-  bool showOptions = false;
-  bool eneteredBuySpot = false;  // the local soldier stands in a buy spot
-  bool leavingRoom = false;  // "Leave Room" was pressed
-
-  // --- soldiers ---
-  // The local soldier (its root object); absent while dead or spectating.
-  engine::ObjectRef ourPlayer;
-  // Remote soldiers; each adds itself when it starts (AddOtherPlayer).
-  std::vector<engine::ObjectRef> otherPlayers;
-  engine::Vec3 defaultCamPos{0, 0, 0};
-  engine::Quat defaultCamRot{1, 0, 0, 0};
-  // What the welcome camera's look follows and orbits: the killer after a death, none otherwise.
-  engine::ObjectRef cameraTarget;
-
-  // --- HUD ---
-  float distance = 0;  // crosshair gap in HUD pixels
-  HitIndicator hitIndicator;
-
-  // --- frame-rate measurement ---
-  float updateInterval = 1;
-  float accum = 0;
-  int frames = 0;
-  float timeleft = 0;
-
-  // --- the round ---
-  float roundDuration = 0;
-  float referenceTime = 0;
-  float currentRoundTime = 0;  // seconds left in the round, or in the end-of-round pause
-  float seconds = 0;
-  float minutes = 0;
-  std::string roundTimeString = "00:00";
-  int teamAScore = 0;
-  int teamBScore = 0;
-  std::string currentGameMode;
-  int currentRespawnTime = kNoCountdown;
-  int currentGameStatus = 0;
-  int previousGameStatus = 0;
-  int currentKillLimit = 0;
-  int winningPlayer = 0;  // actor number of the FFA winner; 0 for none
-  std::string winningPlayerName;  // the winner's name, kept if the winner leaves
-  int currentHP = 0;
-  bool doneSetup = false;
-  int waitBeforeRespawn = 5;
-  int timeToPurchase = 0;
-
-  std::vector<ActionReport> actionReports;  // oldest first
+  // --- the owners of the room's state ---
+  const RoundState& Round() const { return round_; }
+  LocalLife& Life() { return life_; }
+  const LocalLife& Life() const { return life_; }
+  HudState& Hud() { return hud_; }
+  const HudState& Hud() const { return hud_; }
+  RoomWindows& Windows() { return windows_; }
+  const RoomWindows& Windows() const { return windows_; }
+  // The players of team 1 and team 2 (most kills first) and the spectators' names.
+  const PlayerLists& PlayerList() const { return playerList_; }
+  // The activity feed, oldest first.
+  const std::vector<ActionReport>& ActionReports() const { return actionReports_; }
+  // The start-up routine has finished; per-frame and fixed-step work waits for it.
+  bool DoneSetup() const { return doneSetup_; }
 
   // --- engine hooks ---
   void Awake() override;
@@ -110,7 +68,7 @@ class RoomController : public engine::Behaviour<RoomController>,
   void FixedUpdate() override;
   void Reflect(engine::Reflector& r) override;
   void RegisterMethods(engine::MethodTable& t) override;
-  std::string_view TypeName() const override { return "RoomController"; }
+  std::string_view TypeName() const override { return kTypeName; }
   void RegisterRpcs(net::RpcTable& table) override;
 
   // --- windows ---
@@ -123,19 +81,17 @@ class RoomController : public engine::Behaviour<RoomController>,
 
   // --- round ---
   void ResetGameStatus(int statusIndex, int winnerActor);
-  void GetTeamScores();
+  void ReadTeamScores();
   // The master client zeroes every player's kills and deaths once the room lists players.
   engine::Routine ResetPlayersKillsDeaths();
 
-  // --- teams and spawning ---
+  // --- teams and spawning (the local life does the work) ---
   // `team` >= 0 with `wasSwitched`: a choice on the scoreboard (0 spectator). `team` < 0: the
   // local soldier died, killed by the player whose actor number is -team.
   void PrepareRespawn(int team, bool wasSwitched);
   void SpawnPlayer(int team);
   void JoinedTeam(int team);
-  engine::Routine RespawnCountdown();
-  engine::Routine PurchaseTimer();
-  void AddOtherPlayer(engine::GameObject& soldier);
+  void AddOtherPlayer(engine::GameObject& soldier) { life_.AddOtherPlayer(soldier); }
 
   // --- activity feed, player list, ping, hit indicator ---
   void PostActivityRemote(const std::string& leftText, const std::string& middleText, const std::string& rightText,
@@ -155,22 +111,25 @@ class RoomController : public engine::Behaviour<RoomController>,
 
   // The local player's name as the room knows it.
   std::string LocalPlayerName() const;
-  // The local player's "Team" property; nothing when it is missing.
-  bool LocalTeam(int& team) const;
 
  private:
   net::NetworkClient& Client() const;
   GameSettings& Settings() const;
   engine::Routine StartUp();
   void PostLocalActivity(const std::string& middleText);
-  void ReadRoomProperties();
   void TakeWinningPlayer(int actor);
-  void RoundFixedStep();
-  void ShowWelcomeCamera(bool atDefaultPose);
-  void DestroyOurPlayer();
-  void EnableCompanion(std::string_view typeName, bool enabled);
+  void EndRound();
+  void EnableWindowCompanions();
+  void SetOurTeam(int team);
   float ServerTimeFloat() const;
 
+  RoundState round_;
+  LocalLife life_;
+  HudState hud_;
+  RoomWindows windows_;
+  PlayerLists playerList_;
+  std::vector<ActionReport> actionReports_;
+  bool doneSetup_ = false;
   bool listening_ = false;
 };
 

@@ -1,12 +1,10 @@
 // The round controller's small services for the HUD and the scoreboard: the activity feed
 // shared through one remote call, the team lists, the ping report and the hit indicator.
 #include "engine/core/engine.h"
-#include "game/match/player_list.h"
 #include "game/match/room_controller.h"
 #include "game/match/room_events.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
-#include "game/settings/property_readers.h"
 #include "net/package/network_client.h"
 #include "net/package/network_identity.h"
 
@@ -15,31 +13,24 @@ namespace game {
 void RoomController::PostActivityRemote(const std::string& leftText, const std::string& middleText,
                                         const std::string& rightText, int leftColorRef, int rightColorRef) {
   GameSettings& settings = Settings();
-  PostActionReport(actionReports, settings.actionReportsLimit, leftText, middleText, rightText,
+  PostActionReport(actionReports_, settings.actionReportsLimit, leftText, middleText, rightText,
                    FeedColor(settings, leftColorRef), FeedColor(settings, rightColorRef));
   settings.updateActionReports = true;
-  if (!actionReports.empty()) GetEngine().Get<RoomEvents>().FeedEntryAdded(actionReports.back());
+  if (!actionReports_.empty()) GetEngine().Get<RoomEvents>().FeedEntryAdded(actionReports_.back());
 }
 
 void RoomController::PostLocalActivity(const std::string& middleText) { PostActivityRemote("", middleText, "", 0, 0); }
 
 void RoomController::ReportKill(const std::string& killedName, const std::string& weaponName, int killedTeam) {
   if (auto* identity = GetComponent<net::NetworkIdentity>())
-    identity->Rpc("PostActivityRemote", net::RpcTarget::All, LocalPlayerName(), weaponName, killedName, ourTeam,
-                  killedTeam);
+    identity->Rpc(std::string(kPostActivityRemote), net::RpcTarget::All, LocalPlayerName(), weaponName, killedName,
+                  life_.ourTeam(), killedTeam);
 }
 
 void RoomController::RefreshPlayerList() {
-  net::NetworkClient& client = Client();
-  PlayerLists lists = BuildPlayerLists(client.Players());
-  teamAPlayers = std::move(lists.teamA);
-  teamBPlayers = std::move(lists.teamB);
-  spectatorNames = std::move(lists.spectatorNames);
+  playerList_ = BuildPlayerLists(Client().Players());
   int team = 0;
-  if (LocalTeam(team)) {
-    ourTeam = team;
-    Settings().ourTeam = team;
-  }
+  if (life_.LocalTeam(team)) SetOurTeam(team);
 }
 
 void RoomController::RefreshPing() {
@@ -47,13 +38,13 @@ void RoomController::RefreshPing() {
 }
 
 void RoomController::DoHitDetector(int direction) {
-  hitIndicator.Hit(direction);
-  if (!hitIndicator.doingHitDetector) StartRoutine(HitDetectorFade(), "HitDetectorFade");
+  hud_.hitIndicator.Hit(direction);
+  if (!hud_.hitIndicator.doingHitDetector) StartRoutine(HitDetectorFade(), "HitDetectorFade");
 }
 
 engine::Routine RoomController::HitDetectorFade() {
-  hitIndicator.doingHitDetector = true;
-  while (hitIndicator.Fade(GetEngine().GetTime().deltaTime)) co_await engine::NextFrame();
+  hud_.hitIndicator.doingHitDetector = true;
+  while (hud_.hitIndicator.Fade(GetEngine().GetTime().deltaTime)) co_await engine::NextFrame();
 }
 
 }  // namespace game

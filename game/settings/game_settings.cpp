@@ -51,7 +51,7 @@ GameSettings::GameSettings(engine::Engine& engine)
                       "Use",
                       "Chat",
                       "Team Chat"},
-      cnst(engine.GetRandom().Range(kMaskMin, kMaskMax)),
+      maskingValue_(engine.GetRandom().Range(kMaskMin, kMaskMax)),
       styles_(std::make_unique<GuiStyles>()) {}
 
 GameSettings::~GameSettings() = default;

@@ -13,6 +13,8 @@
 #include "engine/core/input.h"
 #include "engine/core/module.h"
 #include "engine/math/types.h"
+#include "game/settings/masked.h"
+#include "game/settings/player_input.h"
 
 namespace engine {
 class Engine;
@@ -40,22 +42,15 @@ class GameSettings : public engine::Module {
   GameSettings(const GameSettings&) = delete;
   GameSettings& operator=(const GameSettings&) = delete;
 
-  // --- touch-input hand-over (touch controls write, gameplay components read and clear) ---
-  engine::Vec2 moveDirection{0, 0};
-  engine::Vec2 lookDirection{0, 0};
-  bool mobileFiring = false;
-  bool mobileReloading = false;
-  bool mobileAiming = false;
-  bool mobileJumping = false;
-  int switchWeaponIndex = 1;
-  bool refillingAmmo = false;
+  // The touch controls' hand-over to gameplay, and whether a window holds the input
+  // (game/settings/player_input.h).
+  PlayerInput input;
 
   // --- match state shared across components ---
   // Goes stale when the map scene is left; readers test that it is alive.
-  engine::Ref<RoomController> rc;
+  engine::Ref<RoomController> roundController;
   int ourTeam = 0;
   std::string currentGameMode;
-  bool menuOpened = false;
   std::string errorText;
   float currentFPS = 100;
   bool updateActionReports = false;
@@ -66,6 +61,9 @@ class GameSettings : public engine::Module {
   float currentFOV = defaultFOV;
   std::string currentScopeTexture;  // sprite name; empty for none
   float mouseSensitivity = 1.5f;
+  // The stored quality and sensitivity are read by the first options window of the run; later
+  // ones start from the values in effect.
+  bool storedOptionsRead = false;
 
   // --- teams and colours ---
   std::string teamAName = "Swat";
@@ -73,7 +71,7 @@ class GameSettings : public engine::Module {
   std::string teamBName = "Militia";
   engine::Color teamBColor{0.3254902f, 0.7490196f, 0.28627452f, 1};
   engine::Color drawColor{0.254f, 1, 0.395f, 1};
-  engine::Color HUDColor{0.11372549f, 0.8509804f, 0.9490196f, 1};
+  engine::Color hudColor{0.11372549f, 0.8509804f, 0.9490196f, 1};
   engine::Color customRedColor{0.858f, 0.352f, 0.388f, 1};
   engine::Color otherPlayerGUIBoxColor{1, 1, 1, 0.5f};
   engine::Color textShadowColor{0, 0, 0, 0.85f};
@@ -87,10 +85,9 @@ class GameSettings : public engine::Module {
   std::array<std::string, kKeyBindingCount> playerKeysNames;
 
   // Cash, prices and ammunition counts are held in memory offset by this per-run value, drawn
-  // once from the engine's random numbers when the settings are created.
-  const int cnst;
-  int Mask(int realValue) const { return realValue + cnst; }
-  int Unmask(int maskedValue) const { return maskedValue - cnst; }
+  // once from the engine's random numbers when the settings are created (game/settings/masked.h).
+  int MaskingValue() const { return maskingValue_; }
+  Masked MakeMasked(int realValue) const { return Masked(maskingValue_, realValue); }
 
   // The shared GUI skin and text styles (game/settings/gui_styles.h).
   GuiStyles& Styles() { return *styles_; }
@@ -106,6 +103,7 @@ class GameSettings : public engine::Module {
   static Color32 ToColor32(const engine::Color& color);
 
  private:
+  const int maskingValue_;
   std::unique_ptr<GuiStyles> styles_;
 };
 

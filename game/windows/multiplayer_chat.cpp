@@ -20,15 +20,15 @@ constexpr engine::Color kButtonTint{1, 1, 1, 0.91f};
 GameSettings& MultiplayerChat::Settings() const { return game::Settings(GetEngine()); }
 
 void MultiplayerChat::Awake() {
-  rc = GetComponent<RoomController>();
+  roundController = GetComponent<RoomController>();
   chatState = ChatState::None;
   Settings().updateChatMessages = true;
 }
 
-void MultiplayerChat::SetRoomController(RoomController& controller) { rc = &controller; }
+void MultiplayerChat::SetRoomController(RoomController& controller) { roundController = &controller; }
 
 void MultiplayerChat::RegisterRpcs(net::RpcTable& table) {
-  table.Add("SendChatRemote", this, &MultiplayerChat::SendChatRemote);
+  table.Add(std::string(kSendChatRemote), this, &MultiplayerChat::SendChatRemote);
 }
 
 void MultiplayerChat::Update() {
@@ -38,15 +38,15 @@ void MultiplayerChat::Update() {
 void MultiplayerChat::SendChat(const std::string& ourName, const std::string& text, int team, bool isTeamChat) {
   if (!HasChatContent(text)) return;
   if (auto* identity = GetComponent<net::NetworkIdentity>())
-    identity->Rpc("SendChatRemote", net::RpcTarget::All, ourName, text, team, isTeamChat);
+    identity->Rpc(std::string(kSendChatRemote), net::RpcTarget::All, ourName, text, team, isTeamChat);
 }
 
 void MultiplayerChat::SendChatRemote(const std::string& senderName, const std::string& text, int senderTeam,
                                      bool isTeamChat, const net::MessageInfo& info) {
   // The relay stamps who sent the call; the name in the message must be that player's own.
   const std::string stamped = info.sender != nullptr ? info.sender->name : std::string();
-  const RoomController* controller = rc.Get();
-  const int ourTeam = controller != nullptr ? controller->ourTeam : Settings().ourTeam;
+  const RoomController* controller = roundController.Get();
+  const int ourTeam = controller != nullptr ? controller->Life().ourTeam() : Settings().ourTeam;
   const IncomingChat incoming{senderName, text, senderTeam, isTeamChat};
   if (info.sender == nullptr || !AcceptChat(incoming, stamped, ourTeam)) return;
   GameSettings& settings = Settings();
@@ -81,28 +81,28 @@ void MultiplayerChat::OnGUI() {
     gui.SetColor(kButtonTint);
     if (gui.Button({chatLabelWidth + 10 + 405, height - 275, 50, 25}, "Send")) {
       gui.ClearFocus();
-      RoomController* controller = rc.Get();
+      RoomController* controller = roundController.Get();
       const std::string name =
           controller != nullptr ? controller->LocalPlayerName() : engine.Get<net::NetworkClient>().PlayerName();
-      SendChat(name, chatInput, controller != nullptr ? controller->ourTeam : settings.ourTeam,
+      SendChat(name, chatInput, controller != nullptr ? controller->Life().ourTeam() : settings.ourTeam,
                chatState == ChatState::Team);
       StartRoutine(ClearChat(), "ClearChat");
       chatState = ChatState::None;
     }
     if (chatState != ChatState::None) {
-      gui.SetColor(settings.HUDColor);
+      gui.SetColor(settings.hudColor);
       gui.Label({10, height - 275, 150, 25}, chatLabel);
       gui.SetNextControlName(kFieldName);
       gui.TextField({chatLabelWidth + 10, height - 275, 400, 25}, chatInput, kMaxInputLength);
       gui.FocusControl(kFieldName);
     }
-  } else if (!settings.menuOpened) {
+  } else if (!settings.input.menuOpened()) {
     gui.SetColor(kButtonTint);
     if (gui.Button({5, 5, 100, 30}, "Chat")) OpenInput(ChatState::Public, "Say:");
     if (gui.Button({110, 5, 100, 30}, "Team Chat")) OpenInput(ChatState::Team, "Say [TEAM]:");
     gui.SetColor(kButtonTint);
     if (gui.Button({215, 5, 100, 30}, "Scoreboard"))
-      if (RoomController* controller = rc.Get()) controller->ShowScoreboard();
+      if (RoomController* controller = roundController.Get()) controller->ShowScoreboard();
   }
 
   gui.SetColor(engine::Color::White());
@@ -110,12 +110,13 @@ void MultiplayerChat::OnGUI() {
 }
 
 void MultiplayerChat::DrawResultBanner(int width, int height) {
-  const RoomController* controller = rc.Get();
+  const RoomController* controller = roundController.Get();
   if (controller == nullptr) return;
   const GameSettings& settings = Settings();
-  const std::string winner = controller->winningPlayer != 0 ? controller->winningPlayerName : std::string();
-  const auto banner = MakeResultBanner(settings, controller->currentGameMode, controller->currentGameStatus,
-                                       controller->currentRoundTime, winner);
+  const RoundState& round = controller->Round();
+  const std::string winner = round.winningPlayer != 0 ? round.winningPlayerName : std::string();
+  const auto banner =
+      MakeResultBanner(settings, round.currentGameMode, round.currentGameStatus, round.currentRoundTime, winner);
   if (!banner) return;
   engine::Gui& gui = GetEngine().Get<engine::Gui>();
   gui.SetColor(banner->color);

@@ -16,8 +16,12 @@ namespace game {
 
 class GameSettings;
 
+// Remote call on the round controller's object: one chat message.
+inline constexpr std::string_view kSendChatRemote = "SendChatRemote";
+
 class MultiplayerChat : public engine::Behaviour<MultiplayerChat>, public net::NetworkBehaviour, public RoomCompanion {
  public:
+  static constexpr std::string_view kTypeName = "MultiplayerChat";
   enum class ChatState { None = 0, Public = 1, Team = 2 };
   using Message = ChatMessage;
 
@@ -29,12 +33,12 @@ class MultiplayerChat : public engine::Behaviour<MultiplayerChat>, public net::N
   std::string chatLabel = "Say:";
   std::string chatInput;
   float chatLabelWidth = 0;
-  engine::Ref<RoomController> rc;
+  engine::Ref<RoomController> roundController;
 
   void Awake() override;
   void Update() override;
   void OnGUI() override;
-  std::string_view TypeName() const override { return "MultiplayerChat"; }
+  std::string_view TypeName() const override { return kTypeName; }
   void RegisterRpcs(net::RpcTable& table) override;
   void SetRoomController(RoomController& controller) override;
   bool HoldsInput() const override { return chatState != ChatState::None; }

@@ -25,7 +25,7 @@ void OptionsSettings::Reflect(engine::Reflector& r) {
   r.Field("cm", cm);
 }
 
-void OptionsSettings::SetRoomController(RoomController& owner) { rc = &owner; }
+void OptionsSettings::SetRoomController(RoomController& owner) { roundController = &owner; }
 void OptionsSettings::SetConnectMenu(ConnectMenu& owner) { cm = &owner; }
 
 void OptionsSettings::Awake() {
@@ -117,7 +117,7 @@ void OptionsSettings::OptionsWindow(int /*windowID*/) {
 
 void OptionsSettings::Close() {
   if (ConnectMenu* menu = cm.Get()) menu->currentWindow = CurrentWindow::Main;
-  if (RoomController* room = rc.Get()) room->showOptions = false;
+  if (RoomController* room = roundController.Get()) room->Windows().Close(RoomWindow::Options);
 }
 
 void OptionsSettings::SetFullscreen() {

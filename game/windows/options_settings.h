@@ -16,6 +16,7 @@ class RoomController;
 
 class OptionsSettings : public engine::Behaviour<OptionsSettings>, public RoomCompanion, public MenuCompanion {
  public:
+  static constexpr std::string_view kTypeName = "OptionsSettings";
   static constexpr int kDepth = 150;
   static constexpr int kWindowId = 0;
   static constexpr float kMinSensitivity = 0.1f;
@@ -37,14 +38,15 @@ class OptionsSettings : public engine::Behaviour<OptionsSettings>, public RoomCo
   std::string qualityPrefsName = "Quality";
   std::string mouseSensitivityPrefsName = "MouseSensitivity";
   engine::Ref<ConnectMenu> cm;  // set in the scene, and by the menu when it starts
-  engine::Ref<RoomController> rc;  // set by the round controller when it starts
+  engine::Ref<RoomController> roundController;  // set by the round controller when it starts
 
   void Awake() override;
   void OnGUI() override;
   void Reflect(engine::Reflector& r) override;
-  std::string_view TypeName() const override { return "OptionsSettings"; }
+  std::string_view TypeName() const override { return kTypeName; }
   void SetRoomController(RoomController& owner) override;
   void SetConnectMenu(ConnectMenu& owner) override;
+  RoomWindow Window() const override { return RoomWindow::Options; }
 
   void OptionsWindow(int windowID);
   // Applies the selected entry of `screenReolsutions` and toggles full screen.

@@ -25,11 +25,13 @@ void ShadowedLabel(engine::Gui& gui, const GameSettings& settings, const engine:
 
 void Scoreboard::Awake() { SetEnabled(false); }
 
+void Scoreboard::SetRoomController(RoomController& controller) { roundController = &controller; }
+
 void Scoreboard::OnGUI() {
   engine::Engine& engine = GetEngine();
   engine::Gui& gui = engine.Get<engine::Gui>();
   gui.SetSkin(Settings(engine).Styles().guiSkin);
-  if (!engine.Get<net::NetworkClient>().InRoom() || !rc) return;
+  if (!engine.Get<net::NetworkClient>().InRoom() || !roundController) return;
   const int w = engine.GetDisplay().Width(), h = engine.GetDisplay().Height();
   gui.Window(
       kWindowId, {w / 2 - 425, h / 2 - 250, 850, 500}, [this](int id) { ScoreboardWindow(id); }, "");
@@ -40,20 +42,23 @@ void Scoreboard::ScoreboardWindow(int /*windowId*/) {
   engine::Gui& gui = engine.Get<engine::Gui>();
   net::NetworkClient& client = engine.Get<net::NetworkClient>();
   const GameSettings& settings = Settings(engine);
-  RoomController* controller = rc.Get();
+  RoomController* controller = roundController.Get();
   const net::RoomState* room = client.CurrentRoom();
   if (controller == nullptr || room == nullptr) return;
-  const std::string& mode = controller->currentGameMode;
+  const RoundState& round = controller->Round();
+  const LocalLife& life = controller->Life();
+  const PlayerLists& lists = controller->PlayerList();
+  const std::string& mode = round.currentGameMode;
   const bool tdm = mode == props::kModeTDM;
 
   gui.Label({15, 0, 750, 35}, room->name + " - " + std::to_string(room->players.size()) + "/" +
                                   std::to_string(room->maxPlayers) + " - " + mode);
-  if (gui.Button({820, 5, 25, 25}, "", settings.Styles().closeButtonStyle)) controller->showScoreBoard = false;
+  if (gui.Button({820, 5, 25, 25}, "", settings.Styles().closeButtonStyle))
+    controller->Windows().Close(RoomWindow::Scoreboard);
 
-  const TeamButtons buttons =
-      TeamButtonStates(mode, controller->ourTeam, static_cast<int>(controller->teamAPlayers.size()),
-                       static_cast<int>(controller->teamBPlayers.size()),
-                       controller->currentRespawnTime != RoomController::kNoCountdown);
+  const TeamButtons buttons = TeamButtonStates(mode, life.ourTeam(), static_cast<int>(lists.teamAPlayers.size()),
+                                               static_cast<int>(lists.teamBPlayers.size()),
+                                               life.currentRespawnTime() != LocalLife::kNoCountdown);
   if (tdm) {
     gui.SetEnabled(buttons.teamA);
     if (gui.Button({15, 50, 150, 30}, settings.teamAName)) controller->PrepareRespawn(props::team::kA, true);
@@ -67,29 +72,25 @@ void Scoreboard::ScoreboardWindow(int /*windowId*/) {
   if (gui.Button({335, 50, 150, 30}, "Spectator")) controller->PrepareRespawn(props::team::kNone, true);
 
   gui.SetEnabled(true);
-  if (gui.Button({495, 50, 150, 30}, "Options")) {
-    controller->showOptions = true;
-    controller->showScoreBoard = false;
-    controller->showBuyMenu = false;
-  }
+  if (gui.Button({495, 50, 150, 30}, "Options")) controller->Windows().Open(RoomWindow::Options);
   if (gui.Button({655, 50, 150, 30}, "Leave Room")) {
-    controller->leavingRoom = true;
+    controller->Windows().SetLeavingRoom(true);
     client.LeaveRoom();
   }
 
   if (tdm) {
-    ShadowedLabel(gui, settings, {15, 80, 300, 35},
-                  settings.teamAName + " Score: " + std::to_string(controller->teamAScore), settings.teamAColor);
+    ShadowedLabel(gui, settings, {15, 80, 300, 35}, settings.teamAName + " Score: " + std::to_string(round.teamAScore),
+                  settings.teamAColor);
     gui.SetColor(engine::Color::White());
     gui.Label({260, 80, 300, 35}, "Kills");
     gui.Label({335, 80, 300, 35}, "Deaths");
-    ShadowedLabel(gui, settings, {420, 80, 300, 35},
-                  settings.teamBName + " Score: " + std::to_string(controller->teamBScore), settings.teamBColor);
+    ShadowedLabel(gui, settings, {420, 80, 300, 35}, settings.teamBName + " Score: " + std::to_string(round.teamBScore),
+                  settings.teamBColor);
     gui.SetColor(engine::Color::White());
     gui.Label({665, 80, 300, 35}, "Kills");
     gui.Label({740, 80, 300, 35}, "Deaths");
   } else if (mode == props::kModeFFA) {
-    const std::string header = "Player who first reach " + std::to_string(controller->currentKillLimit) + " kills wins";
+    const std::string header = "Player who first reach " + std::to_string(round.currentKillLimit) + " kills wins";
     gui.SetColor(engine::Color::Black());
     gui.Label({16, 81, 300, 35}, header);
     gui.SetColor(settings.teamAColor);
@@ -104,16 +105,16 @@ void Scoreboard::ScoreboardWindow(int /*windowId*/) {
   scoreBoardScroll = gui.BeginScrollView(scoreBoardScroll, true, true, {engine::layout::Height(325)});
   gui.BeginHorizontal();
   if (tdm) {
-    DisplayTeamPlayers(controller->teamAPlayers, 400);
-    DisplayTeamPlayers(controller->teamBPlayers, 400);
+    DisplayTeamPlayers(lists.teamAPlayers, 400);
+    DisplayTeamPlayers(lists.teamBPlayers, 400);
   } else {
-    DisplayTeamPlayers(controller->teamAPlayers, 808);
+    DisplayTeamPlayers(lists.teamAPlayers, 808);
   }
   gui.EndHorizontal();
   gui.EndScrollView();
   gui.Space(15);
   gui.SetColor(engine::Color::White());
-  gui.Label(controller->spectatorNames);
+  gui.Label(lists.spectatorNames);
 }
 
 void Scoreboard::DisplayTeamPlayers(const std::vector<net::Player>& teamTmp, float fieldWidth) {

@@ -24,7 +24,8 @@ class SetupGUIStyles : public engine::Behaviour<SetupGUIStyles> {
 
   void Awake() override;
   void Reflect(engine::Reflector& r) override;
-  std::string_view TypeName() const override { return "SetupGUIStyles"; }
+  static constexpr std::string_view kTypeName = "SetupGUIStyles";
+  std::string_view TypeName() const override { return kTypeName; }
 
   // The style table, applied to `styles` from `skin`.
   static void Apply(GuiStyles& styles, std::shared_ptr<const engine::GuiSkin> skin, const std::string& closeIcon,

@@ -60,7 +60,7 @@ Peer& MatchHarness::JoinRoom(const std::string& playerName, const RoomSpec& spec
   EnterRoomMap(e);
   const bool ready = RunUntil([&] {
     RoomController* rc = CurrentRoomController(e);
-    return rc != nullptr && rc->doneSetup;
+    return rc != nullptr && rc->DoneSetup();
   });
   if (!ready) throw std::runtime_error(playerName + " did not finish entering the room");
   return *peers_.back();

@@ -9,8 +9,9 @@
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
 #include "game/match/level_entry.h"
+#include "game/match/match_types.h"
 #include "game/settings/game_settings.h"
-#include "game/windows/room_components.h"
+#include "game/windows/window_types.h"
 #include "net/package/network_client.h"
 #include "testing/match/room_spec.h"
 
@@ -66,7 +67,8 @@ void BuildMap(engine::Engine& e, const RoomSpec& spec) {
 void InstallRoomPeer(engine::Engine& e, const RoomSpec& spec) {
   Settings(e);
   e.Get<engine::Gui>();
-  RegisterRoomComponents(e.Types());
+  RegisterMatchTypes(e.Types());
+  RegisterWindowTypes(e.Types());
   AddTemplate(e, "room_controller.json");
   AddTemplate(e, "soldier.json");
   AddTemplate(e, "buy_spot.json");

@@ -56,7 +56,7 @@ TEST_F(InstalledGame, TheMenuObjectCarriesTheMenuItsOptionsAndTheStyleSetUp) {
   ASSERT_NE(options, nullptr);
   ASSERT_NE(menu->GetComponent<game::SetupGUIStyles>(), nullptr);
   EXPECT_EQ(options->cm.Get(), cm);
-  EXPECT_EQ(cm->os.Get(), options);
+  EXPECT_EQ(cm->optionsWindow.Get(), options);
   EXPECT_FALSE(options->Enabled());
   ASSERT_EQ(cm->availableMaps.size(), 2u);
   EXPECT_EQ(cm->availableMaps[1].mapName, "Foundry");

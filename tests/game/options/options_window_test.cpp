@@ -161,7 +161,7 @@ TEST(OptionsWindow, TheMenuGivesItsOptionsWindowTheWayBackWhenTheSceneDoesNot) {
   OptionsSettings* options = object->AddComponent<OptionsSettings>();
   ConnectMenu* menu = object->AddComponent<ConnectMenu>();
   EXPECT_EQ(options->cm.Get(), menu);
-  EXPECT_EQ(menu->os.Get(), options);
+  EXPECT_EQ(menu->optionsWindow.Get(), options);
   peer.Engine().DestroyImmediate(object);
 }
 

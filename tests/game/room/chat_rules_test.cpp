@@ -60,7 +60,7 @@ TEST(ChatRules, StoredMessageHasTeamColourCleanTextAndMarker) {
   EXPECT_EQ(a.senderTeamColor, s.teamBColor);
   EXPECT_FLOAT_EQ(a.timer, 25);
   ChatMessage b = MakeChatMessage(s, {"<i>Zed", "x", 7, false});
-  EXPECT_EQ(b.senderTeamColor, s.HUDColor);
+  EXPECT_EQ(b.senderTeamColor, s.hudColor);
   EXPECT_EQ(b.isTeamChat, "");
   EXPECT_EQ(b.senderName, InertMarkup("<i>Zed"));
 }

@@ -40,7 +40,7 @@ TEST_F(ChatTest, TypedMessageReachesEveryPeerWithoutItsTags) {
   TapKey(a, engine::Key::Tab);  // close the scoreboard: the chat buttons show without a menu
   Run(0.1);
   Press(a, "Chat");
-  EXPECT_TRUE(Settings(a).menuOpened);  // the open input line holds the keyboard
+  EXPECT_TRUE(Settings(a).input.menuOpened());  // the open input line holds the keyboard
   engine::gui_automation::TypeText(a.Get<engine::Gui>(), "<b>gg</b> all");
   Run(0.1);
   EXPECT_EQ(Chat(a).chatInput, "<b>gg</b> all");
@@ -54,7 +54,7 @@ TEST_F(ChatTest, TypedMessageReachesEveryPeerWithoutItsTags) {
     EXPECT_EQ(m.text, "gg all");
     EXPECT_EQ(m.senderName, "Ann");
     EXPECT_EQ(m.isTeamChat, "");
-    EXPECT_EQ(m.senderTeamColor, Settings(*p).HUDColor);  // Ann has no team yet
+    EXPECT_EQ(m.senderTeamColor, Settings(*p).hudColor);  // Ann has no team yet
   }
 }
 
@@ -122,11 +122,11 @@ TEST_F(ChatTest, ButtonsHideBehindMenusAndTheBannerShowsTheResult) {
   EXPECT_TRUE(Shows(a, "Chat"));
   EXPECT_TRUE(Shows(a, "Team Chat"));
   Press(a, "Scoreboard");
-  EXPECT_TRUE(Rc(a).showScoreBoard);
+  EXPECT_TRUE(Rc(a).Windows().IsOpen(RoomWindow::Scoreboard));
   Net(a).SetRoomProperties(net::Table{{std::string(props::kTeamBScore), net::Value(3)}});
   const float start = static_cast<float>(ServerTime(a)) - 598.5f;
   Net(a).SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(start)}});
-  ASSERT_TRUE(RunUntil([&] { return Rc(a).currentGameStatus != 0; }, 3));
+  ASSERT_TRUE(RunUntil([&] { return Rc(a).Round().currentGameStatus != 0; }, 3));
   Run(2.1);
   const engine::GuiDrawCommand* banner = nullptr;
   for (const auto& cmd : engine::gui_automation::Controls(a.Get<engine::Gui>()))

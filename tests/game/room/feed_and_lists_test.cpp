@@ -4,8 +4,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/text/rich_text.h"
+#include "game/hud/hit_indicator.h"
 #include "game/match/action_feed.h"
-#include "game/match/hit_indicator.h"
 #include "game/match/inert_markup.h"
 #include "game/match/player_list.h"
 #include "game/settings/game_settings.h"
@@ -27,7 +27,7 @@ TEST(ActionFeed, ColourCodesPickTeamOrHudColours) {
   const GameSettings& s = Settings(e);
   EXPECT_EQ(FeedColor(s, 1), s.teamAColor);
   EXPECT_EQ(FeedColor(s, 2), s.teamBColor);
-  for (int code : {0, 3, -7}) EXPECT_EQ(FeedColor(s, code), s.HUDColor) << code;
+  for (int code : {0, 3, -7}) EXPECT_EQ(FeedColor(s, code), s.hudColor) << code;
 }
 
 TEST(ActionFeed, EntriesAgeAndTheOneMovingUpIsAgedNextStep) {
@@ -108,12 +108,12 @@ TEST(PlayerList, SortsTeamsByKillsAndJoinsSpectatorNames) {
       P(1, "Ann", 1, 2), P(2, "Ben", 2, 0), P(3, "Cid", 0, 9), P(4, "Dee", 1, 7), P(5, "Eve", std::nullopt, 0),
       P(6, "Fay", 1, 2), P(7, "Gus", 2, 4)};
   const PlayerLists lists = BuildPlayerLists(room);
-  ASSERT_EQ(lists.teamA.size(), 3u);
-  EXPECT_EQ(lists.teamA[0].name, "Dee");
-  EXPECT_EQ(lists.teamA[1].name, "Ann");  // equal kills keep the room's order
-  EXPECT_EQ(lists.teamA[2].name, "Fay");
-  ASSERT_EQ(lists.teamB.size(), 2u);
-  EXPECT_EQ(lists.teamB[0].name, "Gus");
+  ASSERT_EQ(lists.teamAPlayers.size(), 3u);
+  EXPECT_EQ(lists.teamAPlayers[0].name, "Dee");
+  EXPECT_EQ(lists.teamAPlayers[1].name, "Ann");  // equal kills keep the room's order
+  EXPECT_EQ(lists.teamAPlayers[2].name, "Fay");
+  ASSERT_EQ(lists.teamBPlayers.size(), 2u);
+  EXPECT_EQ(lists.teamBPlayers[0].name, "Gus");
   EXPECT_EQ(lists.spectatorNames, "Cid, Eve");  // no "Team" yet counts as a spectator
   EXPECT_EQ(SortPlayers(room[0], room[3]), 5);
 }
@@ -124,7 +124,7 @@ TEST(PlayerList, ExtremeKillCountsStillSortMostFirst) {
                                          P(4, "Zero", 1, 0)};
   const PlayerLists lists = BuildPlayerLists(room);
   std::vector<std::string> order;
-  for (const net::Player& p : lists.teamA) order.push_back(p.name);
+  for (const net::Player& p : lists.teamAPlayers) order.push_back(p.name);
   EXPECT_EQ(order, (std::vector<std::string>{"High", "One", "Zero", "Low"}));
   EXPECT_EQ(SortPlayers(room[2], room[0]), kMin);  // Low after High, by the most an int can say
   EXPECT_EQ(SortPlayers(room[0], room[2]), kMax);
@@ -132,8 +132,8 @@ TEST(PlayerList, ExtremeKillCountsStillSortMostFirst) {
 
 TEST(PlayerList, EmptyRoomGivesEmptyLists) {
   const PlayerLists lists = BuildPlayerLists({});
-  EXPECT_TRUE(lists.teamA.empty());
-  EXPECT_TRUE(lists.teamB.empty());
+  EXPECT_TRUE(lists.teamAPlayers.empty());
+  EXPECT_TRUE(lists.teamBPlayers.empty());
   EXPECT_EQ(lists.spectatorNames, "");
 }
 

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "game/match/match_types.h"
 #include "game/match/room_controller.h"
 #include "game/settings/game_settings.h"
-#include "game/windows/room_components.h"
+#include "game/windows/window_types.h"
 
 namespace game {
 namespace {
@@ -15,7 +16,8 @@ class LevelEntryTest : public ::testing::Test {
  protected:
   LevelEntryTest() {
     Settings(e);
-    RegisterRoomComponents(e.Types());
+    RegisterMatchTypes(e.Types());
+    RegisterWindowTypes(e.Types());
     engine::ObjectTemplate rc{"RoomController", {}};
     rc.root.name = "RoomController";
     rc.root.components.push_back({"RoomController", true, engine::Data(engine::Data::Table{})});
@@ -63,8 +65,8 @@ TEST_F(LevelEntryTest, SetsTheMapUpAndRemovesTheMenu) {
   EXPECT_EQ(r.roomController->GetTransform().Position(), engine::Vec3(1, 2, 3));
   EXPECT_EQ(r.buySpots, 3);
   using V = std::vector<std::string>;
-  EXPECT_EQ(Names(r.roomController->teamASpawnPoints), (V{"TeamASpawn1", "TeamASpawn2"}));
-  EXPECT_EQ(Names(r.roomController->teamBSpawnPoints), (V{"TeamBSpawnFar", "TeamBSpawn"}));
+  EXPECT_EQ(Names(r.roomController->Life().teamASpawnPoints()), (V{"TeamASpawn1", "TeamASpawn2"}));
+  EXPECT_EQ(Names(r.roomController->Life().teamBSpawnPoints()), (V{"TeamBSpawnFar", "TeamBSpawn"}));
   EXPECT_TRUE(menu->DestroyRequested());
   int spots = 0;
   for (engine::GameObject* root : e.Roots()) spots += root->Name() == "BuySpot";

@@ -24,21 +24,21 @@ TEST(RoomEntry, MapIsSetUpAndLeaveRoomReturnsToAFreshMenu) {
   ASSERT_TRUE(match.RunUntilShown(ann, "Play Now"));
   ASSERT_TRUE(match.RunUntilShown(bob, "Play Now"));
   CreateRoom(match, ann, "Dockside", "TDM");
-  ASSERT_TRUE(match.RunUntil([&] { return ann.Find<RoomController>() && ann.Find<RoomController>()->doneSetup; }));
+  ASSERT_TRUE(match.RunUntil([&] { return ann.Find<RoomController>() && ann.Find<RoomController>()->DoneSetup(); }));
 
   // Level entry: the round controller at the welcome camera, one buy spot per point, the team
   // spawn points in map order, and the connect menu gone.
   RoomController& rc = *ann.Find<RoomController>();
   EXPECT_EQ(ann.Find<ConnectMenu>(), nullptr);
   EXPECT_EQ(ObjectsFromTemplate(ann, "BuySpot"), 2);
-  ASSERT_EQ(rc.teamASpawnPoints.size(), 4u);
-  EXPECT_EQ(rc.teamASpawnPoints.front()->Name(), "TeamASpawn1");
-  EXPECT_EQ(rc.teamBSpawnPoints.size(), 4u);
+  ASSERT_EQ(rc.Life().teamASpawnPoints().size(), 4u);
+  EXPECT_EQ(rc.Life().teamASpawnPoints().front()->Name(), "TeamASpawn1");
+  EXPECT_EQ(rc.Life().teamBSpawnPoints().size(), 4u);
   EXPECT_FALSE(ann.Net().MessagesPaused());
   EXPECT_EQ(rc.GetComponent<net::NetworkIdentity>()->ViewId(), RoomController::kNetworkId);
   EXPECT_EQ(ann.RoomProperties()->GetInt(props::kGameStatus, -1), 0);
   EXPECT_EQ(ann.LocalPlayer()->properties.GetInt(props::kPlayerHP, 0), props::kNoSoldier);
-  EXPECT_EQ(rc.actionReports.back().middleText, "Ann joined room");
+  EXPECT_EQ(rc.ActionReports().back().middleText, "Ann joined room");
   match.Frames(2);
   EXPECT_TRUE(ann.Shows("Leave Room"));  // the round begins on the scoreboard
 
@@ -46,18 +46,18 @@ TEST(RoomEntry, MapIsSetUpAndLeaveRoomReturnsToAFreshMenu) {
   OpenBrowser(match, bob);
   ASSERT_TRUE(match.PressAndRun(bob, "Dockside"));
   ASSERT_TRUE(match.PressAndRun(bob, "Connect"));
-  ASSERT_TRUE(match.RunUntil([&] { return bob.Find<RoomController>() && bob.Find<RoomController>()->doneSetup; }));
+  ASSERT_TRUE(match.RunUntil([&] { return bob.Find<RoomController>() && bob.Find<RoomController>()->DoneSetup(); }));
   match.Advance(0.2);
-  EXPECT_FLOAT_EQ(bob.Find<RoomController>()->referenceTime, rc.referenceTime);
-  EXPECT_EQ(rc.actionReports.back().middleText, "Bob joined room");
+  EXPECT_FLOAT_EQ(bob.Find<RoomController>()->Round().referenceTime, rc.Round().referenceTime);
+  EXPECT_EQ(rc.ActionReports().back().middleText, "Bob joined room");
 
   // Both pick a side on the scoreboard and spawn; Bob's soldier shows on Ann's peer too.
   ASSERT_TRUE(match.PressAndRun(ann, "Swat"));
   match.Advance(0.2);
   ASSERT_TRUE(match.PressAndRun(bob, "Militia"));
   match.Advance(4.5);
-  EXPECT_TRUE(rc.ourPlayer);
-  EXPECT_TRUE(bob.Find<RoomController>()->ourPlayer);
+  EXPECT_TRUE(rc.Life().ourPlayer());
+  EXPECT_TRUE(bob.Find<RoomController>()->Life().ourPlayer());
   EXPECT_EQ(ObjectsFromTemplate(ann, "Soldier"), 2);
 
   ASSERT_TRUE(ann.Find<RoomController>() != nullptr);
@@ -72,7 +72,7 @@ TEST(RoomEntry, MapIsSetUpAndLeaveRoomReturnsToAFreshMenu) {
   // Ann's soldier went with her, on Bob's peer too.
   match.Advance(0.3);
   EXPECT_EQ(ObjectsFromTemplate(bob, "Soldier"), 1);
-  EXPECT_EQ(bob.Find<RoomController>()->actionReports.back().middleText, "Ann left room");
+  EXPECT_EQ(bob.Find<RoomController>()->ActionReports().back().middleText, "Ann left room");
 }
 
 }  // namespace

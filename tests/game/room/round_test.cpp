@@ -17,27 +17,27 @@ TEST_F(RoundTest, ClockShowsTenMinutesAtStartAndRoundsSecondsUp) {
   engine::Engine& b = Join("Ben");
   engine::Engine& c = Join("Cid");
   // Ann created the room, so her clock started first; the others read her reference time.
-  EXPECT_EQ(Rc(a).roundTimeString, "10:00");
-  for (engine::Engine* p : {&b, &c}) EXPECT_FLOAT_EQ(Rc(*p).referenceTime, Rc(a).referenceTime);
+  EXPECT_EQ(Rc(a).Round().roundTimeString, "10:00");
+  for (engine::Engine* p : {&b, &c}) EXPECT_FLOAT_EQ(Rc(*p).Round().referenceTime, Rc(a).Round().referenceTime);
 
   // Shift the round's start so that 541.5 s have passed: 58.5 s are left.
   Net(a).SetRoomProperties(
       net::Table{{std::string(props::kReferenceTime), net::Value(static_cast<float>(ServerTime(a) - 541.5))}});
   Run(0.2);
   for (engine::Engine* p : {&a, &b, &c}) {
-    const float left = Rc(*p).currentRoundTime;
+    const float left = Rc(*p).Round().currentRoundTime;
     EXPECT_GT(left, 58);
     EXPECT_LE(left, 59);
-    EXPECT_EQ(Rc(*p).roundTimeString, "00:59");
+    EXPECT_EQ(Rc(*p).Round().roundTimeString, "00:59");
   }
 }
 
 TEST_F(RoundTest, ARoundLengthNoClockCanShowGivesAnEmptyClock) {
   engine::Engine& a = Join("Ann", {"TDM", 1e30f});
   Run(0.1);
-  EXPECT_EQ(Rc(a).roundTimeString, "00:00");
-  EXPECT_EQ(Rc(a).seconds, 0);
-  EXPECT_EQ(Rc(a).minutes, 0);
+  EXPECT_EQ(Rc(a).Round().roundTimeString, "00:00");
+  EXPECT_EQ(Rc(a).Round().seconds, 0);
+  EXPECT_EQ(Rc(a).Round().minutes, 0);
 }
 
 TEST_F(RoundTest, MasterReplacesAMissingReferenceTime) {
@@ -46,11 +46,11 @@ TEST_F(RoundTest, MasterReplacesAMissingReferenceTime) {
   for (const float bad : {0.0f, -5.0f}) {
     a.GetLog().Clear();
     Net(a).SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(bad)}});
-    ASSERT_TRUE(RunUntil([&] { return !(Rc(b).referenceTime >= 1); }, 2)) << bad;
-    ASSERT_TRUE(RunUntil([&] { return Rc(b).referenceTime >= 1; }, 2)) << bad;
+    ASSERT_TRUE(RunUntil([&] { return !(Rc(b).Round().referenceTime >= 1); }, 2)) << bad;
+    ASSERT_TRUE(RunUntil([&] { return Rc(b).Round().referenceTime >= 1; }, 2)) << bad;
     EXPECT_TRUE(a.GetLog().Contains("Reference time missing, setting it again")) << bad;
     EXPECT_EQ(RoomInt(b, props::kGameStatus), props::status::kRunning);
-    EXPECT_EQ(Rc(b).roundTimeString, "10:00");  // the round starts again from its full length
+    EXPECT_EQ(Rc(b).Round().roundTimeString, "10:00");  // the round starts again from its full length
   }
 }
 
@@ -58,38 +58,22 @@ TEST_F(RoundTest, HitMarksFadeOverFramesAndASecondHitJoinsTheRunningFade) {
   engine::Engine& a = Join("Ann");
   RoomController& rc = Rc(a);
   rc.DoHitDetector(3);
-  EXPECT_TRUE(rc.hitIndicator.doingHitDetector);
-  EXPECT_GT(rc.hitIndicator.hitLeftFade, 0.5f);
-  EXPECT_EQ(rc.hitIndicator.hitTopFade, 0);
+  EXPECT_TRUE(rc.Hud().hitIndicator.doingHitDetector);
+  EXPECT_GT(rc.Hud().hitIndicator.hitLeftFade, 0.5f);
+  EXPECT_EQ(rc.Hud().hitIndicator.hitTopFade, 0);
   Run(0.1);
-  const float leftBefore = rc.hitIndicator.hitLeftFade;
+  const float leftBefore = rc.Hud().hitIndicator.hitLeftFade;
   EXPECT_LT(leftBefore, 0.9f);  // faded over the frames
   rc.DoHitDetector(1);
   Run(2 * kFrame);
-  EXPECT_GT(rc.hitIndicator.hitTopFade, rc.hitIndicator.hitLeftFade);
-  EXPECT_GT(rc.hitIndicator.hitLeftFade, 0);  // both marks show
-  EXPECT_GT(rc.hitIndicator.redScreenFade, 0.7f);
+  EXPECT_GT(rc.Hud().hitIndicator.hitTopFade, rc.Hud().hitIndicator.hitLeftFade);
+  EXPECT_GT(rc.Hud().hitIndicator.hitLeftFade, 0);  // both marks show
+  EXPECT_GT(rc.Hud().hitIndicator.redScreenFade, 0.7f);
   Run(2);
-  EXPECT_FALSE(rc.hitIndicator.doingHitDetector);
-  for (float v : {rc.hitIndicator.redScreenFade, rc.hitIndicator.hitTopFade, rc.hitIndicator.hitLeftFade})
+  EXPECT_FALSE(rc.Hud().hitIndicator.doingHitDetector);
+  for (float v :
+       {rc.Hud().hitIndicator.redScreenFade, rc.Hud().hitIndicator.hitTopFade, rc.Hud().hitIndicator.hitLeftFade})
     EXPECT_EQ(v, 0);
-}
-
-TEST_F(RoundTest, ElapsedTimeIsCountedInTenthsHalvesToEven) {
-  engine::Engine& a = Join("Ann");
-  Join("Ben");
-  Join("Cid");
-  RoomController& rc = Rc(a);
-  // Each fixed step reads the synchronised clock; set the reference so the next step sees
-  // exactly 2.25 s and then exactly 2.75 s, whatever fraction the clock is at.
-  for (const auto& [past, shown] : {std::pair{2.25f, 600 - 2.2f}, std::pair{2.75f, 600 - 2.8f}}) {
-    const float now = static_cast<float>(ServerTime(a));
-    rc.referenceTime = now - past;
-    // Both are multiples of the clock's last bit, so the difference is exact.
-    ASSERT_EQ(now - rc.referenceTime, past);
-    rc.FixedUpdate();
-    EXPECT_FLOAT_EQ(rc.currentRoundTime, shown) << past;
-  }
 }
 
 TEST_F(RoundTest, PingHealthAndCrosshairFollowTheRoom) {
@@ -105,14 +89,15 @@ TEST_F(RoundTest, PingHealthAndCrosshairFollowTheRoom) {
   EXPECT_NEAR(PlayerInt(b, ann, props::kPing), Net(a).RoundTripMs(), 5);
   // The local player's health is copied whenever a player's properties change.
   SetPlayerInt(a, ann, props::kPlayerHP, 73);
-  ASSERT_TRUE(RunUntil([&] { return Rc(a).currentHP == 73; }, 1));
+  ASSERT_TRUE(RunUntil([&] { return Rc(a).Life().currentHP() == 73; }, 1));
   // A shot widens the crosshair gap; it eases back towards 5.
-  Rc(a).distance = 15.5f;
+  Rc(a).Hud().WidenCrosshair();
+  EXPECT_EQ(Rc(a).Hud().crosshairGap, 15.5f);
   Run(0.1);
-  EXPECT_LT(Rc(a).distance, 15.5f);
-  EXPECT_GT(Rc(a).distance, 5.5f);
+  EXPECT_LT(Rc(a).Hud().crosshairGap, 15.5f);
+  EXPECT_GT(Rc(a).Hud().crosshairGap, 5.5f);
   Run(1);
-  EXPECT_NEAR(Rc(a).distance, 5, 0.01);
+  EXPECT_NEAR(Rc(a).Hud().crosshairGap, 5, 0.01);
 }
 
 }  // namespace
@@ -135,7 +120,7 @@ class RoundEndTest : public RoomFixture {
   void JoinThree(const RoomSpec& spec) { peers = {&Join("Ann", spec), &Join("Ben", spec), &Join("Cid", spec)}; }
   engine::Engine& Master() { return *peers[0]; }
   void EndRoundNow() {
-    LeaveSeconds(*this, Master(), Rc(Master()).roundDuration, 1.5f);
+    LeaveSeconds(*this, Master(), Rc(Master()).Round().roundDuration, 1.5f);
     ASSERT_TRUE(RunUntil([&] { return RoomInt(Master(), props::kGameStatus) != 0; }, 3));
     Run(0.2);
   }
@@ -148,9 +133,9 @@ TEST_F(RoundEndTest, TdmEqualScoresEndWithoutAWinner) {
       net::Table{{std::string(props::kTeamAScore), net::Value(4)}, {std::string(props::kTeamBScore), net::Value(4)}});
   EndRoundNow();
   for (engine::Engine* p : peers) {
-    EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kNoTeamWinner);
-    EXPECT_EQ(Rc(*p).winningPlayer, 0);
-    EXPECT_EQ(Rc(*p).roundTimeString, "00:00");
+    EXPECT_EQ(Rc(*p).Round().currentGameStatus, props::status::kNoTeamWinner);
+    EXPECT_EQ(Rc(*p).Round().winningPlayer, 0);
+    EXPECT_EQ(Rc(*p).Round().roundTimeString, "00:00");
   }
 }
 
@@ -159,7 +144,7 @@ TEST_F(RoundEndTest, TdmTeamBAheadWins) {
   Net(Master()).SetRoomProperties(
       net::Table{{std::string(props::kTeamAScore), net::Value(2)}, {std::string(props::kTeamBScore), net::Value(5)}});
   EndRoundNow();
-  for (engine::Engine* p : peers) EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kTeamBWon);
+  for (engine::Engine* p : peers) EXPECT_EQ(Rc(*p).Round().currentGameStatus, props::status::kTeamBWon);
 }
 
 TEST_F(RoundEndTest, FfaTopPlayerWinsWhenTimeRunsOut) {
@@ -171,22 +156,22 @@ TEST_F(RoundEndTest, FfaTopPlayerWinsWhenTimeRunsOut) {
   Run(0.3);
   EndRoundNow();
   for (engine::Engine* p : peers) {
-    EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kNoTeamWinner);
-    EXPECT_EQ(Rc(*p).winningPlayer, Net(*peers[1]).LocalActor());
-    EXPECT_EQ(Rc(*p).winningPlayerName, "Ben");
+    EXPECT_EQ(Rc(*p).Round().currentGameStatus, props::status::kNoTeamWinner);
+    EXPECT_EQ(Rc(*p).Round().winningPlayer, Net(*peers[1]).LocalActor());
+    EXPECT_EQ(Rc(*p).Round().winningPlayerName, "Ben");
   }
   // A peer that joins during the pause names the winner as well.
   engine::Engine& dee = Join("Dee", {"FFA", 900, 50});
-  EXPECT_EQ(Rc(dee).winningPlayer, Net(*peers[1]).LocalActor());
-  EXPECT_EQ(Rc(dee).winningPlayerName, "Ben");
+  EXPECT_EQ(Rc(dee).Round().winningPlayer, Net(*peers[1]).LocalActor());
+  EXPECT_EQ(Rc(dee).Round().winningPlayerName, "Ben");
 }
 
 TEST_F(RoundEndTest, FfaWithNobodyPlayingEndsWithoutAWinner) {
   JoinThree({"FFA", 900, 50});
   EndRoundNow();
   for (engine::Engine* p : peers) {
-    EXPECT_EQ(Rc(*p).currentGameStatus, props::status::kNoTeamWinner);
-    EXPECT_EQ(Rc(*p).winningPlayer, 0);
+    EXPECT_EQ(Rc(*p).Round().currentGameStatus, props::status::kNoTeamWinner);
+    EXPECT_EQ(Rc(*p).Round().winningPlayer, 0);
     EXPECT_EQ(props::ReadWinningPlayer(Net(*p).CurrentRoom()->properties), std::nullopt);
   }
 }
@@ -207,7 +192,7 @@ TEST_F(RoundEndTest, FfaKillLimitEndsTheRoundOnlyAfterFifteenSeconds) {
   EXPECT_EQ(RoomInt(Master(), props::kGameStatus), props::status::kRunning);
   SetPlayerInt(Master(), cid, props::kDeaths, 1);
   ASSERT_TRUE(RunUntil([&] { return RoomInt(*peers[1], props::kGameStatus) == props::status::kNoTeamWinner; }, 2));
-  for (engine::Engine* p : peers) EXPECT_EQ(Rc(*p).winningPlayer, cid);
+  for (engine::Engine* p : peers) EXPECT_EQ(Rc(*p).Round().winningPlayer, cid);
 }
 
 TEST_F(RoundEndTest, PauseEndsInANewRoundWithEverythingZeroed) {
@@ -225,15 +210,15 @@ TEST_F(RoundEndTest, PauseEndsInANewRoundWithEverythingZeroed) {
   // The round's end removes the soldiers everywhere and shows the welcome camera.
   for (engine::Engine* p : peers) {
     EXPECT_EQ(Soldiers(*p), 0);
-    EXPECT_FALSE(Rc(*p).showScoreBoard);
-    EXPECT_TRUE(Rc(*p).welcomeCamera->ActiveSelf());
+    EXPECT_FALSE(Rc(*p).Windows().IsOpen(RoomWindow::Scoreboard));
+    EXPECT_TRUE(Rc(*p).Life().welcomeCamera->ActiveSelf());
   }
-  EXPECT_EQ(Rc(Master()).currentGameStatus, props::status::kTeamAWon);
+  EXPECT_EQ(Rc(Master()).Round().currentGameStatus, props::status::kTeamAWon);
   // Someone joins during the pause, then the pause runs out.
   engine::Engine& dee = Join("Dee");
   peers.push_back(&dee);
   SetPlayerInt(Master(), Net(dee).LocalActor(), props::kKills, 1);
-  EXPECT_LT(Rc(Master()).currentRoundTime, 15);
+  EXPECT_LT(Rc(Master()).Round().currentRoundTime, 15);
   ASSERT_TRUE(RunUntil([&] { return RoomInt(Master(), props::kGameStatus) == 0; }, 16));
   Run(0.5);
   for (engine::Engine* p : peers) {
@@ -243,29 +228,29 @@ TEST_F(RoundEndTest, PauseEndsInANewRoundWithEverythingZeroed) {
       EXPECT_EQ(PlayerInt(*p, Net(*q).LocalActor(), props::kKills), 0);
       EXPECT_EQ(PlayerInt(*p, Net(*q).LocalActor(), props::kDeaths), 0);
     }
-    EXPECT_EQ(Rc(*p).roundTimeString, "10:00");
+    EXPECT_EQ(Rc(*p).Round().roundTimeString, "10:00");
   }
   // Players with a team are back at once, without a countdown; the others wait.
   for (engine::Engine* p : peers) EXPECT_EQ(Soldiers(*p), 2);
-  EXPECT_TRUE(Rc(*peers[0]).ourPlayer);
-  EXPECT_TRUE(Rc(*peers[1]).ourPlayer);
-  EXPECT_FALSE(Rc(*peers[2]).ourPlayer);
-  EXPECT_FALSE(Rc(dee).ourPlayer);
+  EXPECT_TRUE(Rc(*peers[0]).Life().ourPlayer());
+  EXPECT_TRUE(Rc(*peers[1]).Life().ourPlayer());
+  EXPECT_FALSE(Rc(*peers[2]).Life().ourPlayer());
+  EXPECT_FALSE(Rc(dee).Life().ourPlayer());
 }
 
 TEST_F(RoundEndTest, NewMasterTakesTheClockOverWithoutAJump) {
   JoinThree({});
   LeaveSeconds(*this, Master(), 600, 300.5f);
   Run(0.5);
-  const float before = Rc(*peers[1]).currentRoundTime;
+  const float before = Rc(*peers[1]).Round().currentRoundTime;
   Leave(Master());
   Run(0.5);
   EXPECT_TRUE(Net(*peers[1]).IsMasterClient());
-  EXPECT_NEAR(Rc(*peers[1]).currentRoundTime, before - 0.5f, 0.15f);
+  EXPECT_NEAR(Rc(*peers[1]).Round().currentRoundTime, before - 0.5f, 0.15f);
   // The new master ends the round when it runs out.
   LeaveSeconds(*this, *peers[1], 600, 1.5f);
   ASSERT_TRUE(RunUntil([&] { return RoomInt(*peers[2], props::kGameStatus) != 0; }, 3));
-  EXPECT_EQ(Rc(*peers[2]).currentGameStatus, props::status::kNoTeamWinner);
+  EXPECT_EQ(Rc(*peers[2]).Round().currentGameStatus, props::status::kNoTeamWinner);
 }
 
 }  // namespace

@@ -16,23 +16,23 @@ using TeamsTest = RoomFixture;
 TEST_F(TeamsTest, TabTogglesTheScoreboardAndClosesTheBuyWindow) {
   engine::Engine& a = Join("Ann");
   RoomController& rc = Rc(a);
-  EXPECT_TRUE(rc.showScoreBoard);  // the round begins on the scoreboard
+  EXPECT_TRUE(rc.Windows().IsOpen(RoomWindow::Scoreboard));  // the round begins on the scoreboard
   Run(0.1);
   EXPECT_TRUE(Shows(a, "Leave Room"));
-  EXPECT_TRUE(Settings(a).menuOpened);
+  EXPECT_TRUE(Settings(a).input.menuOpened());
   TapKey(a, engine::Key::Tab);
-  EXPECT_FALSE(rc.showScoreBoard);
+  EXPECT_FALSE(rc.Windows().IsOpen(RoomWindow::Scoreboard));
   Run(0.1);
   EXPECT_FALSE(Shows(a, "Leave Room"));
-  EXPECT_FALSE(Settings(a).menuOpened);
+  EXPECT_FALSE(Settings(a).input.menuOpened());
   // Without a soldier the buy window opens at any time; Tab closes it and opens the scoreboard.
   TapKey(a, engine::Key::B);
-  EXPECT_TRUE(rc.showBuyMenu);
+  EXPECT_TRUE(rc.Windows().IsOpen(RoomWindow::Buy));
   TapKey(a, engine::Key::Tab);
-  EXPECT_FALSE(rc.showBuyMenu);
-  EXPECT_TRUE(rc.showScoreBoard);
+  EXPECT_FALSE(rc.Windows().IsOpen(RoomWindow::Buy));
+  EXPECT_TRUE(rc.Windows().IsOpen(RoomWindow::Scoreboard));
   TapKey(a, engine::Key::Escape);
-  EXPECT_FALSE(rc.showScoreBoard);
+  EXPECT_FALSE(rc.Windows().IsOpen(RoomWindow::Scoreboard));
 }
 
 TEST_F(TeamsTest, TeamButtonsFollowTheBalanceAndWaitForTheCountdown) {
@@ -45,8 +45,8 @@ TEST_F(TeamsTest, TeamButtonsFollowTheBalanceAndWaitForTheCountdown) {
   EXPECT_TRUE(Enabled(a, "Militia"));
   EXPECT_FALSE(Enabled(a, "Spectator"));
   Press(a, "Swat");
-  EXPECT_EQ(Rc(a).currentRespawnTime, 4);
-  EXPECT_FALSE(Rc(a).showScoreBoard);  // a choice closes the scoreboard
+  EXPECT_EQ(Rc(a).Life().currentRespawnTime(), 4);
+  EXPECT_FALSE(Rc(a).Windows().IsOpen(RoomWindow::Scoreboard));  // a choice closes the scoreboard
   TapKey(a, engine::Key::Tab);
   Run(0.2);
   ASSERT_TRUE(Shows(a, "Militia"));
@@ -61,7 +61,7 @@ TEST_F(TeamsTest, TeamButtonsFollowTheBalanceAndWaitForTheCountdown) {
   Run(0.1);
   ASSERT_TRUE(Shows(a, "Militia"));
   ASSERT_TRUE(Shows(b, "Swat"));
-  EXPECT_EQ(Rc(a).currentRespawnTime, RoomController::kNoCountdown);
+  EXPECT_EQ(Rc(a).Life().currentRespawnTime(), LocalLife::kNoCountdown);
   // 1 against 1 now: Ann cannot switch to an equal team, but can spectate; Cid can join either.
   EXPECT_FALSE(Enabled(a, "Militia"));
   EXPECT_FALSE(Enabled(a, "Swat"));
@@ -80,15 +80,15 @@ TEST_F(TeamsTest, BuyWindowOpensForALivingSoldierOnlyWithinThePurchaseTime) {
   RoomController& rc = Rc(a);
   rc.PrepareRespawn(props::team::kA, true);
   Run(4.5);
-  ASSERT_TRUE(rc.ourPlayer);
+  ASSERT_TRUE(rc.Life().ourPlayer());
   TapKey(a, engine::Key::B);
-  EXPECT_TRUE(rc.showBuyMenu);
+  EXPECT_TRUE(rc.Windows().IsOpen(RoomWindow::Buy));
   TapKey(a, engine::Key::B);
-  EXPECT_FALSE(rc.showBuyMenu);
+  EXPECT_FALSE(rc.Windows().IsOpen(RoomWindow::Buy));
   Run(30);
-  EXPECT_EQ(rc.timeToPurchase, 0);
+  EXPECT_EQ(rc.Life().timeToPurchase(), 0);
   TapKey(a, engine::Key::B);
-  EXPECT_FALSE(rc.showBuyMenu);
+  EXPECT_FALSE(rc.Windows().IsOpen(RoomWindow::Buy));
 }
 
 TEST_F(TeamsTest, ChoosingATeamWhileAliveRespawnsFourSecondsLater) {
@@ -97,28 +97,28 @@ TEST_F(TeamsTest, ChoosingATeamWhileAliveRespawnsFourSecondsLater) {
   Join("Cid");
   Rc(a).PrepareRespawn(props::team::kA, true);
   Run(3.9);
-  EXPECT_FALSE(Rc(a).ourPlayer);
+  EXPECT_FALSE(Rc(a).Life().ourPlayer());
   Run(0.2);
-  ASSERT_TRUE(Rc(a).ourPlayer);
-  EXPECT_FALSE(Rc(a).welcomeCamera->ActiveSelf());
-  EXPECT_EQ(Rc(a).timeToPurchase, 29);  // counts down from 30 at once
+  ASSERT_TRUE(Rc(a).Life().ourPlayer());
+  EXPECT_FALSE(Rc(a).Life().welcomeCamera->ActiveSelf());
+  EXPECT_EQ(Rc(a).Life().timeToPurchase(), 29);  // counts down from 30 at once
   EXPECT_EQ(PlayerInt(b, Net(a).LocalActor(), props::kTeam), props::team::kA);
   Run(0.2);
   EXPECT_EQ(Soldiers(b), 1);
 
   Rc(a).PrepareRespawn(props::team::kB, true);
   Run(0.1);
-  EXPECT_FALSE(Rc(a).ourPlayer);  // gone at once, here and on the other peers
+  EXPECT_FALSE(Rc(a).Life().ourPlayer());  // gone at once, here and on the other peers
   EXPECT_EQ(Soldiers(a), 0);
   EXPECT_EQ(Soldiers(b), 0);
-  EXPECT_TRUE(Rc(a).welcomeCamera->ActiveSelf());
+  EXPECT_TRUE(Rc(a).Life().welcomeCamera->ActiveSelf());
   EXPECT_EQ(PlayerInt(b, Net(a).LocalActor(), props::kPlayerHP), props::kNoSoldier);
   Run(3.8);
-  EXPECT_FALSE(Rc(a).ourPlayer);
+  EXPECT_FALSE(Rc(a).Life().ourPlayer());
   Run(0.2);
-  ASSERT_TRUE(Rc(a).ourPlayer);
+  ASSERT_TRUE(Rc(a).Life().ourPlayer());
   // Team B's spawn points are at z = -29.
-  EXPECT_NEAR(Rc(a).ourPlayer->GetTransform().Position().z, -29, 1e-4);
+  EXPECT_NEAR(Rc(a).Life().ourPlayer()->GetTransform().Position().z, -29, 1e-4);
   Run(0.2);
   EXPECT_EQ(Soldiers(b), 1);
 }
@@ -128,13 +128,13 @@ TEST_F(TeamsTest, SpectatingGivesNoSoldierAndCountsAsSpectator) {
   engine::Engine& b = Join("Ben");
   Rc(a).PrepareRespawn(props::team::kA, true);
   Run(4.5);
-  ASSERT_TRUE(Rc(a).ourPlayer);
+  ASSERT_TRUE(Rc(a).Life().ourPlayer());
   Rc(a).PrepareRespawn(props::team::kNone, true);
   Run(4.5);
-  EXPECT_FALSE(Rc(a).ourPlayer);
+  EXPECT_FALSE(Rc(a).Life().ourPlayer());
   EXPECT_EQ(Soldiers(b), 0);
   EXPECT_EQ(PlayerInt(b, Net(a).LocalActor(), props::kTeam), 0);
-  EXPECT_EQ(Rc(b).spectatorNames, "Ann, Ben");
+  EXPECT_EQ(Rc(b).PlayerList().spectatorNames, "Ann, Ben");
 }
 
 TEST_F(TeamsTest, DeathCameraFollowsTheKillerOrStaysOnTheOwnSoldier) {
@@ -143,7 +143,7 @@ TEST_F(TeamsTest, DeathCameraFollowsTheKillerOrStaysOnTheOwnSoldier) {
   Rc(a).PrepareRespawn(props::team::kA, true);
   Rc(b).PrepareRespawn(props::team::kB, true);
   Run(4.5);
-  ASSERT_TRUE(Rc(a).ourPlayer);
+  ASSERT_TRUE(Rc(a).Life().ourPlayer());
   // Ben's soldier as Ann's peer sees it; remote soldiers register themselves when they start.
   engine::GameObject* bensCopy = nullptr;
   for (auto* id : a.FindObjectsOfType<net::NetworkIdentity>())
@@ -151,28 +151,28 @@ TEST_F(TeamsTest, DeathCameraFollowsTheKillerOrStaysOnTheOwnSoldier) {
   ASSERT_NE(bensCopy, nullptr);
   Rc(a).AddOtherPlayer(*bensCopy);
 
-  const engine::Vec3 where = Rc(a).ourPlayer->GetTransform().Position();
+  const engine::Vec3 where = Rc(a).Life().ourPlayer()->GetTransform().Position();
   Rc(a).PrepareRespawn(-Net(b).LocalActor(), false);
-  EXPECT_EQ(Rc(a).cameraTarget.Get(), bensCopy->GetTransform().Find("PlayerAudio")
-                                          ? &bensCopy->GetTransform().Find("PlayerAudio")->Object()
-                                          : nullptr);
-  EXPECT_TRUE(Rc(a).welcomeCamera->ActiveSelf());
-  const engine::Vec3 camera = Rc(a).welcomeCamera->GetTransform().Position();
+  EXPECT_EQ(Rc(a).Life().cameraTarget().Get(), bensCopy->GetTransform().Find("PlayerAudio")
+                                                   ? &bensCopy->GetTransform().Find("PlayerAudio")->Object()
+                                                   : nullptr);
+  EXPECT_TRUE(Rc(a).Life().welcomeCamera->ActiveSelf());
+  const engine::Vec3 camera = Rc(a).Life().welcomeCamera->GetTransform().Position();
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(camera[i], where[i], 1e-4);
-  EXPECT_EQ(Rc(a).currentRespawnTime, 4);
+  EXPECT_EQ(Rc(a).Life().currentRespawnTime(), 4);
 
   // A killer whose soldier is gone: the camera stays on the own soldier.
   Rc(a).PrepareRespawn(-77, false);
-  ASSERT_TRUE(Rc(a).cameraTarget);
-  EXPECT_TRUE(Rc(a).cameraTarget->GetTransform().IsChildOf(Rc(a).ourPlayer->GetTransform()));
+  ASSERT_TRUE(Rc(a).Life().cameraTarget());
+  EXPECT_TRUE(Rc(a).Life().cameraTarget()->GetTransform().IsChildOf(Rc(a).Life().ourPlayer()->GetTransform()));
 }
 
 TEST_F(TeamsTest, FeedAnnouncesTeamsAndArrivalsOnEveryPeer) {
   engine::Engine& a = Join("Ann");
   engine::Engine& b = Join("Ben");
   engine::Engine& c = Join("Cid");
-  EXPECT_EQ(Rc(a).actionReports.back().middleText, "Cid joined room");
-  EXPECT_EQ(Rc(c).actionReports.back().middleText, "Cid joined room");
+  EXPECT_EQ(Rc(a).ActionReports().back().middleText, "Cid joined room");
+  EXPECT_EQ(Rc(c).ActionReports().back().middleText, "Cid joined room");
   Rc(a).PrepareRespawn(props::team::kA, true);
   Rc(b).PrepareRespawn(props::team::kB, true);
   Run(0.2);
@@ -186,9 +186,9 @@ TEST_F(TeamsTest, FeedAnnouncesTeamsAndArrivalsOnEveryPeer) {
   };
   const Expected expected[] = {{"Ann joined", "Swat", s.teamAColor},
                                {"Ben joined", "Militia", s.teamBColor},
-                               {"Cid joined", "Spectators", s.HUDColor}};
+                               {"Cid joined", "Spectators", s.hudColor}};
   for (engine::Engine* p : {&a, &b, &c}) {
-    const auto& feed = Rc(*p).actionReports;
+    const auto& feed = Rc(*p).ActionReports();
     for (const Expected& e : expected) {
       // Each peer sees its own announcement first: look the entry up by its text.
       const auto it =
@@ -198,12 +198,12 @@ TEST_F(TeamsTest, FeedAnnouncesTeamsAndArrivalsOnEveryPeer) {
       EXPECT_EQ(r.leftText, "");
       EXPECT_EQ(r.rightText, e.right);
       EXPECT_EQ(r.rightTextColor, e.color);
-      EXPECT_EQ(r.leftTextColor, s.HUDColor);
+      EXPECT_EQ(r.leftTextColor, s.hudColor);
     }
   }
   Leave(c);
   Run(0.2);
-  EXPECT_EQ(Rc(a).actionReports.back().middleText, "Cid left room");
+  EXPECT_EQ(Rc(a).ActionReports().back().middleText, "Cid left room");
 }
 
 TEST_F(TeamsTest, SixthFeedEntryDropsTheOldestAndEntriesExpire) {
@@ -211,21 +211,21 @@ TEST_F(TeamsTest, SixthFeedEntryDropsTheOldestAndEntriesExpire) {
   engine::Engine& b = Join("Ben");
   Join("Cid");
   RoomController& rc = Rc(b);
-  rc.actionReports.clear();
   for (int i = 1; i <= 6; ++i) {
     rc.ReportKill("Victim" + std::to_string(i), "[Rifle]", 2);
     Run(0.05);
   }
+  // The five newest entries are kills: the arrivals before them have gone.
   for (engine::Engine* p : {&a, &b}) {
-    const auto& feed = Rc(*p).actionReports;
+    const auto& feed = Rc(*p).ActionReports();
     ASSERT_EQ(feed.size(), 5u);
     EXPECT_EQ(feed.back().rightText, "Victim6");
     EXPECT_EQ(feed.back().leftText, "Ben");
     EXPECT_EQ(feed.back().middleText, "[Rifle]");
   }
-  EXPECT_EQ(Rc(a).actionReports.front().rightText, "Victim2");
+  EXPECT_EQ(Rc(a).ActionReports().front().rightText, "Victim2");
   Run(15.5);
-  EXPECT_TRUE(Rc(a).actionReports.empty());
+  EXPECT_TRUE(Rc(a).ActionReports().empty());
 }
 
 TEST_F(TeamsTest, MarkupInNamesDoesNotReachTheFeedAsMarkup) {
@@ -233,7 +233,7 @@ TEST_F(TeamsTest, MarkupInNamesDoesNotReachTheFeedAsMarkup) {
   engine::Engine& b = Join("<b>Bo</b>");
   Rc(b).PrepareRespawn(props::team::kB, true);
   Run(0.2);
-  const ActionReport& r = Rc(a).actionReports.back();
+  const ActionReport& r = Rc(a).ActionReports().back();
   EXPECT_EQ(r.middleText.find("<b>"), std::string::npos);
   EXPECT_NE(r.middleText.find("Bo"), std::string::npos);
 }

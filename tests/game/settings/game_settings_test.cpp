@@ -22,7 +22,7 @@ TEST(ColorToHex, ConvertsTheGameColoursAndClampsChannels) {
     const char* hex;
   };
   const Case cases[] = {
-      {s.HUDColor, "1DD9F2"},   {s.teamAColor, "3F81BA"},
+      {s.hudColor, "1DD9F2"},   {s.teamAColor, "3F81BA"},
       {s.teamBColor, "53BF49"}, {{1.5f, -0.25f, 0.5f, 1}, "FF007F"},  // above 1 is FF, below 0 is 00, 127.5 truncates
       {{0, 0, 0, 0}, "000000"},  // alpha never appears
   };
@@ -35,9 +35,9 @@ TEST(HexToColor, ParsesThreeBytesWithOpaqueAlpha) {
   const GameSettings& s = Settings(engine);
   const auto hud = GameSettings::HexToColor("1DD9F2");
   ASSERT_TRUE(hud.has_value());
-  EXPECT_FLOAT_EQ(hud->r, s.HUDColor.r);
-  EXPECT_FLOAT_EQ(hud->g, s.HUDColor.g);
-  EXPECT_FLOAT_EQ(hud->b, s.HUDColor.b);
+  EXPECT_FLOAT_EQ(hud->r, s.hudColor.r);
+  EXPECT_FLOAT_EQ(hud->g, s.hudColor.g);
+  EXPECT_FLOAT_EQ(hud->b, s.hudColor.b);
   EXPECT_EQ(hud->a, 1.0f);
   const auto lower = GameSettings::HexToColor("3f81ba");
   ASSERT_TRUE(lower.has_value());
@@ -50,10 +50,15 @@ TEST(GameSettings, OneInstancePerEngineWithTheMaskDrawnFromItsSeed) {
   engine::Engine a(Quiet(7)), b(Quiet(7)), c(Quiet(8));
   GameSettings& sa = Settings(a);
   EXPECT_EQ(&sa, &Settings(a));
-  EXPECT_EQ(sa.cnst, Settings(b).cnst);
-  EXPECT_NE(sa.cnst, Settings(c).cnst);
-  EXPECT_NE(sa.Mask(250), 250);
-  EXPECT_EQ(sa.Unmask(sa.Mask(250)), 250);
+  EXPECT_EQ(sa.MaskingValue(), Settings(b).MaskingValue());
+  EXPECT_NE(sa.MaskingValue(), Settings(c).MaskingValue());
+  // A masked amount reads back as its real value but is not held as it.
+  Masked cash = sa.MakeMasked(250);
+  EXPECT_EQ(cash.Get(), 250);
+  EXPECT_NE(cash.Held(), 250);
+  cash.Set(cash.Get() - 300);
+  EXPECT_EQ(cash.Get(), -50);
+  EXPECT_EQ(cash.Held(), sa.MaskingValue() - 50);
 
   sa.errorText = "Connection problem, please try again";
   sa.ourTeam = 2;
@@ -66,7 +71,7 @@ TEST(GameSettings, StateSurvivesSceneLoads) {
   engine.Scenes().Add({"Menu", [](engine::Engine&) {}});
   engine.Scenes().Add({"Map", [](engine::Engine&) {}});
   GameSettings& s = Settings(engine);
-  const int mask = s.cnst;
+  const int mask = s.MaskingValue();
   s.ourTeam = 1;
   s.errorText = "Unable to create / join new room, please try again";
   engine.LoadScene(1);
@@ -74,7 +79,7 @@ TEST(GameSettings, StateSurvivesSceneLoads) {
   engine.LoadScene(0);
   engine.Step(1.0 / 60);
   EXPECT_EQ(&Settings(engine), &s);
-  EXPECT_EQ(s.cnst, mask);
+  EXPECT_EQ(s.MaskingValue(), mask);
   EXPECT_EQ(s.ourTeam, 1);
   EXPECT_EQ(s.errorText, "Unable to create / join new room, please try again");
 }

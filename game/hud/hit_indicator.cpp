@@ -1,4 +1,4 @@
-#include "game/match/hit_indicator.h"
+#include "game/hud/hit_indicator.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/match/spawn_choice.h"
+#include "game/player/spawn_choice.h"
 
 #include <limits>
 
