@@ -31,8 +31,18 @@ void OptionsSettings::SetConnectMenu(ConnectMenu& owner) { cm = &owner; }
 void OptionsSettings::Awake() {
   SetEnabled(false);
   engine::Engine& e = GetEngine();
+  GameSettings& settings = Settings(e);
   availableQualities = e.GetDisplay().QualityNames();
   const int count = static_cast<int>(availableQualities.size());
+  if (settings.storedOptionsRead) {
+    // A change closed without "Save" stays in effect for the rest of the run: every later window
+    // (the room's, the next menu's) starts from what is in effect, not from the store.
+    selectedQuality = e.GetDisplay().QualityLevel();
+    if (selectedQuality < 0 || selectedQuality >= count) selectedQuality = count / 2;
+    mouseSensitivity = settings.mouseSensitivity;
+    return;
+  }
+  settings.storedOptionsRead = true;
   engine::KeyValueStore& store = e.Store();
   // A stored value of the wrong type reads as absent; a sensitivity the slider could not have
   // made is brought into its range, so a hand-edited store never freezes the look.
@@ -42,7 +52,7 @@ void OptionsSettings::Awake() {
   mouseSensitivity = store.GetFloat(mouseSensitivityPrefsName, kDefaultSensitivity);
   mouseSensitivity = std::isfinite(mouseSensitivity) ? std::clamp(mouseSensitivity, kMinSensitivity, kMaxSensitivity)
                                                      : kDefaultSensitivity;
-  Settings(e).mouseSensitivity = mouseSensitivity;
+  settings.mouseSensitivity = mouseSensitivity;
 }
 
 void OptionsSettings::OnGUI() {

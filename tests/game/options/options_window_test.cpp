@@ -4,13 +4,15 @@
 #include <functional>
 #include <vector>
 
+#include "../lobby/lobby_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/store/key_value_store.h"
 #include "game/match/connect_menu.h"
+#include "game/match/room_controller.h"
 #include "game/settings/game_settings.h"
-#include "testing/match/match_harness.h"
 #include "game/windows/options_settings.h"
+#include "testing/match/match_harness.h"
 
 namespace game {
 namespace {
@@ -151,6 +153,49 @@ TEST(OptionsWindow, CloseKeepsChangesUntilRestartAndSaveStoresThem) {
   EXPECT_EQ(restarted.Engine().GetDisplay().QualityLevel(), 2);
   EXPECT_TRUE(restarted.Shows("Medium"));
   EXPECT_TRUE(restarted.Shows("4.00"));
+}
+
+TEST(OptionsWindow, AChangeClosedWithoutSaveStaysInEffectInTheMapAndBackInTheMenu) {
+  MatchHarness match;
+  Peer& peer = match.AddPeer(WithStore([](engine::KeyValueStore& s) {
+    s.SetInt("Quality", 4);
+    s.SetFloat("MouseSensitivity", 2.25f);
+  }));
+  OpenOptions(match, peer);
+  OptionsSettings* options = peer.Find<OptionsSettings>();
+  ASSERT_NE(options, nullptr);
+  options->mouseSensitivity = 4.0f;  // as a drag would leave it
+  Click(match, peer, Arrow(peer, 130, "<"));
+  ASSERT_EQ(peer.Engine().GetDisplay().QualityLevel(), 3);
+  const engine::GuiDrawCommand* close = nullptr;
+  for (const auto& c : peer.Controls())
+    if (c.style == "closeButtonStyle" && c.windowId == OptionsSettings::kWindowId) close = &c;
+  Click(match, peer, close);
+
+  // Entering a map creates the room's options window: it starts from what is in effect.
+  lobby_test::CreateRoom(match, peer, "Options Room", "TDM");
+  ASSERT_TRUE(match.RunUntil([&] { return peer.Find<RoomController>() && peer.Find<RoomController>()->DoneSetup(); }));
+  EXPECT_EQ(peer.Engine().GetDisplay().QualityLevel(), 3);
+  EXPECT_FLOAT_EQ(peer.Settings().mouseSensitivity, 4.0f);
+  ASSERT_TRUE(match.RunUntilShown(peer, "Leave Room", 1));
+  ASSERT_TRUE(match.PressAndRun(peer, "Options"));
+  ASSERT_TRUE(match.RunUntilShown(peer, "Mouse Sensitivity", 0.1));
+  EXPECT_TRUE(peer.Shows("4.00"));
+  EXPECT_TRUE(peer.Shows("High"));
+
+  // Back in a fresh menu, the same.
+  peer.Find<RoomController>()->ShowScoreboard();  // Tab: the scoreboard again, the options shut
+  ASSERT_TRUE(match.RunUntilShown(peer, "Leave Room", 1));
+  ASSERT_TRUE(match.PressAndRun(peer, "Leave Room"));
+  ASSERT_TRUE(match.RunUntilShown(peer, "Play Now", 10));
+  EXPECT_EQ(peer.Engine().GetDisplay().QualityLevel(), 3);
+  EXPECT_FLOAT_EQ(peer.Settings().mouseSensitivity, 4.0f);
+  OpenOptions(match, peer);
+  EXPECT_TRUE(peer.Shows("4.00"));
+  EXPECT_TRUE(peer.Shows("High"));
+  // Nothing was saved.
+  EXPECT_EQ(peer.Store().GetInt("Quality"), 4);
+  EXPECT_FLOAT_EQ(peer.Store().GetFloat("MouseSensitivity"), 2.25f);
 }
 
 TEST(OptionsWindow, TheMenuGivesItsOptionsWindowTheWayBackWhenTheSceneDoesNot) {
