@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "game/match/room_companion.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "net/package/network_identity.h"
@@ -12,6 +13,19 @@ namespace game::testing {
 namespace {
 
 using TeamsTest = RoomFixture;
+
+// A component that only calls itself the buy menu: the round controller must not treat it as one.
+class NamedBuyMenu : public engine::Behaviour<NamedBuyMenu> {
+ public:
+  std::string_view TypeName() const override { return "BuyMenu"; }
+};
+
+// A companion that draws the buy window, as the buy menu will.
+class BuyWindowStandIn : public engine::Behaviour<BuyWindowStandIn>, public RoomCompanion {
+ public:
+  void SetRoomController(RoomController& /*roundController*/) override {}
+  RoomWindow Window() const override { return RoomWindow::Buy; }
+};
 
 TEST_F(TeamsTest, TabTogglesTheScoreboardAndClosesTheBuyWindow) {
   engine::Engine& a = Join("Ann");
@@ -33,6 +47,31 @@ TEST_F(TeamsTest, TabTogglesTheScoreboardAndClosesTheBuyWindow) {
   EXPECT_TRUE(rc.Windows().IsOpen(RoomWindow::Scoreboard));
   TapKey(a, engine::Key::Escape);
   EXPECT_FALSE(rc.Windows().IsOpen(RoomWindow::Scoreboard));
+}
+
+TEST_F(TeamsTest, TheBuyWindowIsServedByTheCompanionThatDrawsItNotByATypeName) {
+  engine::Engine& a = Join("Ann");
+  RoomController& rc = Rc(a);
+  auto* named = rc.Object().AddComponent<NamedBuyMenu>();
+  auto* standIn = rc.Object().AddComponent<BuyWindowStandIn>();
+  named->SetEnabled(false);
+  TapKey(a, engine::Key::Tab);  // close the scoreboard
+  Run(0.1);
+  // Without a companion for it the buy window still opens by its rule and holds the input.
+  TapKey(a, engine::Key::B);
+  Run(0.1);
+  ASSERT_TRUE(rc.Windows().IsOpen(RoomWindow::Buy));
+  EXPECT_TRUE(Settings(a).input.menuOpened());
+  EXPECT_TRUE(standIn->Enabled());
+  EXPECT_FALSE(named->Enabled());
+  // Closing it switches the companion off and leaves the look-alike alone either way.
+  named->SetEnabled(true);
+  TapKey(a, engine::Key::B);
+  Run(0.1);
+  EXPECT_FALSE(rc.Windows().IsOpen(RoomWindow::Buy));
+  EXPECT_FALSE(Settings(a).input.menuOpened());
+  EXPECT_FALSE(standIn->Enabled());
+  EXPECT_TRUE(named->Enabled());
 }
 
 TEST_F(TeamsTest, TeamButtonsFollowTheBalanceAndWaitForTheCountdown) {
