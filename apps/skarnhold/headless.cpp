@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #include "apps/skarnhold/engine_script_target.h"
 #include "apps/skarnhold/room_trace.h"
@@ -21,6 +20,8 @@
 #include "content/content_loader.h"
 #include "content/install.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame_driver.h"
+#include "engine/core/monotonic_clock.h"
 #include "engine/store/key_value_store.h"
 #include "game/match/service_config.h"
 #include "net/relay/relay.h"
@@ -160,50 +161,40 @@ int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& e
 
   // --- the frames ---
   StopSignals signals;
-  const auto frame = std::chrono::duration<double>(options.frameSeconds);
-  auto due = Clock::now();
+  engine::SteadyClock clock;
+  engine::FrameDriver driver(engine, clock,
+                             options.paced ? engine::FramePacing::FixedRealTime(options.frameSeconds)
+                                           : engine::FramePacing::Virtual(options.frameSeconds));
   bool ok = true;
   std::string reason;
-  for (std::int64_t frames = 0;; ++frames) {
-    if (const int sig = signals.Pending()) {
-      reason = sig == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM";
-      ok = runner == nullptr;
-      break;
-    }
+  const auto finish = [&](bool success, std::string why) {
+    ok = success;
+    reason = std::move(why);
+    driver.Stop();
+  };
+  driver.SetBeforeFrame([&] {
     if (relay) relay->Step();
-    engine.Step(options.frameSeconds);
+  });
+  driver.SetAfterFrame([&] {
     if (relay) relay->Step();
     probe->CheckGui();
     if (runner) {
       const ScriptRunner::Status status = runner->Update();
-      if (status == ScriptRunner::Status::Failed) {
-        ok = false;
-        reason = runner->Error();
-        break;
-      }
-      if (status == ScriptRunner::Status::Done) {
-        reason = runner->QuitRequested() ? "the script quit" : "the script ended";
-        break;
-      }
+      if (status == ScriptRunner::Status::Failed) return finish(false, runner->Error());
+      if (status == ScriptRunner::Status::Done)
+        return finish(true, runner->QuitRequested() ? "the script quit" : "the script ended");
     }
-    if (engine.QuitRequested()) {
-      reason = "the game quit";
-      break;
-    }
-    const bool frameLimit = options.maxFrames > 0 && frames + 1 >= options.maxFrames;
+    if (engine.QuitRequested()) return finish(true, "the game quit");
+    const bool frameLimit = options.maxFrames > 0 && driver.FramesRun() >= options.maxFrames;
     const bool timeLimit = options.maxSeconds > 0 && engine.GetTime().unscaledTime >= options.maxSeconds;
-    if (frameLimit || timeLimit) {
-      ok = runner == nullptr;
-      reason = runner ? "the limit was reached before the script ended" : "the limit was reached";
-      break;
-    }
-    if (options.paced) {
-      due += std::chrono::duration_cast<Clock::duration>(frame);
-      const auto now = Clock::now();
-      if (due > now) std::this_thread::sleep_until(due);
-      else if (now - due > std::chrono::milliseconds(250)) due = now;  // far behind: do not race to catch up
-    }
-  }
+    if (frameLimit || timeLimit)
+      finish(runner == nullptr, runner ? "the limit was reached before the script ended" : "the limit was reached");
+  });
+  driver.Run([&] {
+    if (const int sig = signals.Pending())
+      finish(runner == nullptr, sig == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM");
+    return !driver.Stopped();
+  });
   probe->Write("end", {{"ok", ok}, {"reason", reason}});
   engine.Store().Save();
   err << "skarnhold: " << (ok ? "done" : "FAILED") << ": " << reason << '\n';

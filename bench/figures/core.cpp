@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/frame_driver.h"
 #include "report.h"
 
 namespace {
@@ -34,8 +35,9 @@ class Sleeper : public engine::Behaviour<Sleeper> {
 };
 
 double MicrosecondsPerFrame(engine::Engine& e) {
-  e.Advance(120, kFrame);  // past the starts, and into a steady state
-  return bench::Report::MedianSeconds(15, 50, [&] { e.Step(kFrame); }) * 1e6;
+  engine::FrameDriver driver(e, kFrame);
+  for (int i = 0; i < 120; ++i) driver.Tick();  // past the starts, and into a steady state
+  return bench::Report::MedianSeconds(15, 50, [&] { driver.Tick(); }) * 1e6;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/frame_driver.h"
 #include "engine/gui/gui.h"
 #include "engine/store/key_value_store.h"
 #include "game/match/connect_menu.h"
@@ -22,7 +23,8 @@ double BrowserFrameSeconds(int rooms) {
   engine::GameObject* object = e.CreateObject("ConnectMenu");
   game::ConnectMenu* menu = object->AddComponent<game::ConnectMenu>();
   menu->availableMaps = {{"Harbour", ""}, {"Foundry", ""}};
-  e.Step(1.0 / 60);
+  engine::FrameDriver driver(e, 1.0 / 60);
+  driver.Tick();
   menu->currentWindow = game::CurrentWindow::PlayNow;
   for (int i = 0; i < rooms; ++i) {
     net::RoomInfo room;
@@ -34,8 +36,8 @@ double BrowserFrameSeconds(int rooms) {
     menu->availableRooms.push_back(std::move(room));
   }
   menu->totalRooms = rooms;
-  for (int i = 0; i < 10; ++i) e.Step(1.0 / 60);  // warm: layouts and glyph caches
-  return bench::Report::MedianSeconds(21, 20, [&] { e.Step(1.0 / 60); });
+  for (int i = 0; i < 10; ++i) driver.Tick();  // warm: layouts and glyph caches
+  return bench::Report::MedianSeconds(21, 20, [&] { driver.Tick(); });
 }
 
 }  // namespace

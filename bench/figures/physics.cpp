@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/frame_driver.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -103,7 +104,7 @@ void Figures_physics(bench::Report& report) {
   soldier->GetTransform().SetPosition({0.5f, 1, 0.5f});
   auto* controller = soldier->AddComponent<engine::CharacterController>();
   controller->SetCenter({0, 1, 0});
-  e.Step(1.0 / 60);
+  engine::FrameDriver(e, 1.0 / 60).Tick();  // starts the controller
   int moves = 0;
   Vec3 heading(1, 0, 0);
   double move = bench::Report::MedianSeconds(101, 100, [&] {

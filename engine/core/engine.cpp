@@ -1,9 +1,7 @@
 // The engine instance: services, modules and the frame.
 #include "engine/core/engine.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "engine/core/invocations.h"
 #include "engine/core/routine_scheduler.h"
@@ -115,27 +113,6 @@ void Engine::AdvanceSeconds(double seconds, double frameSeconds) {
   if (!(frameSeconds > 0)) return;
   const double end = time_.unscaledTime + seconds - Time::kDueTolerance;
   while (time_.unscaledTime < end) Step(frameSeconds);
-}
-
-void Engine::RunRealTime(const std::function<bool()>& keepRunning) {
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point last = Clock::now();
-  Clock::time_point nextFrame = last;
-  while (!quitRequested_ && keepRunning()) {
-    const int fps = display_.TargetFrameRate();
-    if (fps > 0) {
-      nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      const Clock::time_point now = Clock::now();
-      if (nextFrame > now) {
-        std::this_thread::sleep_until(nextFrame);
-      } else if (now - nextFrame > std::chrono::milliseconds(250)) {
-        nextFrame = now;  // far behind (a stall): do not race to catch up
-      }
-    }
-    const Clock::time_point now = Clock::now();
-    Step(std::chrono::duration<double>(now - last).count());
-    last = now;
-  }
 }
 
 // --- scenes ---

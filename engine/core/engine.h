@@ -55,17 +55,13 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // --- the frame ---
-  // Runs one frame of `unscaledSeconds` (the virtual clock and the real-time driver both call
-  // this).
+  // Runs one frame of `unscaledSeconds` (the frame driver calls this, on either clock).
   void Step(double unscaledSeconds);
   // Runs `frames` frames of `frameSeconds` each.
   void Advance(int frames, double frameSeconds);
   // Runs frames of `frameSeconds` until `seconds` of unscaled time have passed.
   void AdvanceSeconds(double seconds, double frameSeconds);
-  // Real-time driver: runs frames until `keepRunning` returns false, honouring the display's
-  // target frame rate (unlimited when it is not positive).
-  void RunRealTime(const std::function<bool()>& keepRunning);
-  // Requests the driver loop to stop.
+  // Asks the frame driver to stop.
   void Quit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
 

@@ -6,7 +6,10 @@ namespace net::testing {
 
 PeerRig::PeerRig(std::uint64_t seed, RelayOptions options) : LoopbackRig(seed, options) {
   AddStepper([this](double, double dt) {
-    for (auto& p : peers_) p->Step(dt);
+    for (EnginePeer& p : peers_) {
+      p.driver->SetPacing(engine::FramePacing::Virtual(dt));
+      p.driver->Tick();
+    }
   });
 }
 
@@ -17,10 +20,14 @@ engine::Engine& PeerRig::AddPeer(const std::function<void(engine::Engine&)>& set
   options.seed = peers_.size() + 1;
   options.logPrefix = "[peer " + std::to_string(peers_.size() + 1) + "] ";
   options.echoLog = false;
-  peers_.push_back(std::make_unique<engine::Engine>(options));
-  engine::Engine& e = *peers_.back();
+  auto owned = std::make_unique<engine::Engine>(options);
+  engine::Engine& e = *owned;
+  peers_.push_back({std::move(owned), std::make_unique<engine::FrameDriver>(e, 0.01)});
   // The peer's clock starts where the rig's is, so both tell the same time.
-  if (Now() > 0) e.Step(Now());
+  if (Now() > 0) {
+    peers_.back().driver->SetPacing(engine::FramePacing::Virtual(Now()));
+    peers_.back().driver->Tick();
+  }
   Net(e).SetTransports(Transports());
   if (setup) setup(e);
   return e;

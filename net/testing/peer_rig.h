@@ -1,12 +1,13 @@
 #pragma once
 // Engine peers on the in-process network: each one an engine instance with its own client
-// package, all stepped frame by frame with the relay on one virtual clock. The game's match
-// harness builds on this.
+// package, each started frame by frame through its own frame driver on the rig's virtual clock,
+// together with the relay. The game's match harness builds on this.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/frame_driver.h"
 #include "net/package/network_client.h"
 #include "net/testing/loopback_rig.h"
 
@@ -20,7 +21,7 @@ class PeerRig : public LoopbackRig {
   // A new engine instance whose client package reaches this rig's relay. `setup` runs before
   // the first frame (register component types and templates there).
   engine::Engine& AddPeer(const std::function<void(engine::Engine&)>& setup = {});
-  engine::Engine& Peer(std::size_t i) { return *peers_.at(i); }
+  engine::Engine& Peer(std::size_t i) { return *peers_.at(i).engine; }
   static NetworkClient& Net(engine::Engine& e) { return e.Get<NetworkClient>(); }
   std::size_t PeerCount() const { return peers_.size(); }
 
@@ -29,7 +30,11 @@ class PeerRig : public LoopbackRig {
                       const RoomOptions& options = {});
 
  private:
-  std::vector<std::unique_ptr<engine::Engine>> peers_;
+  struct EnginePeer {
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<engine::FrameDriver> driver;
+  };
+  std::vector<EnginePeer> peers_;
 };
 
 }  // namespace net::testing

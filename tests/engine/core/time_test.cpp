@@ -72,16 +72,4 @@ TEST(GameTime, AdvancesWithScaleAndCountsFrames) {
   EXPECT_DOUBLE_EQ(e.GetTime().time, 0.1);
 }
 
-TEST(GameTime, RealTimeDriverRunsUntilAskedToStop) {
-  engine::Engine e({.echoLog = false});
-  e.GetDisplay().SetTargetFrameRate(200);
-  int frames = 0;
-  e.RunRealTime([&] { return ++frames <= 5; });
-  EXPECT_EQ(e.GetTime().frameCount, 5);
-  EXPECT_GT(e.GetTime().unscaledTime, 0.0);
-  e.Quit();
-  e.RunRealTime([] { return true; });  // returns at once
-  EXPECT_EQ(e.GetTime().frameCount, 5);
-}
-
 }  // namespace
