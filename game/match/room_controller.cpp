@@ -30,7 +30,7 @@ void RoomController::Reflect(engine::Reflector& r) {
 }
 
 void RoomController::RegisterMethods(engine::MethodTable& t) {
-  t.Add("RefreshPing", [this] { RefreshPing(); });
+  t.Add(std::string(kRefreshPingMethod), [this] { RefreshPing(); });
 }
 
 void RoomController::RegisterRpcs(net::RpcTable& table) {
@@ -105,7 +105,7 @@ engine::Routine RoomController::StartUp() {
   ReadTeamScores();
   round_.previousGameStatus = round_.currentGameStatus;
   PostLocalActivity(LocalPlayerName() + " joined room");
-  InvokeRepeating("RefreshPing", kPingInterval, kPingInterval);
+  InvokeRepeating(kRefreshPingMethod, kPingInterval, kPingInterval);
   settings.currentGameMode = round_.currentGameMode;
   co_await engine::EndOfFrame();
 

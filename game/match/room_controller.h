@@ -44,6 +44,8 @@ class RoomController : public engine::Behaviour<RoomController>,
   // The fixed network identity of the round controller on every peer.
   static constexpr int kNetworkId = 100;
   static constexpr float kPingInterval = 3.5f;
+  // The ping report, invoked by this name every kPingInterval seconds.
+  static constexpr std::string_view kRefreshPingMethod = "RefreshPing";
 
   // --- the owners of the room's state ---
   const RoundState& Round() const { return round_; }
