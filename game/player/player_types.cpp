@@ -1,0 +1,24 @@
+#include "game/player/player_types.h"
+
+#include <string>
+
+#include "engine/core/object_template.h"
+#include "game/player/fps_controller.h"
+#include "game/player/fps_mouse_look.h"
+#include "game/player/fps_weapon_sway.h"
+#include "game/player/ladder_script.h"
+#include "game/player/soldier_damage.h"
+#include "game/player/soldier_ownership.h"
+
+namespace game {
+
+void RegisterPlayerTypes(engine::ComponentTypes& types) {
+  types.Register<FPSController>(std::string(FPSController::kTypeName));
+  types.Register<FPSMouseLook>(std::string(FPSMouseLook::kTypeName));
+  types.Register<FPSWeaponSway>(std::string(FPSWeaponSway::kTypeName));
+  types.Register<LadderScript>(std::string(LadderScript::kTypeName));
+  types.Register<SoldierDamage>(std::string(SoldierDamage::kTypeName));
+  types.Register<SoldierOwnership>(std::string(SoldierOwnership::kTypeName));
+}
+
+}  // namespace game

@@ -1,0 +1,25 @@
+#include "game/player/soldier_ownership.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/reflect.h"
+#include "game/player/fps_controller.h"
+#include "game/player/fps_mouse_look.h"
+#include "net/package/network_identity.h"
+
+namespace game {
+
+void SoldierOwnership::Start() {
+  const auto* identity = GetComponent<net::NetworkIdentity>();
+  isLocal = identity == nullptr || identity->IsMine();
+  if (isLocal) {
+    Object().SetTag("Player");
+    return;
+  }
+  if (auto* controller = GetComponent<FPSController>()) controller->SetEnabled(false);
+  if (auto* yaw = GetComponent<FPSMouseLook>()) yaw->SetEnabled(false);
+  if (engine::GameObject* rig = firstPersonView.Get()) rig->SetActive(false);
+}
+
+void SoldierOwnership::Reflect(engine::Reflector& r) { r.Field("firstPersonView", firstPersonView); }
+
+}  // namespace game

@@ -1,0 +1,25 @@
+#pragma once
+// Decides, when a soldier starts, whether this copy is the local player's: the local soldier is
+// tagged "Player" (ladders and the hud look for it) and keeps its controls; a copy that another
+// peer owns gets its movement controller and its yaw look switched off and its first-person rig
+// deactivated, since its movement comes from its owner.
+#include <string_view>
+
+#include "engine/core/component.h"
+
+namespace game {
+
+class SoldierOwnership : public engine::Behaviour<SoldierOwnership> {
+ public:
+  static constexpr std::string_view kTypeName = "SoldierOwnership";
+  std::string_view TypeName() const override { return kTypeName; }
+
+  engine::ObjectRef firstPersonView;
+  // Set at start: this copy is the local player's soldier.
+  bool isLocal = false;
+
+  void Start() override;
+  void Reflect(engine::Reflector& r) override;
+};
+
+}  // namespace game
