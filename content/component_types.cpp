@@ -1,19 +1,19 @@
 #include "content/component_types.h"
 
 #include "engine/core/object_template.h"
-#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "game/match/match_types.h"
+#include "game/player/player_types.h"
 #include "game/windows/window_types.h"
 #include "net/package/network_identity.h"
 
 namespace content {
 
 void RegisterComponentTypes(engine::ComponentTypes& types) {
-  types.Register<engine::BoxCollider>("BoxCollider");
-  types.Register<engine::SphereCollider>("SphereCollider");
-  types.Register<engine::CapsuleCollider>("CapsuleCollider");
+  engine::RegisterPhysicsTypes(types);
   types.Register<net::NetworkIdentity>("NetworkIdentity");
   game::RegisterMatchTypes(types);
+  game::RegisterPlayerTypes(types);
   game::RegisterWindowTypes(types);
 }
 
