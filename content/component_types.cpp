@@ -2,6 +2,7 @@
 
 #include "engine/core/object_template.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_scene.h"
 #include "game/match/match_types.h"
 #include "game/player/player_types.h"
 #include "game/windows/window_types.h"
@@ -11,6 +12,7 @@ namespace content {
 
 void RegisterComponentTypes(engine::ComponentTypes& types) {
   engine::RegisterPhysicsTypes(types);
+  engine::RegisterRenderTypes(types);
   types.Register<net::NetworkIdentity>("NetworkIdentity");
   game::RegisterMatchTypes(types);
   game::RegisterPlayerTypes(types);

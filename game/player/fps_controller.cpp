@@ -60,7 +60,7 @@ void FPSController::Start() {
   MeasureLowestSurface();
   if (!pn) pn = GetComponent<SoldierDamage>();
   // A jump asked for before this soldier lived (while dead, or in a window) is not carried out.
-  Settings(GetEngine()).mobileJumping = false;
+  Settings(GetEngine()).input.ConsumeJump();
 }
 
 void FPSController::MeasureLowestSurface() {
@@ -116,11 +116,11 @@ void FPSController::Update() {
       moveDirection.y -= gravity * dt;
     }
   } else {
-    const bool menuOpened = settings.menuOpened;
+    const bool menuOpened = settings.input.menuOpened();
     if (menuOpened) {
       inputSet = {0, 0};
     } else {
-      inputSet = Stick(settings.moveDirection);
+      inputSet = Stick(settings.input.moveDirection());
       const bool slow = movement::IsSlowWalk(inputSet, runSpeed, walkSpeed);
       movementState = slow ? kSlowWalking : kWalking;
       isSprintingSlowly = slow;
@@ -188,15 +188,12 @@ void FPSController::OnGround(bool menuOpened, float dt) {
   }
 
   // Taken only here, on the ground: a jump asked for in the air or on a ladder waits for landing.
-  if (settings.mobileJumping) {
-    settings.mobileJumping = false;
-    if (!menuOpened) {
-      if (isCrouching) {
-        isCrouching = false;
-        StartRoutine(MoveCameraCrouch(), "MoveCameraCrouch");
-      } else {
-        moveDirection.y = jumpSpeed;
-      }
+  if (settings.input.ConsumeJump() && !menuOpened) {
+    if (isCrouching) {
+      isCrouching = false;
+      StartRoutine(MoveCameraCrouch(), "MoveCameraCrouch");
+    } else {
+      moveDirection.y = jumpSpeed;
     }
   }
   moveDirection.y -= gravity * dt;

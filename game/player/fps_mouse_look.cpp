@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_enum.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/rigidbody.h"
 #include "game/player/look_rules.h"
@@ -24,13 +25,13 @@ void FPSMouseLook::Awake() {
 
 void FPSMouseLook::Update() {
   const GameSettings& settings = Settings(GetEngine());
-  if (settings.menuOpened) return;
+  if (settings.input.menuOpened()) return;
   const float stored = look::UsableSensitivity(settings.mouseSensitivity);
   if (currentSensitivityX != stored || currentSensitivityY != stored)
     currentSensitivityX = currentSensitivityY = stored;
   sensitivityX = look::ZoomedSensitivity(currentSensitivityX, settings.currentFOV, settings.defaultFOV);
   sensitivityY = look::ZoomedSensitivity(currentSensitivityY, settings.currentFOV, settings.defaultFOV);
-  const engine::Vec2 delta = settings.lookDirection;
+  const engine::Vec2 delta = settings.input.lookDirection();
   engine::Transform& self = GetTransform();
 
   switch (axes) {
@@ -102,7 +103,7 @@ engine::Routine FPSMouseLook::MoveToTarget() {
 }
 
 void FPSMouseLook::Reflect(engine::Reflector& r) {
-  r.Field("axes", axes);
+  engine::ReflectEnum(r, *this, "axes", axes, MouseOrbit);
   r.Field("target", target);
   r.Field("minimumY", minimumY);
   r.Field("maximumY", maximumY);

@@ -2,6 +2,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "game/player/fps_mouse_look.h"
 #include "game/player/spawn_choice.h"
 #include "game/settings/properties.h"
 #include "game/settings/property_readers.h"
@@ -67,9 +68,16 @@ void LocalLife::ShowWelcomeCamera(bool atDefaultPose) {
   camera->SetActive(true);
 }
 
+void LocalLife::AimDeathCamera(engine::GameObject* target) {
+  cameraTarget_ = target;
+  if (engine::GameObject* camera = welcomeCamera.Get())
+    if (auto* look = camera->GetComponent<FPSMouseLook>()) look->AssignTarget(target);
+}
+
 void LocalLife::EndOfRound() {
   DestroyOurPlayer();
   ShowWelcomeCamera(true);
+  AimDeathCamera(nullptr);
 }
 
 void LocalLife::StopCountdown() {
@@ -100,11 +108,11 @@ void LocalLife::PrepareRespawn(int team, bool roundRunning, std::string_view gam
       if (target == nullptr) target = CameraTargetOf(*soldier);
     }
     ShowWelcomeCamera(false);
-    cameraTarget_ = target;
+    AimDeathCamera(target);
   } else {
     DestroyOurPlayer();
     ShowWelcomeCamera(true);
-    cameraTarget_ = nullptr;
+    AimDeathCamera(nullptr);
     WriteTeam(team, true);
   }
   if (roundRunning) host_->StartRoutine(RespawnCountdown(std::string(gameMode)), std::string(kRespawnCountdown));
@@ -129,7 +137,7 @@ void LocalLife::SpawnPlayer(int team, std::string_view gameMode) {
   engine::Engine& engine = host_->GetEngine();
   if (!PlaysInATeam(team)) {
     ShowWelcomeCamera(true);
-    cameraTarget_ = nullptr;
+    AimDeathCamera(nullptr);
     team = props::team::kNone;
   } else {
     const auto pick =
@@ -144,7 +152,7 @@ void LocalLife::SpawnPlayer(int team, std::string_view gameMode) {
       ourPlayer_ = soldier;
       // The buy menu's choice is applied to the new soldier here once the buy menu exists.
       if (engine::GameObject* camera = welcomeCamera.Get()) camera->SetActive(false);
-      cameraTarget_ = nullptr;
+      AimDeathCamera(nullptr);
       host_->StartRoutine(PurchaseTimer(), std::string(kPurchaseTimer));
       if (onSpawn_) onSpawn_(team, point->Name());
     } else {

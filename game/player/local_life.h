@@ -97,6 +97,8 @@ class LocalLife {
   engine::Routine RespawnCountdown(std::string gameMode);
   engine::Routine PurchaseTimer();
   void ShowWelcomeCamera(bool atDefaultPose);
+  // The death camera's target (the welcome camera's orbit look approaches and circles it).
+  void AimDeathCamera(engine::GameObject* target);
   void DestroyOurPlayer();
   void WriteTeam(int team, bool withHealth);
 

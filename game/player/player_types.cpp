@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/object_template.h"
+#include "game/player/camera_fov.h"
 #include "game/player/fps_controller.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/player/fps_weapon_sway.h"
@@ -13,6 +14,7 @@
 namespace game {
 
 void RegisterPlayerTypes(engine::ComponentTypes& types) {
+  types.Register<CameraFOV>(std::string(CameraFOV::kTypeName));
   types.Register<FPSController>(std::string(FPSController::kTypeName));
   types.Register<FPSMouseLook>(std::string(FPSMouseLook::kTypeName));
   types.Register<FPSWeaponSway>(std::string(FPSWeaponSway::kTypeName));

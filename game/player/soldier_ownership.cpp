@@ -13,6 +13,7 @@ void SoldierOwnership::Start() {
   isLocal = identity == nullptr || identity->IsMine();
   if (isLocal) {
     Object().SetTag("Player");
+    if (engine::GameObject* rig = firstPersonView.Get()) rig->SetActive(true);
     return;
   }
   if (auto* controller = GetComponent<FPSController>()) controller->SetEnabled(false);

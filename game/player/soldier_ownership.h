@@ -1,8 +1,9 @@
 #pragma once
 // Decides, when a soldier starts, whether this copy is the local player's: the local soldier is
-// tagged "Player" (ladders and the hud look for it) and keeps its controls; a copy that another
-// peer owns gets its movement controller and its yaw look switched off and its first-person rig
-// deactivated, since its movement comes from its owner.
+// tagged "Player" (ladders look for it), keeps its controls and has its first-person rig (which
+// the template leaves inactive, so no copy ever shows its view camera) switched on; a copy that
+// another peer owns gets its movement controller and its yaw look switched off, since its
+// movement comes from its owner.
 #include <string_view>
 
 #include "engine/core/component.h"

@@ -3,15 +3,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "content/component_types.h"
 #include "content/content_loader.h"
 #include "content/object_reader.h"
 #include "engine/core/data.h"
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
 #include "game/match/level_entry.h"
-#include "game/match/match_types.h"
 #include "game/settings/game_settings.h"
-#include "game/windows/window_types.h"
 #include "net/package/network_client.h"
 #include "testing/match/room_spec.h"
 
@@ -67,8 +66,7 @@ void BuildMap(engine::Engine& e, const RoomSpec& spec) {
 void InstallRoomPeer(engine::Engine& e, const RoomSpec& spec) {
   Settings(e);
   e.Get<engine::Gui>();
-  RegisterMatchTypes(e.Types());
-  RegisterWindowTypes(e.Types());
+  content::RegisterComponentTypes(e.Types());
   AddTemplate(e, "room_controller.json");
   AddTemplate(e, "soldier.json");
   AddTemplate(e, "buy_spot.json");

@@ -6,6 +6,7 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/character_controller.h"
 #include "game/player/fps_controller.h"
+#include "game/player/fps_mouse_look.h"
 #include "game/player/soldier_damage.h"
 #include "game/settings/game_settings.h"
 #include "tests/game/player/soldier_fixture.h"
@@ -63,13 +64,13 @@ TEST_F(ControllerTest, AJumpOnFlatGroundRisesAboutOnePointSixAndDoesNoDamage) {
   SoldierParts s = Spawn({0, 0.5f, 0});
   Run(1);
   const float start = s.Position().y;
-  Settings().mobileJumping = true;
+  Settings().input.RequestJump();
   float peak = start;
   for (int i = 0; i < 120; ++i) {
     Frames(1);
     peak = std::max(peak, s.Position().y);
   }
-  EXPECT_FALSE(Settings().mobileJumping);
+  EXPECT_FALSE(Settings().input.mobileJumping());
   EXPECT_NEAR(peak - start, 8.0f * 8.0f / (2 * 20), 0.15f);
   EXPECT_TRUE(s.controller->isGrounded);
   EXPECT_NEAR(s.Position().y, start, 1e-3f);
@@ -81,9 +82,9 @@ TEST_F(ControllerTest, AJumpAskedForInTheAirIsCarriedOutOnLanding) {
   SoldierParts s = Spawn({0, 3, 0});
   Frames(5);
   ASSERT_FALSE(s.controller->isGrounded);
-  Settings().mobileJumping = true;
+  Settings().input.RequestJump();
   Frames(5);
-  EXPECT_TRUE(Settings().mobileJumping);  // waits for the ground
+  EXPECT_TRUE(Settings().input.mobileJumping());  // waits for the ground
   bool landed = false, jumpedAgain = false;
   float low = 1e9f;
   for (int i = 0; i < 120; ++i) {
@@ -94,21 +95,21 @@ TEST_F(ControllerTest, AJumpAskedForInTheAirIsCarriedOutOnLanding) {
   }
   EXPECT_TRUE(landed);
   EXPECT_TRUE(jumpedAgain);
-  EXPECT_FALSE(Settings().mobileJumping);
+  EXPECT_FALSE(Settings().input.mobileJumping());
 }
 
 TEST_F(ControllerTest, DiagonalInputSettlesAtThreeQuartersOfTheWalk) {
   Floor();
   SoldierParts s = Spawn({0, 0.5f, 0});
   Run(0.5);
-  Settings().moveDirection = {1, 1};
+  Settings().input.SetMoveDirection({1, 1});
   for (int i = 0; i < 120; ++i) {
     Frames(1);
     ASSERT_EQ(s.controller->movementState, FPSController::kWalking);  // never slow with the default speeds
   }
   EXPECT_NEAR(s.controller->input.inputModifyFactor, 0.75f, 1e-3f);
   EXPECT_NEAR(Horizontal(s.capsule->Velocity()), 9 * 0.75f * std::sqrt(2.0f), 0.1f);
-  Settings().moveDirection = {0, 1};
+  Settings().input.SetMoveDirection({0, 1});
   Run(2);
   EXPECT_NEAR(Horizontal(s.capsule->Velocity()), 9, 0.1f);
   EXPECT_TRUE(s.controller->isMoving);
@@ -119,9 +120,9 @@ TEST_F(ControllerTest, AWindowHoldingTheInputStopsWalkingAndJumping) {
   SoldierParts s = Spawn({0, 0.5f, 0});
   Run(1);
   const Vec3 start = s.Position();
-  Settings().menuOpened = true;
-  Settings().moveDirection = {0, 1};
-  Settings().mobileJumping = true;
+  Settings().input.SetMenuOpened(true);
+  Settings().input.SetMoveDirection({0, 1});
+  Settings().input.RequestJump();
   float highest = start.y;
   for (int i = 0; i < 60; ++i) {
     Frames(1);
@@ -129,9 +130,9 @@ TEST_F(ControllerTest, AWindowHoldingTheInputStopsWalkingAndJumping) {
   }
   EXPECT_LT(Horizontal(s.Position() - start), 1e-3f);
   EXPECT_LT(highest - start.y, 1e-3f);
-  EXPECT_FALSE(Settings().mobileJumping);  // taken on the ground without a jump
+  EXPECT_FALSE(Settings().input.mobileJumping());  // taken on the ground without a jump
   EXPECT_FALSE(s.controller->isMoving);
-  Settings().menuOpened = false;
+  Settings().input.SetMenuOpened(false);
   Run(1);
   EXPECT_GT(s.Position().z - start.z, 5);
 }
@@ -170,7 +171,7 @@ TEST_F(ControllerTest, SteepSlopesSlideAndWalkableOnesHoldWithAFinitePosition) {
 TEST_F(ControllerTest, ADeadSoldierOnTheGroundGlidesToAStop) {
   Floor();
   SoldierParts s = Spawn({0, 0.5f, 0});
-  Settings().moveDirection = {0, 1};
+  Settings().input.SetMoveDirection({0, 1});
   Run(2);
   s.damage->playerKilled = true;
   Frames(1);
@@ -201,13 +202,30 @@ TEST_F(ControllerTest, AFallBelowTheMapHurtsOnceForTheHeightFallenAndStops) {
 
 TEST_F(ControllerTest, AJumpAskedForBeforeTheSoldierLivedIsDropped) {
   Floor();
-  Settings().mobileJumping = true;
+  Settings().input.RequestJump();
   SoldierParts s = Spawn({0, 0.5f, 0});
   Run(1);
   const float start = s.Position().y;
   Run(1);
   EXPECT_NEAR(s.Position().y, start, 1e-3f);
-  EXPECT_FALSE(Settings().mobileJumping);
+  EXPECT_FALSE(Settings().input.mobileJumping());
+}
+
+TEST_F(ControllerTest, OnlyTheLocalCopyIsTaggedAndMovedByTheInput) {
+  Floor();
+  SoldierParts local = Spawn({0, 0.5f, 0});
+  SoldierParts remote = Spawn({5, 0.5f, 0}, 0, -1, Copy::OtherPeers);
+  const engine::Vec3 remoteStart = remote.Position();
+  Settings().input.SetMoveDirection({0, 1});
+  Run(1);
+  EXPECT_TRUE(local.root->CompareTag("Player"));
+  EXPECT_TRUE(local.camera->ActiveInHierarchy());
+  EXPECT_GT(local.Position().z, 3);
+  EXPECT_FALSE(remote.root->CompareTag("Player"));
+  EXPECT_FALSE(remote.controller->Enabled());
+  EXPECT_FALSE(remote.yaw->Enabled());
+  EXPECT_FALSE(remote.camera->ActiveInHierarchy());
+  EXPECT_EQ(remote.Position(), remoteStart);
 }
 
 }  // namespace

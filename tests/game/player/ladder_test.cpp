@@ -26,7 +26,7 @@ class LadderTest : public SoldierTest {
 
   // Pushes forward until the soldier has climbed to `height`.
   void ClimbTo(float height) {
-    Settings().moveDirection = {0, 1};
+    Settings().input.SetMoveDirection({0, 1});
     for (int i = 0; i < 600 && soldier.Position().y < height; ++i) Frames(1);
     ASSERT_GE(soldier.Position().y, height);
     ASSERT_EQ(soldier.controller->currentLadder.Get(), ladder);
@@ -34,9 +34,9 @@ class LadderTest : public SoldierTest {
 
   // One frame of look input: degrees of yaw and of pitch at the default sensitivity.
   void Look(float yaw, float pitch) {
-    Settings().lookDirection = {yaw / 1.5f, pitch / 1.5f};
+    Settings().input.SetLookDirection({yaw / 1.5f, pitch / 1.5f});
     Frames(1);
-    Settings().lookDirection = {0, 0};
+    Settings().input.SetLookDirection({0, 0});
   }
 
   engine::GameObject* ladder = nullptr;
@@ -44,14 +44,14 @@ class LadderTest : public SoldierTest {
 };
 
 TEST_F(LadderTest, PushingForwardClimbsToTheTopAndStepsOff) {
-  Settings().moveDirection = {0, 1};
+  Settings().input.SetMoveDirection({0, 1});
   bool climbed = false;
   for (int i = 0; i < 240 && !(climbed && soldier.controller->isGrounded); ++i) {
     Frames(1);
     climbed = climbed || soldier.controller->movementState == FPSController::kClimbing;
   }
   EXPECT_TRUE(climbed);
-  Settings().moveDirection = {0, 0};
+  Settings().input.SetMoveDirection({0, 0});
   Run(0.5);
   EXPECT_FALSE(soldier.controller->currentLadder);
   EXPECT_TRUE(soldier.controller->isGrounded);
@@ -90,7 +90,7 @@ TEST_F(LadderTest, FacingAwayLeavesTheLadder) {
 
 TEST_F(LadderTest, SpaceJumpsOffUpAndAwayAndTheFallIsMeasuredFromTheLadder) {
   ClimbTo(2);
-  Settings().moveDirection = {0, 0};
+  Settings().input.SetMoveDirection({0, 0});
   engine.GetInput().TapKey(engine::Key::Space);
   Frames(1);
   EXPECT_FALSE(soldier.controller->currentLadder);
@@ -106,8 +106,8 @@ TEST_F(LadderTest, SpaceJumpsOffUpAndAwayAndTheFallIsMeasuredFromTheLadder) {
 TEST_F(LadderTest, AWindowOnTheLadderKeepsTheLastVelocity) {
   ClimbTo(1);
   const Vec3 climbing = soldier.controller->moveDirection;
-  Settings().menuOpened = true;
-  Settings().moveDirection = {0, 0};
+  Settings().input.SetMenuOpened(true);
+  Settings().input.SetMoveDirection({0, 0});
   engine.GetInput().TapKey(engine::Key::Space);
   Frames(3);
   EXPECT_EQ(soldier.controller->moveDirection, climbing);
@@ -117,7 +117,7 @@ TEST_F(LadderTest, AWindowOnTheLadderKeepsTheLastVelocity) {
 TEST_F(LadderTest, OnlyTheSoldierTaggedPlayerAttaches) {
   Frames(1);
   soldier.root->SetTag("Untagged");  // as a copy another peer owns
-  Settings().moveDirection = {0, 1};
+  Settings().input.SetMoveDirection({0, 1});
   for (int i = 0; i < 120; ++i) {
     Frames(1);
     ASSERT_FALSE(soldier.controller->currentLadder);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/math/mathf.h"
+#include "engine/render/camera.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/player/fps_weapon_sway.h"
 #include "game/settings/game_settings.h"
@@ -30,9 +31,9 @@ class LookTest : public SoldierTest {
     Frames(2);
   }
   void Look(engine::Vec2 delta, int frames = 1) {
-    Settings().lookDirection = delta;
+    Settings().input.SetLookDirection(delta);
     Frames(frames);
-    Settings().lookDirection = {0, 0};
+    Settings().input.SetLookDirection({0, 0});
   }
   SoldierParts soldier;
 };
@@ -91,7 +92,7 @@ TEST_F(LookTest, TheSensitivityIsTheStoredOneInsideTheSliderAndScaledByTheZoom) 
 }
 
 TEST_F(LookTest, AWindowHoldingTheInputStopsTheLookButNotTheRecoilAccumulating) {
-  Settings().menuOpened = true;
+  Settings().input.SetMenuOpened(true);
   const engine::Quat root = soldier.root->GetTransform().Rotation();
   Look({30, 30}, 5);
   soldier.pitch->Recoil();
@@ -99,7 +100,7 @@ TEST_F(LookTest, AWindowHoldingTheInputStopsTheLookButNotTheRecoilAccumulating) 
   EXPECT_EQ(soldier.root->GetTransform().Rotation(), root);
   EXPECT_NEAR(Elevation(*soldier.camera), 0, 1e-4f);
   EXPECT_GT(soldier.pitch->rotationY, 0.2f);
-  Settings().menuOpened = false;
+  Settings().input.SetMenuOpened(false);
   Frames(1);
   EXPECT_NEAR(Elevation(*soldier.camera), soldier.pitch->rotationY, 1e-3f);
 }
@@ -108,9 +109,9 @@ TEST_F(LookTest, TheWeaponSwayFollowsTheTurnAcrossTheWrapAndSkipsAFrameWithoutTi
   Look({359.5f / 1.5f, 0});
   Frames(1);
   ASSERT_NEAR(soldier.yaw->rotationX, 359.5f, 1e-3f);
-  Settings().lookDirection = {1 / 1.5f, 0};
+  Settings().input.SetLookDirection({1 / 1.5f, 0});
   engine.Step(0.0173);
-  Settings().lookDirection = {0, 0};
+  Settings().input.SetLookDirection({0, 0});
   EXPECT_NEAR(soldier.yaw->rotationX, 0.5f, 1e-3f);
   EXPECT_NEAR(soldier.sway->difY, 57.8f, 0.1f);
   const engine::Quat swayed = soldier.swayPivot->GetTransform().LocalRotation();
@@ -120,6 +121,21 @@ TEST_F(LookTest, TheWeaponSwayFollowsTheTurnAcrossTheWrapAndSkipsAFrameWithoutTi
   EXPECT_TRUE(Finite(soldier.swayPivot->GetTransform().LocalRotation()));
   EXPECT_EQ(soldier.swayPivot->GetTransform().LocalRotation(), swayed);
   EXPECT_NEAR(soldier.sway->difY, 57.8f, 0.1f);
+}
+
+TEST_F(LookTest, TheWeaponCameraZoomsWithTheViewCamera) {
+  engine::Camera* view = soldier.camera->GetComponent<engine::Camera>();
+  engine::Transform* weaponCamera = soldier.camera->GetTransform().Find("WeaponCamera");
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(weaponCamera, nullptr);
+  engine::Camera* weapons = weaponCamera->Object().GetComponent<engine::Camera>();
+  ASSERT_NE(weapons, nullptr);
+  view->fieldOfView = 25;
+  Frames(1);
+  EXPECT_FLOAT_EQ(weapons->fieldOfView, 25);
+  view->fieldOfView = 60;
+  Frames(1);
+  EXPECT_FLOAT_EQ(weapons->fieldOfView, 60);
 }
 
 class DeathCameraTest : public SoldierTest {
@@ -157,9 +173,9 @@ TEST_F(DeathCameraTest, ApproachesAtUpTo79PerSecondThenOrbitsFiveUnitsAwayLookin
   EXPECT_NEAR(ToKiller(), 5, 1e-3f);
   EXPECT_NEAR(Elevation(*camera), -25, 1e-2f);
   EXPECT_NEAR(camera->GetTransform().EulerAngles().y, 90, 1e-2f);
-  Settings().lookDirection = {20, 0};
+  Settings().input.SetLookDirection({20, 0});
   Frames(1);
-  Settings().lookDirection = {0, 0};
+  Settings().input.SetLookDirection({0, 0});
   EXPECT_NEAR(ToKiller(), 5, 1e-3f);
   EXPECT_NEAR(camera->GetTransform().EulerAngles().y, 120, 1e-2f);
 }
@@ -178,7 +194,7 @@ TEST_F(DeathCameraTest, ANewTargetRestartsTheApproachAndALostOneLeavesTheCameraI
   Frames(1);
   EXPECT_TRUE(orbit->reachedTarget);
   const Vec3 idle = camera->GetTransform().Position();
-  Settings().lookDirection = {20, 20};
+  Settings().input.SetLookDirection({20, 20});
   Frames(5);
   EXPECT_EQ(camera->GetTransform().Position(), idle);
   orbit->AssignTarget(nullptr);

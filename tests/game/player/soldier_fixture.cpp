@@ -49,8 +49,9 @@ engine::GameObject* SoldierTest::Ladder(engine::Vec3 position, engine::Vec3 size
 
 void SoldierTest::Floor() { Box({0, -0.5f, 0}, {200, 1, 200}); }
 
-SoldierParts SoldierTest::Spawn(engine::Vec3 position, float yaw, float slopeLimit) {
+SoldierParts SoldierTest::Spawn(engine::Vec3 position, float yaw, float slopeLimit, Copy copy) {
   engine::ObjectTemplate tmpl = soldierTemplate;
+  if (copy == Copy::OtherPeers) tmpl.root.components.push_back(engine::ComponentSpec{.type = "NetworkIdentity"});
   if (slopeLimit >= 0)
     for (engine::ComponentSpec& c : tmpl.root.components)
       if (c.type == "CharacterController") c.fields.Set("slopeLimit", engine::Data(static_cast<double>(slopeLimit)));

@@ -48,8 +48,10 @@ class SoldierTest : public ::testing::Test {
   // The flat floor: its top at height 0.
   void Floor();
   // A soldier from the template at `position`, facing `yaw` degrees, with the capsule's slope
-  // limit given by the template unless one is named.
-  SoldierParts Spawn(engine::Vec3 position, float yaw = 0, float slopeLimit = -1);
+  // limit given by the template unless one is named. A copy that another peer owns carries a
+  // network identity that is not this peer's.
+  enum class Copy { Local, OtherPeers };
+  SoldierParts Spawn(engine::Vec3 position, float yaw = 0, float slopeLimit = -1, Copy copy = Copy::Local);
   void Run(double seconds) { engine.AdvanceSeconds(seconds, kFrame); }
   void Frames(int n) { engine.Advance(n, kFrame); }
   // How high the root of a soldier standing on the floor rests.

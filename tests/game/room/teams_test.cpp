@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "game/match/room_companion.h"
+#include "game/player/fps_mouse_look.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "net/package/network_identity.h"
@@ -196,9 +197,18 @@ TEST_F(TeamsTest, DeathCameraFollowsTheKillerOrStaysOnTheOwnSoldier) {
                                                    ? &bensCopy->GetTransform().Find("PlayerAudio")->Object()
                                                    : nullptr);
   EXPECT_TRUE(Rc(a).Life().welcomeCamera->ActiveSelf());
-  const engine::Vec3 camera = Rc(a).Life().welcomeCamera->GetTransform().Position();
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(camera[i], where[i], 1e-4);
+  // The camera starts from the own soldier and its orbit look approaches the killer at up to 79
+  // units a second, then circles him 5 units away.
+  engine::GameObject& camera = *Rc(a).Life().welcomeCamera;
+  EXPECT_LE(glm::length(camera.GetTransform().Position() - where), 79 * a.GetTime().deltaTime + 1e-3f);
   EXPECT_EQ(Rc(a).Life().currentRespawnTime(), 4);
+  auto* orbit = camera.GetComponent<FPSMouseLook>();
+  ASSERT_NE(orbit, nullptr);
+  EXPECT_EQ(orbit->target.Get(), Rc(a).Life().cameraTarget().Get());
+  Run(2);
+  EXPECT_TRUE(orbit->reachedTarget);
+  EXPECT_NEAR(glm::length(camera.GetTransform().Position() - Rc(a).Life().cameraTarget()->GetTransform().Position()), 5,
+              1e-3f);
 
   // A killer whose soldier is gone: the camera stays on the own soldier.
   Rc(a).PrepareRespawn(-77, false);
