@@ -37,6 +37,9 @@ class Material {
   // Texture coordinates are multiplied by this (tiling).
   Vec2 MainTextureScale() const { return mainTextureScale_; }
   void SetMainTextureScale(Vec2 scale) { mainTextureScale_ = scale; }
+  // Texture coordinates from the world position (see RenderBatch::worldUV).
+  bool WorldUV() const { return worldUV_; }
+  void SetWorldUV(bool world) { worldUV_ = world; }
 
   MaterialMode Mode() const { return mode_; }
   void SetMode(MaterialMode mode) { mode_ = mode; }
@@ -59,6 +62,7 @@ class Material {
   Color color_{1, 1, 1, 1};
   std::string mainTexture_;
   Vec2 mainTextureScale_{1, 1};
+  bool worldUV_ = false;
   MaterialMode mode_ = MaterialMode::Opaque;
   std::map<std::string, Color, std::less<>> colors_;
   std::map<std::string, std::string, std::less<>> textures_;

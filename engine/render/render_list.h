@@ -65,6 +65,10 @@ struct RenderBatch {
   MeshId mesh = MeshId::None;
   TextureId texture = TextureId::None;  // None: the colour alone
   Vec2 uvScale{1, 1};  // texture coordinates are multiplied by this (tiling)
+  // Texture coordinates from the world position instead of the mesh's: on the axis plane the
+  // world normal faces most (x: zy, y: xz, z: xy), times uvScale, so surfaces of any size keep the
+  // texture's scale (map boxes).
+  bool worldUV = false;
   std::uint32_t firstInstance = 0;  // into RenderView::instances
   std::uint32_t instanceCount = 0;
 };
@@ -73,6 +77,7 @@ struct RenderTransparentDraw {
   MeshId mesh = MeshId::None;
   TextureId texture = TextureId::None;
   Vec2 uvScale{1, 1};
+  bool worldUV = false;  // as in RenderBatch
   BlendMode blend = BlendMode::Alpha;
   RenderInstance instance;
   float distance = 0;  // from the camera to the object's origin, for the far-to-near order

@@ -136,7 +136,7 @@ void RenderScene::BuildView(const Camera& camera, RenderList& out, RenderView& v
     const Vec2 uvScale = material->MainTextureScale();
     if (material->Mode() == MaterialMode::Opaque) {
       keyed.push_back({static_cast<std::uint32_t>(r->Mesh()), static_cast<std::uint32_t>(texture), uvScale.x, uvScale.y,
-                       static_cast<std::uint32_t>(instances.size())});
+                       material->WorldUV(), static_cast<std::uint32_t>(instances.size())});
       instances.push_back({model, material->GetColor()});
       continue;
     }
@@ -144,6 +144,7 @@ void RenderScene::BuildView(const Camera& camera, RenderList& out, RenderView& v
     d.mesh = r->Mesh();
     d.texture = texture;
     d.uvScale = uvScale;
+    d.worldUV = material->WorldUV();
     d.blend = material->Mode() == MaterialMode::Additive ? BlendMode::Additive : BlendMode::Alpha;
     d.instance = {model, material->GetColor()};
     d.distance = glm::length(Vec3(model[3]) - view.position);
@@ -154,11 +155,13 @@ void RenderScene::BuildView(const Camera& camera, RenderList& out, RenderView& v
   for (const Scratch::Keyed& k : keyed) {
     RenderBatch* batch = view.opaque.empty() ? nullptr : &view.opaque.back();
     if (batch == nullptr || static_cast<std::uint32_t>(batch->mesh) != k.mesh ||
-        static_cast<std::uint32_t>(batch->texture) != k.texture || batch->uvScale != Vec2(k.u, k.v)) {
+        static_cast<std::uint32_t>(batch->texture) != k.texture || batch->uvScale != Vec2(k.u, k.v) ||
+        batch->worldUV != k.worldUV) {
       batch = &view.opaque.emplace_back();
       batch->mesh = static_cast<MeshId>(k.mesh);
       batch->texture = static_cast<TextureId>(k.texture);
       batch->uvScale = {k.u, k.v};
+      batch->worldUV = k.worldUV;
       batch->firstInstance = static_cast<std::uint32_t>(view.instances.size());
     }
     view.instances.push_back(instances[k.instance]);

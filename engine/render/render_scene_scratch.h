@@ -14,12 +14,14 @@ struct RenderScene::Scratch {
     std::uint32_t mesh;
     std::uint32_t texture;
     float u, v;
+    bool worldUV;
     std::uint32_t instance;
     bool operator<(const Keyed& o) const {
       if (mesh != o.mesh) return mesh < o.mesh;
       if (texture != o.texture) return texture < o.texture;
       if (u != o.u) return u < o.u;
       if (v != o.v) return v < o.v;
+      if (worldUV != o.worldUV) return o.worldUV;
       return instance < o.instance;
     }
   };

@@ -59,11 +59,16 @@ TEST_F(RenderListTest, OpaqueDrawsShareABatchPerMeshAndTextureWithTheirOwnPlacem
   Renderer({2, 0, 0}, kBoxMesh, red_);
   Renderer({0, 2, 0}, kSphereMesh, red_);
   Renderer({0, -2, 0}, kBoxMesh, crate_);
+  Material wall("Wall");
+  wall.SetMainTexture("crate");
+  wall.SetMainTextureScale({2, 3});
+  wall.SetWorldUV(true);  // the same texture laid out by world position: a batch of its own
+  Renderer({0, -4, 0}, kBoxMesh, scene_.Materials().Add(wall));
   const RenderList& list = Build();
   ASSERT_EQ(list.views.size(), 1u);
   const RenderView& v = list.views[0];
-  ASSERT_EQ(v.opaque.size(), 3u);
-  EXPECT_EQ(v.instances.size(), 5u);
+  ASSERT_EQ(v.opaque.size(), 4u);
+  EXPECT_EQ(v.instances.size(), 6u);
   const MeshId box = scene_.Meshes().Find(kBoxMesh);
   int boxes = 0;
   for (const RenderBatch& b : v.opaque) {
@@ -84,7 +89,8 @@ TEST_F(RenderListTest, OpaqueDrawsShareABatchPerMeshAndTextureWithTheirOwnPlacem
     if (b.texture == crateTexture_) {
       EXPECT_EQ(b.mesh, box);
       EXPECT_EQ(b.uvScale, Vec2(2, 3));
-      EXPECT_EQ(Translation(v.instances[b.firstInstance].model), Vec3(0, -2, 0));
+      EXPECT_EQ(b.instanceCount, 1u);
+      EXPECT_EQ(Translation(v.instances[b.firstInstance].model), Vec3(0, b.worldUV ? -4 : -2, 0));
     }
   }
   EXPECT_EQ(boxes, 3);
