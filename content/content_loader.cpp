@@ -8,6 +8,7 @@
 #include "content/map_reader.h"
 #include "content/object_reader.h"
 #include "content/skin_reader.h"
+#include "content/surface_looks.h"
 #include "engine/core/data.h"
 
 #ifndef SKARNHOLD_CONTENT_DIR
@@ -117,7 +118,9 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   if (!manifest) return nullptr;
 
   DataReader r{manifestName};
-  if (!r.ExpectTable(*manifest, {}, {"menu", "maps", "templates", "qualityLevels", "skin"})) return fail(r.Error());
+  if (!r.ExpectTable(*manifest, {}, {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces"}))
+    return fail(r.Error());
+  const std::string surfacesFile = r.String(*manifest, {}, "surfaces", false);
   const std::string skinFile = r.String(*manifest, {}, "skin", true);
   const std::string menuFile = r.String(*manifest, {}, "menu", true);
   const std::vector<std::string> mapFiles = r.Strings(*manifest, {}, "maps", true);
@@ -162,6 +165,15 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
       content->sprites.push_back(MakeMapPreview(map.preview, map, kPreviewWidth, kPreviewHeight));
   content->sprites.push_back(
       MakePanel("preview/default", kPreviewWidth, kPreviewHeight, {0.05f, 0.07f, 0.09f, 1}, {0.3f, 0.35f, 0.4f, 1}, 6));
+  if (!surfacesFile.empty()) {
+    auto surfaces = ParseFile(directory, surfacesFile, error);
+    if (!surfaces) return nullptr;
+    auto looks = ReadSurfaceLooks(*surfaces, surfacesFile, error);
+    if (!looks) return nullptr;
+    content->surfaces = std::move(*looks);
+  } else {
+    content->surfaces.looks.push_back({std::string(kConcreteSurface), {0.6f, 0.6f, 0.62f, 1}, {}, 1});
+  }
   if (!CheckMenuMaps(*content, menuFile, error)) return nullptr;
   return content;
 }

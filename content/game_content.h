@@ -8,6 +8,7 @@
 
 #include "content/map_data.h"
 #include "content/sprite.h"
+#include "content/surface_looks.h"
 #include "engine/core/object_template.h"
 #include "engine/gui/gui_style.h"
 
@@ -28,6 +29,8 @@ struct GameContent {
   std::shared_ptr<const engine::GuiSkin> skin;
   // The skin's sprites, a preview of every map and the default preview.
   std::vector<Sprite> sprites;
+  // How the maps' boxes look by tag (with its painted textures).
+  SurfaceLooks surfaces;
 
   const Sprite* FindSprite(std::string_view name) const;
   const MapData* FindMap(std::string_view name) const;

@@ -3,9 +3,33 @@
 #include "content/component_types.h"
 #include "content/scene_builder.h"
 #include "engine/core/engine.h"
+#include "engine/render/material.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/texture_library.h"
 #include "game/settings/skin_library.h"
 
 namespace content {
+
+namespace {
+
+// The pictures by name for whoever draws (GUI skin images, map previews, surface textures), and
+// the surfaces' shared materials.
+void InstallLooks(engine::Engine& engine, const GameContent& content) {
+  engine::TextureLibrary& textures = engine.Get<engine::TextureLibrary>();
+  for (const Sprite& s : content.sprites) textures.Add(s);
+  for (const Sprite& s : content.surfaces.textures) textures.Add(s);
+  engine::MaterialLibrary& materials = engine.Get<engine::RenderScene>().Materials();
+  for (const SurfaceLook& look : content.surfaces.looks) {
+    engine::Material m(SurfaceMaterialName(look.tag));
+    m.SetColor(look.color);
+    m.SetMainTexture(look.texture);
+    m.SetMainTextureScale({look.tiling, look.tiling});
+    m.SetWorldUV(true);
+    materials.Add(std::move(m));
+  }
+}
+
+}  // namespace
 
 void Install(engine::Engine& engine, std::shared_ptr<const GameContent> content) {
   RegisterComponentTypes(engine.Types());
@@ -14,10 +38,11 @@ void Install(engine::Engine& engine, std::shared_ptr<const GameContent> content)
   engine.Scenes().Add({c->menu.name, [c](engine::Engine& e) { BuildObjectScene(e, c->menu); }});
   for (const MapData& map : c->maps) {
     const MapData* m = &map;
-    engine.Scenes().Add({map.name, [m](engine::Engine& e) { BuildMap(e, *m); }});
+    engine.Scenes().Add({map.name, [m, c](engine::Engine& e) { BuildMap(e, *m, c->surfaces); }});
   }
   engine.GetDisplay().SetQualityNames(c->qualityLevels);
   if (c->skin) engine.Get<game::SkinLibrary>().Add(c->skin);
+  InstallLooks(engine, *c);
   // The module keeps the content alive for the scene builders above.
   engine.Get<InstalledContent>().content_ = std::move(content);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Makes an engine instance ready to run the game from loaded content: the component types,
 // the templates, the scenes (the menu at build index 0, the maps from 1), the quality levels,
-// the GUI skin and the sprites.
+// the GUI skin, the sprites and surface textures (into the texture library, by name) and the
+// surfaces' materials.
 #include <memory>
 #include <string_view>
 

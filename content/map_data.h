@@ -24,6 +24,20 @@ struct MapPoint {
   engine::Vec3 eulerAngles{0, 0, 0};
 };
 
+// How the map looks: the sky cameras clear to, the ambient light, fog and the sun (a
+// directional light turned by Euler angles in degrees, shining along its forward axis).
+struct MapLook {
+  engine::Color sky{0.53f, 0.68f, 0.85f, 1};
+  engine::Color ambient{0.38f, 0.38f, 0.42f, 1};
+  bool fog = false;
+  engine::Color fogColor{0.62f, 0.7f, 0.8f, 1};
+  float fogStart = 40;
+  float fogEnd = 180;
+  engine::Vec3 sunRotation{50, -30, 0};
+  engine::Color sunColor{1, 0.96f, 0.88f, 1};
+  float sunIntensity = 1;
+};
+
 struct MapData {
   std::string name;  // the scene's name, also shown to the player
   std::string preview;  // sprite name of the preview; empty for the default preview
@@ -35,6 +49,7 @@ struct MapData {
   MapPoint welcomeCamera;
   std::vector<MapPoint> buySpots;
   std::vector<MapPoint> spawnPoints;
+  MapLook look;
 };
 
 }  // namespace content

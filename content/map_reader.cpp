@@ -70,6 +70,36 @@ MapPoint ReadPoint(DataReader& r, const engine::Data& d, const std::string& path
   return point;
 }
 
+MapLook ReadLook(DataReader& r, const engine::Data& d) {
+  MapLook look;
+  const std::string path = "look";
+  if (!r.ExpectTable(d, path, {"sky", "ambient", "fog", "sun"})) return look;
+  look.sky = r.Color(d, path, "sky", false, look.sky);
+  look.ambient = r.Color(d, path, "ambient", false, look.ambient);
+  if (const engine::Data* fog = d.Find("fog"); fog != nullptr && r.Ok()) {
+    const std::string fogPath = DataReader::Join(path, "fog");
+    if (r.ExpectTable(*fog, fogPath, {"color", "start", "end"})) {
+      look.fog = true;
+      look.fogColor = r.Color(*fog, fogPath, "color", false, look.sky);
+      look.fogStart = static_cast<float>(r.Number(*fog, fogPath, "start", true));
+      look.fogEnd = static_cast<float>(r.Number(*fog, fogPath, "end", true));
+      if (r.Ok() && !(look.fogStart >= 0 && look.fogEnd > look.fogStart && look.fogEnd < 1e6f))
+        r.Fail(fogPath, "needs 0 <= start < end");
+    }
+  }
+  if (const engine::Data* sun = d.Find("sun"); sun != nullptr && r.Ok()) {
+    const std::string sunPath = DataReader::Join(path, "sun");
+    if (r.ExpectTable(*sun, sunPath, {"rotation", "color", "intensity"})) {
+      look.sunRotation = r.Vec3(*sun, sunPath, "rotation", false, look.sunRotation);
+      look.sunColor = r.Color(*sun, sunPath, "color", false, look.sunColor);
+      look.sunIntensity = static_cast<float>(r.Number(*sun, sunPath, "intensity", false, look.sunIntensity));
+      if (r.Ok() && !(look.sunIntensity >= 0 && look.sunIntensity <= 8))
+        r.Fail(DataReader::Join(sunPath, "intensity"), "must be 0 to 8");
+    }
+  }
+  return look;
+}
+
 template <class T, class ReadOne>
 std::vector<T> ReadList(DataReader& r, const engine::Data& d, std::string_view key, std::string_view namePrefix,
                         ReadOne readOne) {
@@ -87,7 +117,7 @@ std::optional<MapData> ReadMap(const engine::Data& d, std::string_view what, std
   MapData map;
   if (r.ExpectTable(d, {},
                     {"name", "preview", "previewCeiling", "boxes", "slopes", "ladders", "welcomeCamera", "buySpots",
-                     "spawnPoints"})) {
+                     "spawnPoints", "look"})) {
     map.name = r.String(d, {}, "name", true);
     if (r.Ok() && map.name.empty()) r.Fail("name", "must not be empty");
     map.preview = r.String(d, {}, "preview", false);
@@ -115,6 +145,7 @@ std::optional<MapData> ReadMap(const engine::Data& d, std::string_view what, std
     map.spawnPoints = ReadList<MapPoint>(
         r, d, "spawnPoints", "",
         [&](const engine::Data& e, const std::string& p, const std::string& n) { return ReadPoint(r, e, p, n, true); });
+    if (const engine::Data* look = r.Ok() ? d.Find("look") : nullptr) map.look = ReadLook(r, *look);
   }
   if (!r.Ok()) {
     if (error != nullptr) *error = r.Error();

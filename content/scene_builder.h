@@ -1,6 +1,9 @@
 #pragma once
 // Builds the objects of a scene from its data: the menu's objects from their descriptions, a
-// map's geometry with colliders and its "_ReferencePoints" tree.
+// map's geometry with colliders and what draws it, its sun and lighting, and its "_ReferencePoints"
+// tree.
+#include <string_view>
+
 #include "content/game_content.h"
 
 namespace engine {
@@ -11,7 +14,11 @@ class GameObject;
 namespace content {
 
 void BuildObjectScene(engine::Engine& engine, const ObjectScene& scene);
-// Returns the "_ReferencePoints" object.
-engine::GameObject* BuildMap(engine::Engine& engine, const MapData& map);
+// The child of each solid box that draws it, and the object with the map's sun and lighting.
+inline constexpr std::string_view kVisualName = "Visual";
+inline constexpr std::string_view kSunName = "Sun";
+
+// Returns the "_ReferencePoints" object. Boxes wear the look of their tag from `looks`.
+engine::GameObject* BuildMap(engine::Engine& engine, const MapData& map, const SurfaceLooks& looks);
 
 }  // namespace content

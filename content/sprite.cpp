@@ -9,8 +9,6 @@
 namespace content {
 namespace {
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
 engine::Color Shade(const engine::Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 // Where a vertical ray down through (x, z) first meets the box, if it does.
@@ -56,22 +54,6 @@ void Dot(Sprite& s, int cx, int cy, int radius, const engine::Color& c) {
 }
 
 }  // namespace
-
-Sprite::Sprite(std::string spriteName, int w, int h)
-    : name(std::move(spriteName)), width(w), height(h), rgba(static_cast<std::size_t>(w * h * 4), 0) {}
-
-engine::Color Sprite::Pixel(int x, int y) const {
-  const std::size_t i = static_cast<std::size_t>((y * width + x) * 4);
-  return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
-}
-
-void Sprite::SetPixel(int x, int y, const engine::Color& c) {
-  const std::size_t i = static_cast<std::size_t>((y * width + x) * 4);
-  rgba[i] = Byte(c.r);
-  rgba[i + 1] = Byte(c.g);
-  rgba[i + 2] = Byte(c.b);
-  rgba[i + 3] = Byte(c.a);
-}
 
 Sprite MakeCloseIcon(std::string name, int size, const engine::Color& face, const engine::Color& cross) {
   Sprite s(std::move(name), size, size);

@@ -7,20 +7,12 @@
 
 #include "content/map_data.h"
 #include "engine/math/types.h"
+#include "engine/render/texture.h"
 
 namespace content {
 
-struct Sprite {
-  std::string name;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-
-  Sprite() = default;
-  Sprite(std::string spriteName, int w, int h);
-  engine::Color Pixel(int x, int y) const;
-  void SetPixel(int x, int y, const engine::Color& c);
-};
+// Generated images are textures of the engine's texture library (content's Install adds them).
+using Sprite = engine::Texture;
 
 // A round button face with a cross; `face` may be transparent.
 Sprite MakeCloseIcon(std::string name, int size, const engine::Color& face, const engine::Color& cross);

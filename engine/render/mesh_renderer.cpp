@@ -15,6 +15,9 @@ MeshRenderer::MeshRenderer(const MeshRenderer& other)
       meshName_(other.meshName_),
       materialName_(other.materialName_) {}
 
+MeshRenderer::MeshRenderer() = default;
+MeshRenderer::~MeshRenderer() = default;
+
 void MeshRenderer::SetMesh(std::string_view name) {
   meshName_ = std::string(name);
   mesh_ = GetEngine().Get<RenderScene>().Meshes().Find(name);

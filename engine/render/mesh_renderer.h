@@ -14,8 +14,9 @@ class Material;
 
 class MeshRenderer final : public Behaviour<MeshRenderer> {
  public:
-  MeshRenderer() = default;
+  MeshRenderer();
   MeshRenderer(const MeshRenderer& other);
+  ~MeshRenderer() override;
 
   MeshId Mesh() const { return mesh_; }
   void SetMesh(MeshId mesh) { mesh_ = mesh; }

@@ -17,7 +17,7 @@ struct Texture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
-  TextureWrap wrap = TextureWrap::Repeat;
+  TextureWrap wrap = TextureWrap::Clamp;
   TextureFilter filter = TextureFilter::Linear;
   // Bumped whenever the library replaces the pixels: a renderer uploads again.
   unsigned version = 1;

@@ -36,6 +36,39 @@ TEST(MapReader, ReadsGeometryAndReferencePoints) {
   EXPECT_EQ(map->buySpots[0].name, "BuySpot1");
   EXPECT_EQ(map->buySpots[1].name, "Shop");
   EXPECT_EQ(map->spawnPoints.at(1).name, "TeamBSpawnX");
+  // Without a look the map keeps the default one, which has no fog.
+  EXPECT_FALSE(map->look.fog);
+  EXPECT_EQ(map->look.sky, MapLook{}.sky);
+}
+
+TEST(MapReader, ReadsTheLookAndRefusesAnUnusableOne) {
+  const std::string head = R"({"name": "M", "boxes": [], "ladders": [], "welcomeCamera": {"position": [0, 0, 0]},
+                               "buySpots": [], "spawnPoints": [], "look": )";
+  std::string error;
+  const auto map = ParseMap(head + R"({"sky": [0.1, 0.2, 0.3], "ambient": [0.4, 0.4, 0.4],
+      "fog": {"color": [0.5, 0.5, 0.6], "start": 5, "end": 50},
+      "sun": {"rotation": [60, 10, 0], "color": [1, 0.9, 0.8], "intensity": 1.5}}})",
+                            "m.json", &error);
+  ASSERT_TRUE(map.has_value()) << error;
+  EXPECT_EQ(map->look.sky, engine::Color(0.1f, 0.2f, 0.3f, 1));
+  EXPECT_EQ(map->look.ambient, engine::Color(0.4f, 0.4f, 0.4f, 1));
+  EXPECT_TRUE(map->look.fog);
+  EXPECT_EQ(map->look.fogColor, engine::Color(0.5f, 0.5f, 0.6f, 1));
+  EXPECT_EQ(map->look.fogStart, 5);
+  EXPECT_EQ(map->look.fogEnd, 50);
+  EXPECT_EQ(map->look.sunRotation, engine::Vec3(60, 10, 0));
+  EXPECT_EQ(map->look.sunIntensity, 1.5f);
+  const std::string cases[][2] = {
+      {R"({"skye": [0, 0, 0]})", "m.json: look.skye: unknown field"},
+      {R"({"sky": [2, 0, 0]})", "m.json: look.sky: expected 3 or 4 numbers from 0 to 1"},
+      {R"({"fog": {"start": 50, "end": 5}})", "m.json: look.fog: needs 0 <= start < end"},
+      {R"({"fog": {"start": 5}})", "m.json: look.fog.end: missing"},
+      {R"({"sun": {"intensity": -1}})", "m.json: look.sun.intensity: must be 0 to 8"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(ParseMap(head + c[0] + "}", "m.json", &error).has_value()) << c[0];
+    EXPECT_EQ(error.rfind(c[1], 0), 0u) << "got: " << error << "\nwanted: " << c[1];
+  }
 }
 
 TEST(MapReader, SlopeTopFaceRunsThroughBothEnds) {

@@ -3,9 +3,17 @@
 #include "content/component_types.h"
 #include "content/content_loader.h"
 #include "content/install.h"
+#include "content/scene_builder.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_list.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/scene_lighting.h"
+#include "engine/render/texture_library.h"
 #include "game/match/connect_menu.h"
 #include "game/windows/options_settings.h"
 #include "game/windows/setup_gui_styles.h"
@@ -96,6 +104,77 @@ TEST_F(InstalledGame, AMapHasItsReferencePointsAndSolidGeometry) {
   EXPECT_EQ(hit.collider->Object().Name(), "DockRamp");
   ASSERT_TRUE(physics.Raycast({30, 10, 0}, {0, -1, 0}, hit));
   EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);  // the ground
+}
+
+TEST_F(InstalledGame, EveryBoxIsDrawnInTheLookOfItsTagUnderTheMapsSkyFogAndSun) {
+  Load(1);
+  const MapData& map = content_->maps[0];
+  engine::RenderScene& render = engine_->Get<engine::RenderScene>();
+  const engine::Transform* geometry = &engine_->FindObject("Geometry")->GetTransform();
+  ASSERT_EQ(geometry->ChildCount(), static_cast<int>(map.boxes.size()));
+  for (int i = 0; i < geometry->ChildCount(); ++i) {
+    const engine::Transform* box = geometry->Child(i);
+    const MapBox& data = map.boxes[static_cast<std::size_t>(i)];
+    EXPECT_EQ(box->LocalScale(), engine::Vec3(1));  // physics and attached effects see no scale
+    const engine::Transform* visual = box->Find(kVisualName);
+    ASSERT_NE(visual, nullptr) << data.name;
+    EXPECT_EQ(visual->LossyScale(), data.size) << data.name;
+    const auto* r = visual->Object().GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Mesh(), render.Meshes().Find(engine::kBoxMesh));
+    const std::string want = data.tag == "Metal" || data.tag == "Wood" ? data.tag : "Concrete";
+    ASSERT_NE(r->SharedMaterial(), nullptr) << data.name;
+    EXPECT_EQ(r->SharedMaterial()->Name(), "surface/" + want) << data.name;
+  }
+  // The looks' textures and the GUI's images are there by name for a renderer.
+  const engine::TextureLibrary& textures = engine_->Get<engine::TextureLibrary>();
+  for (const char* name : {"surface/metal", "surface/wood", "surface/concrete", "skarnhold/button", "preview/Harbour"})
+    EXPECT_NE(textures.Find(name), engine::TextureId::None) << name;
+  EXPECT_NE(render.Materials().Find("surface/Metal")->MainTextureId(textures), engine::TextureId::None);
+
+  const engine::SceneLighting* lighting = render.Lighting();
+  ASSERT_NE(lighting, nullptr);
+  EXPECT_EQ(lighting->skyColor, map.look.sky);
+  EXPECT_EQ(lighting->fog.enabled, map.look.fog);
+  EXPECT_EQ(lighting->fog.end, map.look.fogEnd);
+  ASSERT_EQ(render.LightCount(), 1u);
+
+  // From the welcome camera: ground and walls drawn, few batches for many boxes, the sky as the
+  // clear colour.
+  engine::GameObject* eye = engine_->CreateObject("Eye");
+  const engine::Transform* welcome = engine_->FindObject("_ReferencePoints")->GetTransform().Find("WelcomeCamera");
+  eye->GetTransform().SetPositionAndRotation(welcome->Position(), welcome->Rotation());
+  eye->AddComponent<engine::Camera>();
+  engine::RenderList list;
+  render.BuildRenderList(list);
+  ASSERT_EQ(list.views.size(), 1u);
+  const engine::RenderView& v = list.views[0];
+  EXPECT_EQ(v.clearColor, map.look.sky);
+  EXPECT_GE(v.instances.size(), map.boxes.size() / 2);
+  EXPECT_LE(v.opaque.size(), 3u);
+  EXPECT_TRUE(list.fog.enabled);
+  ASSERT_EQ(list.lights.size(), 1u);
+  EXPECT_EQ(list.lights[0].kind, engine::RenderLight::Kind::Directional);
+  EXPECT_LT(list.lights[0].direction.y, 0);  // the sun shines down
+  for (const auto& line : engine_->GetLog().Lines()) ADD_FAILURE() << "log: " << line.text;
+}
+
+TEST_F(InstalledGame, TheMenuAndTheRoomControllerBringTheirMainCameras) {
+  Load(0);
+  engine::RenderScene& render = engine_->Get<engine::RenderScene>();
+  ASSERT_NE(render.MainCamera(), nullptr);
+  EXPECT_EQ(render.MainCamera()->Object().Name(), "MenuCamera");
+  EXPECT_EQ(render.MainCamera()->clearMode, engine::ClearMode::SolidColor);
+  // Level entry puts the round controller at the map's welcome camera point: the menu's camera went
+  // with its scene, the round controller's welcome camera took over.
+  Load(1);
+  ASSERT_NE(render.MainCamera(), nullptr);
+  EXPECT_EQ(render.MainCamera()->Object().Name(), "WelcomeCamera");
+  EXPECT_EQ(render.Cameras().size(), 1u);
+  EXPECT_EQ(render.MainCamera()->GetTransform().Position(), content_->maps[0].welcomeCamera.position);
+  // Switched off with its object while a soldier lives.
+  render.MainCamera()->Object().SetActive(false);
+  EXPECT_EQ(render.MainCamera(), nullptr);
 }
 
 TEST_F(InstalledGame, LoadingAnotherMapReplacesTheFirst) {
