@@ -76,7 +76,7 @@ class CheckLayers(unittest.TestCase):
         self.assertIn("scripts/gen/tool.cpp: its folder has no row", out)
 
     def test_new_folder_falls_back_to_its_parents_row(self):
-        ok = {**CLEAN, "engine/render/draw.cpp": '#include "engine/gui/gui.h"\n'}
+        ok = {**CLEAN, "engine/newpart/draw.cpp": '#include "engine/gui/gui.h"\n'}
         self.assertEqual(run(ok)[0], 0)
         up = {**CLEAN, "net/newpart/x.cpp": '#include "net/package/client.h"\n'}
         self.assertEqual(run(up)[0], 1)
