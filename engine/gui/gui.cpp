@@ -105,8 +105,9 @@ void GuiState::ResetScopes() {
 GuiId GuiState::NextId(GuiControlKind kind, std::string_view label) {
   ++order;
   // A named control is the same control whatever it shows; others are what they show.
-  const GuiId base = nextName.empty() ? HashId(label, HashId(static_cast<std::uint64_t>(kind), ScopeSeed()))
-                                      : HashId(nextName, HashId(std::uint64_t{0xFFFF}, ScopeSeed()));
+  // The kind (or "named") salts the scope's seed.
+  const GuiId salt = (nextName.empty() ? static_cast<GuiId>(kind) + 1 : 0xFFFFu) * 0x9E3779B9u;
+  const GuiId base = HashId(nextName.empty() ? label : std::string_view(nextName), ScopeSeed() ^ salt);
   const std::uint32_t repeat = occurrences.Next(base);
   const GuiId id = repeat == 0 ? base : HashId(std::uint64_t{repeat}, base);
   if (!nextName.empty()) {

@@ -33,7 +33,7 @@ Rect PlaceText(GuiState& s, const GuiStyle& style, std::string_view text, GuiOpt
 
 void BeginLaidOutGroup(GuiState& s, LayoutKind kind, const GuiStyle* style, GuiOptions options) {
   EnsureRoot(s);
-  const GuiId id = s.NextId(GuiControlKind::Group, {});
+  const GuiId id = s.NextPlainId(GuiControlKind::Group, {});
   const LayoutEntry* e = s.layout.Group(kind, style, options);
   if (s.repaintPass && style != nullptr && e != nullptr)
     s.Draw(GuiControlKind::Group, id, e->rect, {}, *style, false, false, false);
@@ -137,7 +137,7 @@ void Gui::BeginArea(const GuiRect& rect) {
 void Gui::BeginArea(const GuiRect& rect, const GuiStyle& style) {
   GuiState& s = *s_;
   s.Enter();
-  const GuiId id = s.NextId(GuiControlKind::Group, {});
+  const GuiId id = s.NextPlainId(GuiControlKind::Group, {});
   if (s.repaintPass && &style != &s.emptyStyle) s.Draw(GuiControlKind::Group, id, rect, {}, style, false, false, false);
   const Rect screen = s.ToScreen(rect);
   s.frames.push_back(Frame{Frame::Kind::Area, s.origin, s.clip});

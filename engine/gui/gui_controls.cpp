@@ -13,7 +13,7 @@ using gui_detail::GuiState;
 namespace {
 
 void Plain(GuiState& s, GuiControlKind kind, const GuiRect& rect, std::string_view text, const GuiStyle& style) {
-  const GuiId id = s.NextId(kind, text);
+  const GuiId id = s.NextPlainId(kind, text);
   if (s.repaintPass) s.Draw(kind, id, rect, text, style, false, false, false);
 }
 
@@ -219,7 +219,7 @@ float Gui::HorizontalSlider(const GuiRect& rect, float value, float left, float 
 void Gui::DrawTexture(const GuiRect& rect, std::string_view texture) {
   GuiState& s = *s_;
   s.Enter();
-  const GuiId id = s.NextId(GuiControlKind::Texture, texture);
+  const GuiId id = s.NextPlainId(GuiControlKind::Texture, texture);
   if (!s.repaintPass) return;
   GuiDrawCommand& c = s.Draw(GuiControlKind::Texture, id, rect, {}, s.emptyStyle, false, false, false);
   c.texture.assign(texture);

@@ -1,35 +1,48 @@
 #include "engine/gui/gui_ids.h"
 
+#include <cstring>
+
 namespace engine::gui_detail {
 namespace {
 
-constexpr std::uint32_t kFnvPrime = 16777619u;
+// A 64-bit finaliser (the one of splitmix64): every input bit reaches every output bit.
+std::uint64_t Mix(std::uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 31;
+  return h;
+}
 
 // 0 means "no control" everywhere in the GUI.
-GuiId NonZero(std::uint32_t h) { return h != 0 ? h : 1; }
+GuiId Fold(std::uint64_t h) {
+  const auto id = static_cast<GuiId>(h ^ (h >> 32));
+  return id != 0 ? id : 1;
+}
 
 }  // namespace
 
+// Eight bytes at a time, one multiply each, and one full mix at the end: labels are hashed for
+// every control of every pass.
 GuiId HashId(std::string_view text, GuiId seed) {
-  std::uint32_t h = 2166136261u ^ seed;
-  for (const char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= kFnvPrime;
+  constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = (seed ^ (static_cast<std::uint64_t>(text.size()) << 32)) * kStep;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, text.data() + i, 8);
+    h = ((h ^ chunk) * kStep) ^ (h >> 29);
   }
-  // The length ends the text, so "ab" + "c" and "a" + "bc" scopes differ.
-  h ^= static_cast<std::uint32_t>(text.size());
-  h *= kFnvPrime;
-  return NonZero(h);
+  if (i < text.size()) {
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, text.data() + i, text.size() - i);
+    h = ((h ^ tail) * kStep) ^ (h >> 29);
+  }
+  return Fold(Mix(h));
 }
 
-GuiId HashId(std::uint64_t value, GuiId seed) {
-  std::uint32_t h = 2166136261u ^ seed ^ 0x9E3779B9u;
-  for (int i = 0; i < 8; ++i) {
-    h ^= static_cast<std::uint32_t>((value >> (8 * i)) & 0xFFu);
-    h *= kFnvPrime;
-  }
-  return NonZero(h);
-}
+GuiId HashId(std::uint64_t value, GuiId seed) { return Fold(Mix(Mix(value) ^ seed)); }
 
 void OccurrenceCounter::Clear() {
   ++pass_;

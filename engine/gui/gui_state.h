@@ -129,6 +129,12 @@ struct GuiState {
   void EnterIdle();
   // The id of the next control (and its place in the pass); a name set for it replaces its label.
   GuiId NextId(GuiControlKind kind, std::string_view label);
+  // Plain controls (labels, boxes, textures, groups) hold no state: no id (0) unless named.
+  GuiId NextPlainId(GuiControlKind kind, std::string_view label) {
+    if (!nextName.empty()) return NextId(kind, label);
+    ++order;
+    return 0;
+  }
   GuiId ScopeSeed() const { return scopes.back(); }
   void ResetScopes();
   Rect ToScreen(const Rect& local) const { return {local.x + origin.x, local.y + origin.y, local.width, local.height}; }

@@ -86,7 +86,7 @@ const char* ToString(GuiControlKind kind);
 // One drawn control of the frame, in drawing order (later ones on top).
 struct GuiDrawCommand {
   GuiControlKind kind = GuiControlKind::Label;
-  GuiId controlId = 0;
+  GuiId controlId = 0;  // 0 for a plain control (label, box, texture, group) that was not named
   int windowId = -1;  // the enclosing window's identifier; -1 outside windows
   int depth = 0;
   Rect rect;  // screen pixels from the top-left
