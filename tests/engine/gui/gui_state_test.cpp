@@ -179,3 +179,25 @@ TEST_F(GuiTest, AControlThatChangesTheLayoutOfItsOwnPassIsNotAnError) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// What a pass draws must be what its layout pass recorded: a callback that draws otherwise with
+// no event to account for it is reported, once.
+TEST_F(GuiTest, APassThatDrawsOtherwiseThanItsLayoutPassIsReported) {
+  Script([&](Gui& g) {
+    g.BeginArea({0, 0, 300, 400});
+    if (g.EventType() == GuiEventType::Repaint) g.Label("only when painting");
+    g.Button("steady");
+    g.EndArea();
+  });
+  Frame(3);
+  int reports = 0;
+  for (const Log::Line& line : engine_.GetLog().Lines())
+    reports += line.text.find("differ from those of its layout pass") != std::string::npos;
+  EXPECT_EQ(reports, 1);
+}
+
+}  // namespace
+}  // namespace engine::testing
