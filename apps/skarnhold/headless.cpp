@@ -75,6 +75,10 @@ class StopSignals {
 }  // namespace
 
 int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& err) {
+  return RunPeer(options, out, err, nullptr);
+}
+
+int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, const FrontEndFactory& makeFrontEnd) {
   // --- what the run needs, each failure named ---
   engine::ComponentTypes types;
   content::RegisterComponentTypes(types);
@@ -146,6 +150,11 @@ int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& e
   TraceProbe* probe = probeObject->AddComponent<TraceProbe>();
   probe->trace = &trace;
   TraceRoomEvents(engine, trace);
+  std::unique_ptr<FrontEnd> frontEnd;
+  if (makeFrontEnd) {
+    frontEnd = makeFrontEnd(engine, *gameContent, err);
+    if (!frontEnd) return 2;
+  }
   engine.LoadScene(0);
 
   EngineScriptTarget target(engine);
@@ -162,9 +171,12 @@ int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& e
   // --- the frames ---
   StopSignals signals;
   engine::SteadyClock clock;
-  engine::FrameDriver driver(engine, clock,
-                             options.paced ? engine::FramePacing::FixedRealTime(options.frameSeconds)
-                                           : engine::FramePacing::Virtual(options.frameSeconds));
+  // A window takes frames as long as the clock says, at the game's target frame rate; a
+  // headless peer takes frames of one fixed length.
+  const engine::FramePacing pacing = !options.paced ? engine::FramePacing::Virtual(options.frameSeconds)
+                                     : frontEnd     ? engine::FramePacing::RealTime()
+                                                    : engine::FramePacing::FixedRealTime(options.frameSeconds);
+  engine::FrameDriver driver(engine, clock, pacing);
   bool ok = true;
   std::string reason;
   const auto finish = [&](bool success, std::string why) {
@@ -177,6 +189,8 @@ int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& e
   });
   driver.SetAfterFrame([&] {
     if (relay) relay->Step();
+    if (frontEnd) frontEnd->AfterFrame();
+    probe->CheckDisplay();
     probe->CheckGui();
     if (runner) {
       const ScriptRunner::Status status = runner->Update();
@@ -193,8 +207,15 @@ int RunHeadless(const ClientOptions& options, std::ostream& out, std::ostream& e
   driver.Run([&] {
     if (const int sig = signals.Pending())
       finish(runner == nullptr, sig == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM");
+    // The window's events go to the engine's input between frames, to be latched by the next.
+    else if (frontEnd && !frontEnd->PumpEvents())
+      finish(runner == nullptr, "the window was closed");
     return !driver.Stopped();
   });
+  if (frontEnd && !frontEnd->Finish(err)) {
+    ok = false;
+    reason = "the window's last frame could not be saved";
+  }
   probe->Write("end", {{"ok", ok}, {"reason", reason}});
   engine.Store().Save();
   err << "skarnhold: " << (ok ? "done" : "FAILED") << ": " << reason << '\n';

@@ -6,6 +6,7 @@
 #include "apps/skarnhold/engine_demo.h"
 #include "apps/skarnhold/headless.h"
 #include "apps/skarnhold/options.h"
+#include "apps/skarnhold/windowed.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     }
     case skarnhold::ClientOptions::Mode::Summarize: return skarnhold::SummarizeTraces(*options, std::cout, std::cerr);
     case skarnhold::ClientOptions::Mode::Headless: return skarnhold::RunHeadless(*options, std::cout, std::cerr);
+    case skarnhold::ClientOptions::Mode::Window: return skarnhold::RunWindowed(*options, std::cout, std::cerr);
   }
   return 2;
 }

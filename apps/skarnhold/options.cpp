@@ -30,7 +30,8 @@ bool ParseSize(const std::string& s, int& width, int& height) {
 }  // namespace
 
 std::string Usage() {
-  return "usage: skarnhold --headless [options]   run one peer without a window\n"
+  return "usage: skarnhold [options]              play in a window\n"
+         "       skarnhold --headless [options]   run one peer without a window\n"
          "       skarnhold --headless --demo        run the engine demo\n"
          "       skarnhold --summarize TRACE...     print what headless runs saw\n"
          "\n"
@@ -41,11 +42,13 @@ std::string Usage() {
          "  --frame-time SECS    duration of one frame (default 1/60)\n"
          "  --script PATH        commands to run, one per line\n"
          "  --trace PATH         write a JSON-lines trace ('-': standard output)\n"
-         "  --screen WxH         screen size in pixels (default 1280x720)\n"
+         "  --screen WxH         screen (or window) size in pixels (default 1280x720)\n"
          "  --max-frames N       stop after N frames\n"
          "  --max-time SECS      stop after SECS of game time\n"
          "  --unpaced            run frames as fast as possible instead of following the clock\n"
-         "  --content DIR        content directory (default: the one built in)\n";
+         "  --content DIR        content directory (default: the one built in)\n"
+         "  --screenshot PATH    window: write the last frame as a PNG when the run ends\n"
+         "  --no-sound           window: leave the audio device alone\n";
 }
 
 std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -101,6 +104,10 @@ std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, 
       o.paced = false;
     } else if (a == "--content") {
       if (!value(o.contentDir) || o.contentDir.empty()) return fail("--content needs a directory");
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshotPath) || o.screenshotPath.empty()) return fail("--screenshot needs a path");
+    } else if (a == "--no-sound") {
+      o.sound = false;
     } else {
       return fail("unknown option " + a);
     }
@@ -109,7 +116,9 @@ std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, 
   else if (summarize) o.mode = ClientOptions::Mode::Summarize;
   else if (demo) o.mode = ClientOptions::Mode::Demo;
   else if (headless) o.mode = ClientOptions::Mode::Headless;
-  else return fail("nothing to do: the client has no window yet, use --headless");
+  else o.mode = ClientOptions::Mode::Window;
+  if (!o.screenshotPath.empty() && o.mode != ClientOptions::Mode::Window)
+    return fail("--screenshot needs the window (leave out --headless)");
   return o;
 }
 

@@ -8,7 +8,7 @@
 namespace skarnhold {
 
 struct ClientOptions {
-  enum class Mode { Help, Headless, Demo, Summarize };
+  enum class Mode { Help, Window, Headless, Demo, Summarize };
   Mode mode = Mode::Help;
 
   // Relay to connect to; empty host: start an embedded relay on loopback on a free port.
@@ -27,6 +27,8 @@ struct ClientOptions {
   bool paced = true;  // frames follow the wall clock
   std::string contentDir;  // empty: the built-in content directory
   std::vector<std::string> traces;  // --summarize
+  std::string screenshotPath;  // window: a PNG of the last frame, written when the run ends
+  bool sound = true;  // window: play through the audio device
 };
 
 // Parses argv; on an error returns nothing and sets `error`.

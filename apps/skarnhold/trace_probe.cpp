@@ -112,4 +112,13 @@ void TraceProbe::CheckGui() {
   Write("gui", {{"controls", engine::Data(std::move(controls))}});
 }
 
+void TraceProbe::CheckDisplay() {
+  const engine::Display& d = GetEngine().GetDisplay();
+  if (d.Width() == lastWidth_ && d.Height() == lastHeight_ && d.FullScreen() == lastFullScreen_) return;
+  lastWidth_ = d.Width();
+  lastHeight_ = d.Height();
+  lastFullScreen_ = d.FullScreen();
+  Write("display", {{"width", lastWidth_}, {"height", lastHeight_}, {"fullScreen", lastFullScreen_}});
+}
+
 }  // namespace skarnhold

@@ -41,6 +41,8 @@ class TraceProbe : public engine::Behaviour<TraceProbe>, public net::NetworkList
 
   // Writes the last frame's GUI controls when they differ from those written last.
   void CheckGui();
+  // Writes the render resolution and full-screen state when they differ from those written last.
+  void CheckDisplay();
   void Write(std::string_view type, engine::Data::Table fields);
 
  private:
@@ -52,6 +54,8 @@ class TraceProbe : public engine::Behaviour<TraceProbe>, public net::NetworkList
     bool operator==(const Shown&) const = default;
   };
   std::vector<Shown> lastControls_;
+  int lastWidth_ = 0, lastHeight_ = 0;
+  bool lastFullScreen_ = false;
   bool listening_ = false;
 };
 

@@ -42,11 +42,18 @@ TEST(ClientOptions, ReadsEveryHeadlessOption) {
   ASSERT_TRUE(summary.has_value());
   EXPECT_EQ(summary->traces, (std::vector<std::string>{"a.jsonl", "b.jsonl"}));
   EXPECT_TRUE(Parse({"--headless", "--store", "none"})->memoryStore);
+  const auto window = Parse({"--screenshot", "last.png", "--max-frames", "5", "--no-sound"});
+  ASSERT_TRUE(window.has_value());
+  EXPECT_EQ(window->mode, ClientOptions::Mode::Window);
+  EXPECT_EQ(window->screenshotPath, "last.png");
+  EXPECT_FALSE(window->sound);
+  EXPECT_EQ(Parse({})->mode, ClientOptions::Mode::Window);
 }
 
 TEST(ClientOptions, RejectsBadValuesWithAReason) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{}, "nothing to do"},
+      {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the window"},
+      {{"--screenshot"}, "--screenshot needs a path"},
       {{"--headless", "--relay", "localhost"}, "--relay needs HOST:PORT"},
       {{"--headless", "--relay", "h:70000"}, "--relay needs HOST:PORT"},
       {{"--headless", "--seed", "-3"}, "--seed needs"},
