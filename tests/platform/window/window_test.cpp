@@ -1,0 +1,161 @@
+// The desktop client as a player meets it, under a virtual X server: what the menu shows, what a
+// map shows, and a real click (XTEST events from xdotool) going through the window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/platform/window/window_images.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace window_test;
+using e2e::Child;
+
+constexpr int kWindowW = 1280, kWindowH = 720;
+// The skin's button face and the white of its label (content/data/skin.json).
+const engine::Vec3 kButtonFace = Bytes({0.13f, 0.2f, 0.26f});
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "skarnhold-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string WriteScript(const std::string& text) const {
+    const std::string path = Path("script.txt");
+    std::ofstream(path) << text;
+    return path;
+  }
+  static std::vector<std::string> Client(std::vector<std::string> more) {
+    std::vector<std::string> args{CLIENT_PATH, "--store", "none", "--seed", "3", "--screen", "1280x720"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  fs::path dir_;
+};
+
+std::string Which(const std::string& program) {
+  const char* env = std::getenv("PATH");
+  std::stringstream path(std::string(env != nullptr ? env : "/usr/bin"));
+  for (std::string d; std::getline(path, d, ':');) {
+    const fs::path p = fs::path(d) / program;
+    if (access(p.c_str(), X_OK) == 0) return p.string();
+  }
+  return program;
+}
+
+// Runs xdotool to the end; its output.
+std::string Xdotool(const std::vector<std::string>& args, int* exitCode = nullptr) {
+  std::vector<std::string> argv;
+  argv.reserve(args.size() + 1);
+  argv.push_back(Which("xdotool"));
+  for (const std::string& a : args) argv.push_back(a);
+  Child tool(argv);
+  const int rc = tool.Wait(60);
+  if (exitCode != nullptr) *exitCode = rc;
+  return tool.Output();
+}
+
+// The number of pixels in a window rectangle whose every channel is above `level`.
+int BrightPixels(const Image& image, engine::Vec2 from, engine::Vec2 to, float level) {
+  int n = 0;
+  for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y) {
+    for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x) {
+      const engine::Vec3 c = image.At(x, y);
+      if (c.x > level && c.y > level && c.z > level) ++n;
+    }
+  }
+  return n;
+}
+
+TEST_F(Window, MenuShowsTheSkinAndItsText) {
+  Child client(
+      Client({"--max-frames", "30", "--no-sound", "--screenshot", Path("menu.png"), "--trace", Path("menu.jsonl")}));
+  ASSERT_EQ(client.Wait(240), 0) << client.Output();
+  const std::optional<Image> shot = LoadPng(Path("menu.png"));
+  ASSERT_TRUE(shot.has_value());
+  ASSERT_EQ(shot->width, kWindowW);
+  ASSERT_EQ(shot->height, kWindowH);
+  const auto trace = ReadTrace(Path("menu.jsonl"));
+  int rw = 0, rh = 0;
+  LastResolution(trace, rw, rh);
+  ASSERT_GT(rw, 0);
+  const auto controls = ControlsShowing(trace, "Save");
+  const Control* save = Find(controls, "Save");
+  ASSERT_NE(save, nullptr) << "the profile window was not shown";
+  const engine::Rect& r = save->rect;
+
+  // The face, left of the label, in the skin's colour; the label's white in the middle.
+  const engine::Vec2 face = RenderToWindow({r.x + r.width * 0.12f, r.y + r.height * 0.5f}, rw, rh, kWindowW, kWindowH);
+  EXPECT_TRUE(Near(shot->At(static_cast<int>(face.x), static_cast<int>(face.y)), kButtonFace, 14))
+      << "at " << face.x << "," << face.y;
+  const engine::Vec2 from = RenderToWindow({r.x + r.width * 0.25f, r.y + 2}, rw, rh, kWindowW, kWindowH);
+  const engine::Vec2 to = RenderToWindow({r.x + r.width * 0.75f, r.yMax() - 2}, rw, rh, kWindowW, kWindowH);
+  EXPECT_GT(BrightPixels(*shot, from, to, 200), 15) << "no label on the button";
+  // Nothing bright on the face beside the label.
+  const engine::Vec2 leftFrom = RenderToWindow({r.x + 3, r.y + 3}, rw, rh, kWindowW, kWindowH);
+  const engine::Vec2 leftTo = RenderToWindow({r.x + r.width * 0.2f, r.yMax() - 3}, rw, rh, kWindowW, kWindowH);
+  EXPECT_EQ(BrightPixels(*shot, leftFrom, leftTo, 200), 0);
+}
+
+TEST_F(Window, AClickThroughTheWindowReachesTheRoomBrowser) {
+  const std::string script = WriteScript(
+      "waitfor \"Player Profile\" 120\n"
+      "clear 1\n"
+      "type 1 \"Cleo\"\n"
+      "press \"Save\"\n"
+      "waitfor \"Play Now\" 120\n"
+      "waitfor \"Create New Room\" 240\n"
+      "quit\n");
+  Child client(Client({"--no-sound", "--max-time", "600", "--script", script, "--trace", Path("click.jsonl")}));
+  ASSERT_TRUE(client.Started());
+
+  auto waitForLabel = [&](const std::string& label, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (const Control* c = Find(ControlsShowing(ReadTrace(Path("click.jsonl")), label), label)) return *c;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return Control{};
+  };
+  const Control playNow = waitForLabel("Play Now", 180);
+  ASSERT_EQ(playNow.text, "Play Now") << client.Output();
+  int rw = 0, rh = 0;
+  LastResolution(ReadTrace(Path("click.jsonl")), rw, rh);
+  ASSERT_GT(rw, 0);
+
+  std::string window = Xdotool({"search", "--sync", "--name", "^Skarnhold$"});
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty());
+  Xdotool({"windowfocus", "--sync", window});
+  const engine::Vec2 at = RenderToWindow(
+      {playNow.rect.x + playNow.rect.width / 2, playNow.rect.y + playNow.rect.height / 2}, rw, rh, kWindowW, kWindowH);
+  int moved = -1;
+  Xdotool(
+      {"mousemove", "--window", window, std::to_string(static_cast<int>(at.x)), std::to_string(static_cast<int>(at.y))},
+      &moved);
+  ASSERT_EQ(moved, 0);
+  // Down and up a little apart, so that they fall in different frames however loaded the machine.
+  Xdotool({"mousedown", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Xdotool({"mouseup", "1"});
+
+  EXPECT_EQ(client.Wait(300), 0) << client.Output();
+  EXPECT_FALSE(ControlsShowing(ReadTrace(Path("click.jsonl")), "Create New Room").empty());
+}
+
+}  // namespace
