@@ -208,8 +208,7 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
     if (const int sig = signals.Pending())
       finish(runner == nullptr, sig == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM");
     // The window's events go to the engine's input between frames, to be latched by the next.
-    else if (frontEnd && !frontEnd->PumpEvents())
-      finish(runner == nullptr, "the window was closed");
+    else if (frontEnd && !frontEnd->PumpEvents()) finish(runner == nullptr, "the window was closed");
     return !driver.Stopped();
   });
   if (frontEnd && !frontEnd->Finish(err)) {

@@ -129,5 +129,4 @@ bool DesktopFrontEnd::Screenshot(const std::string& path, std::string* error) {
   return WriteScreenshot(path, w, h, error);
 }
 
-
 }  // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // An engine instance in a desktop window: SDL's events into its input each frame, its display
-// requests carried out (full screen, pointer lock and visibility, web pages, the target frame
-// rate), its frame drawn by the GLES renderer, its sound through an SDL audio device.
+// requests carried out (full screen, pointer lock and visibility, web pages; the frame driver
+// keeps its target frame rate), its frame drawn by the GLES renderer, its sound through an SDL
+// audio device.
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
