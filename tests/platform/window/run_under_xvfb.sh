@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs a window test inside its own virtual X server with Mesa's software renderer and SDL's
-# disk audio driver. Exits 77 (CTest's skip) with the reason when xvfb-run is not installed.
+# disk audio driver. Exits 77 (CTest's skip) with the reason when xvfb-run is not installed,
+# unless SKARNHOLD_WINDOW_TESTS=required (tools/test sets it), which makes that a failure.
 set -euo pipefail
 if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "skipped: xvfb-run is not installed (tools/deps installs it)"
+  echo "xvfb-run is not installed (tools/deps installs it)"
+  [ "${SKARNHOLD_WINDOW_TESTS:-}" = required ] && exit 1
   exit 77
 fi
 export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=disk
