@@ -6,10 +6,12 @@
 
 #include "content/data_reader.h"
 #include "content/map_reader.h"
+#include "content/model_reader.h"
 #include "content/object_reader.h"
 #include "content/skin_reader.h"
 #include "content/surface_looks.h"
 #include "engine/core/data.h"
+#include "engine/render/mesh_library.h"
 
 #ifndef SKARNHOLD_CONTENT_DIR
 #define SKARNHOLD_CONTENT_DIR "content/data"
@@ -75,6 +77,54 @@ bool CheckMenuMaps(const GameContent& content, const std::string& menuFile, std:
   return true;
 }
 
+bool HasTexture(const GameContent& content, std::string_view name) {
+  const auto named = [name](const std::vector<Sprite>& list) {
+    for (const Sprite& s : list)
+      if (s.name == name) return true;
+    return false;
+  };
+  return named(content.models.textures) || named(content.surfaces.textures) || named(content.sprites);
+}
+
+// Materials name textures the content has.
+bool CheckMaterialTextures(const GameContent& content, const std::string& modelsFile, std::string* error) {
+  for (std::size_t i = 0; i < content.models.materials.size(); ++i) {
+    const engine::Material& m = content.models.materials[i];
+    const std::string where = modelsFile + ": " + DataReader::Index("materials", i);
+    if (!m.MainTexture().empty() && !HasTexture(content, m.MainTexture()))
+      return Fail(error, where + ".mainTexture: no texture \"" + m.MainTexture() + "\"");
+    for (const auto& [property, texture] : m.Textures())
+      if (!texture.empty() && !HasTexture(content, texture))
+        return Fail(error, where + ".textures." + property + ": no texture \"" + texture + "\"");
+  }
+  return true;
+}
+
+// Renderers in templates and scenes name meshes and materials the content has, so a misspelt
+// name is an error here rather than something never drawn.
+bool CheckRenderers(const GameContent& content, const engine::ObjectSpec& object, const std::string& where,
+                    std::string* error) {
+  for (const engine::ComponentSpec& c : object.components) {
+    if (c.type != "MeshRenderer") continue;
+    const std::string at = where + ": MeshRenderer";
+    if (const engine::Data* mesh = c.fields.Find("mesh"); mesh != nullptr && mesh->IsString()) {
+      const std::string& name = mesh->AsString();
+      if (!engine::IsBuiltinMesh(name) && content.models.FindMesh(name) == nullptr)
+        return Fail(error, at + ".mesh: no mesh \"" + name + "\"");
+    }
+    if (const engine::Data* material = c.fields.Find("material"); material != nullptr && material->IsString()) {
+      const std::string& name = material->AsString();
+      bool surface = false;
+      for (const SurfaceLook& look : content.surfaces.looks) surface = surface || SurfaceMaterialName(look.tag) == name;
+      if (!surface && content.models.FindMaterial(name) == nullptr)
+        return Fail(error, at + ".material: no material \"" + name + "\"");
+    }
+  }
+  for (const engine::ObjectSpec& child : object.children)
+    if (!CheckRenderers(content, child, where + "/" + child.name, error)) return false;
+  return true;
+}
+
 }  // namespace
 
 const Sprite* GameContent::FindSprite(std::string_view name) const {
@@ -118,9 +168,10 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   if (!manifest) return nullptr;
 
   DataReader r{manifestName};
-  if (!r.ExpectTable(*manifest, {}, {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces"}))
+  if (!r.ExpectTable(*manifest, {}, {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces", "models"}))
     return fail(r.Error());
   const std::string surfacesFile = r.String(*manifest, {}, "surfaces", false);
+  const std::string modelsFile = r.String(*manifest, {}, "models", false);
   const std::string skinFile = r.String(*manifest, {}, "skin", true);
   const std::string menuFile = r.String(*manifest, {}, "menu", true);
   const std::vector<std::string> mapFiles = r.Strings(*manifest, {}, "maps", true);
@@ -174,7 +225,21 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   } else {
     content->surfaces.looks.push_back({std::string(kConcreteSurface), {0.6f, 0.6f, 0.62f, 1}, {}, 1});
   }
+  if (!modelsFile.empty()) {
+    auto models = ParseFile(directory, modelsFile, error);
+    if (!models) return nullptr;
+    auto read = ReadModels(*models, modelsFile, error);
+    if (!read) return nullptr;
+    content->models = std::move(*read);
+    if (!CheckMaterialTextures(*content, modelsFile, error)) return nullptr;
+  }
   if (!CheckMenuMaps(*content, menuFile, error)) return nullptr;
+  for (const engine::ObjectSpec& object : content->menu.objects)
+    if (!CheckRenderers(*content, object, menuFile + ": " + object.name, error)) return nullptr;
+  for (std::size_t i = 0; i < content->templates.size(); ++i)
+    if (!CheckRenderers(*content, content->templates[i].root, templateFiles[i] + ": " + content->templates[i].name,
+                        error))
+      return nullptr;
   return content;
 }
 

@@ -147,6 +147,16 @@ engine::Color DataReader::Color(const engine::Data& table, std::string_view path
   return {c[0], c[1], c[2], c[3]};
 }
 
+bool DataReader::Numbers(const engine::Data& value, std::string_view path, std::size_t count, float* out) {
+  bool ok = value.IsList() && value.AsList().size() == count;
+  for (std::size_t i = 0; ok && i < count; ++i) {
+    ok = FiniteNumber(value.AsList()[i]);
+    out[i] = static_cast<float>(value.AsList()[i].AsNumber());
+  }
+  if (!ok) Fail(path, "expected " + std::to_string(count) + " numbers");
+  return ok;
+}
+
 std::vector<std::string> DataReader::Strings(const engine::Data& table, std::string_view path, std::string_view key,
                                              bool required) {
   std::vector<std::string> out;

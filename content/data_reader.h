@@ -37,6 +37,8 @@ class DataReader {
                     engine::Vec3 fallback = {0, 0, 0});
   engine::Color Color(const engine::Data& table, std::string_view path, std::string_view key, bool required,
                       engine::Color fallback = engine::Color::White());
+  // A list of exactly `count` finite numbers into `out` (the value itself, not a member).
+  bool Numbers(const engine::Data& value, std::string_view path, std::size_t count, float* out);
   std::vector<std::string> Strings(const engine::Data& table, std::string_view path, std::string_view key,
                                    bool required);
   // The member's list, or an empty one (with an error when required or not a list).

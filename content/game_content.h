@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/map_data.h"
+#include "content/model_reader.h"
 #include "content/sprite.h"
 #include "content/surface_looks.h"
 #include "engine/core/object_template.h"
@@ -31,6 +32,8 @@ struct GameContent {
   std::vector<Sprite> sprites;
   // How the maps' boxes look by tag (with its painted textures).
   SurfaceLooks surfaces;
+  // Meshes and materials for templates' renderers (with their painted textures).
+  Models models;
 
   const Sprite* FindSprite(std::string_view name) const;
   const MapData* FindMap(std::string_view name) const;

@@ -12,13 +12,17 @@ namespace content {
 
 namespace {
 
-// The pictures by name for whoever draws (GUI skin images, map previews, surface textures), and
-// the surfaces' shared materials.
+// The pictures by name for whoever draws (GUI skin images, map previews, surface and model
+// textures), the content's meshes, and the shared materials of the models and the surfaces.
 void InstallLooks(engine::Engine& engine, const GameContent& content) {
   engine::TextureLibrary& textures = engine.Get<engine::TextureLibrary>();
   for (const Sprite& s : content.sprites) textures.Add(s);
   for (const Sprite& s : content.surfaces.textures) textures.Add(s);
-  engine::MaterialLibrary& materials = engine.Get<engine::RenderScene>().Materials();
+  for (const Sprite& s : content.models.textures) textures.Add(s);
+  engine::RenderScene& scene = engine.Get<engine::RenderScene>();
+  for (const engine::Mesh& m : content.models.meshes) scene.Meshes().Add(m);
+  engine::MaterialLibrary& materials = scene.Materials();
+  for (const engine::Material& m : content.models.materials) materials.Add(m);
   for (const SurfaceLook& look : content.surfaces.looks) {
     engine::Material m(SurfaceMaterialName(look.tag));
     m.SetColor(look.color);

@@ -112,35 +112,38 @@ const SurfaceLook* SurfaceLooks::ForTag(std::string_view tag) const {
 
 std::string SurfaceMaterialName(std::string_view tag) { return "surface/" + std::string(tag); }
 
+void ReadPaintedTextures(DataReader& r, const engine::Data& d, std::set<std::string>& names, std::vector<Sprite>& out) {
+  const engine::Data::List& textures = r.List(d, {}, "textures", false);
+  for (std::size_t i = 0; i < textures.size() && r.Ok(); ++i) {
+    const std::string path = DataReader::Index("textures", i);
+    const engine::Data& t = textures[i];
+    if (!r.ExpectTable(t, path, {"name", "pattern", "size", "base", "accent", "seed"})) break;
+    std::string name = r.String(t, path, "name", true);
+    const std::string patternName = r.String(t, path, "pattern", true);
+    const int size = r.Int(t, path, "size", false, 64);
+    const engine::Color base = r.Color(t, path, "base", true);
+    const engine::Color accent = r.Color(t, path, "accent", false, base);
+    const int seed = r.Int(t, path, "seed", false, 1);
+    const std::optional<SurfacePattern> pattern = PatternByName(patternName);
+    if (!r.Ok()) break;
+    if (name.empty() || !names.insert(name).second) {
+      r.Fail(DataReader::Join(path, "name"), "must be given once and not be empty");
+    } else if (!pattern) {
+      r.Fail(DataReader::Join(path, "pattern"), "must be \"speckle\", \"planks\" or \"plates\"");
+    } else if (size < kMinSide || size > kMaxSide) {
+      r.Fail(DataReader::Join(path, "size"), "must be 8 to 512");
+    } else {
+      out.push_back(PaintSurface(std::move(name), *pattern, size, base, accent, static_cast<unsigned>(seed)));
+    }
+  }
+}
+
 std::optional<SurfaceLooks> ReadSurfaceLooks(const engine::Data& d, std::string_view what, std::string* error) {
   DataReader r{std::string(what)};
   SurfaceLooks out;
   std::set<std::string> textureNames;
   if (r.ExpectTable(d, {}, {"textures", "surfaces"})) {
-    const engine::Data::List& textures = r.List(d, {}, "textures", false);
-    for (std::size_t i = 0; i < textures.size() && r.Ok(); ++i) {
-      const std::string path = DataReader::Index("textures", i);
-      const engine::Data& t = textures[i];
-      if (!r.ExpectTable(t, path, {"name", "pattern", "size", "base", "accent", "seed"})) break;
-      std::string name = r.String(t, path, "name", true);
-      const std::string patternName = r.String(t, path, "pattern", true);
-      const int size = r.Int(t, path, "size", false, 64);
-      const engine::Color base = r.Color(t, path, "base", true);
-      const engine::Color accent = r.Color(t, path, "accent", false, base);
-      const int seed = r.Int(t, path, "seed", false, 1);
-      const std::optional<SurfacePattern> pattern = PatternByName(patternName);
-      if (!r.Ok()) break;
-      if (name.empty() || !textureNames.insert(name).second) {
-        r.Fail(DataReader::Join(path, "name"), "must be given once and not be empty");
-      } else if (!pattern) {
-        r.Fail(DataReader::Join(path, "pattern"), "must be \"speckle\", \"planks\" or \"plates\"");
-      } else if (size < kMinSide || size > kMaxSide) {
-        r.Fail(DataReader::Join(path, "size"), "must be 8 to 512");
-      } else {
-        out.textures.push_back(
-            PaintSurface(std::move(name), *pattern, size, base, accent, static_cast<unsigned>(seed)));
-      }
-    }
+    ReadPaintedTextures(r, d, textureNames, out.textures);
     const engine::Data::List& surfaces = r.List(d, {}, "surfaces", true);
     std::set<std::string> tags;
     for (std::size_t i = 0; i < surfaces.size() && r.Ok(); ++i) {

@@ -11,6 +11,7 @@
 // "plates" (panels with seams and rivets). Each look becomes the shared material
 // "surface/<tag>".
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ class Data;
 }
 
 namespace content {
+
+class DataReader;
 
 inline constexpr std::string_view kConcreteSurface = "Concrete";
 
@@ -43,6 +46,10 @@ struct SurfaceLooks {
 
 // The shared material name a look becomes.
 std::string SurfaceMaterialName(std::string_view tag);
+
+// Paints the textures a table's optional "textures" list describes (the format above), adding
+// their names to `names`; a name already there is an error.
+void ReadPaintedTextures(DataReader& r, const engine::Data& d, std::set<std::string>& names, std::vector<Sprite>& out);
 
 std::optional<SurfaceLooks> ReadSurfaceLooks(const engine::Data& data, std::string_view what, std::string* error);
 

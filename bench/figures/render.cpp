@@ -1,5 +1,5 @@
 // Building one frame's render list: the Harbour map as the content loader builds it, with 16
-// soldiers of 20 bones each (a dozen body parts and a two-part weapon drawn per soldier), a few
+// soldiers of 20 bones each (a dozen body parts and the content's rifle drawn per soldier), a few
 // impact bursts in the air, the view camera and a first-person weapon camera over it.
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@ namespace {
 using engine::Vec3;
 
 constexpr int kWeaponLayer = 8;
+constexpr std::string_view kRifle = "weapon/rifle";  // described in the content
 const char* const kBones[] = {"Hips",      "Spine",    "Spine1", "Spine2",    "Neck",      "Head",     "LShoulder",
                               "LUpperArm", "LForearm", "LHand",  "RShoulder", "RUpperArm", "RForearm", "RHand",
                               "LThigh",    "LCalf",    "LFoot",  "RThigh",    "RCalf",     "RFoot"};
@@ -55,17 +56,16 @@ void Soldier(engine::Engine& e, int i) {
     bone->GetTransform().SetLocalRotation(engine::math::Euler(3.0f * static_cast<float>(b % 5), 0, 0));
     bones.push_back(&bone->GetTransform());
   }
-  const std::string team = i % 2 == 0 ? "TeamA" : "TeamB";
+  const std::string team = i % 2 == 0 ? "soldier/teamA" : "soldier/teamB";
   for (const auto& [bone, mesh] : kParts)
     Part(e, *bones[static_cast<std::size_t>(bone)], mesh, team, {0.25f, 0.3f, 0.25f});
-  Part(e, *bones[13], engine::kBoxMesh, "Gun", {0.06f, 0.1f, 0.6f});
-  Part(e, *bones[13], engine::kCylinderMesh, "Gun", {0.04f, 0.15f, 0.04f});
+  Part(e, *bones[13], kRifle, "weapon/metal", Vec3(1));
   // Every fourth soldier runs a muzzle flash, in its own copy of the material.
   if (i % 4 == 0) {
     engine::GameObject* flash = e.CreateObject("Flash", bones[13]);
     auto* r = flash->AddComponent<engine::MeshRenderer>();
     r->SetMesh(engine::kQuadMesh);
-    r->SetSharedMaterial("Flash");
+    r->SetSharedMaterial("effect/muzzleFlash");
     r->GetMaterial().SetColor({1, 0.9f, 0.5f, 0.8f});
   }
 }
@@ -85,10 +85,10 @@ void Figures_render(bench::Report& report) {
   e.Step(1.0 / 60);
 
   engine::RenderScene& scene = e.Get<engine::RenderScene>();
-  for (const char* name : {"TeamA", "TeamB", "Gun"}) scene.Materials().Add(engine::Material(name));
-  engine::Material flash("Flash");
-  flash.SetMode(engine::MaterialMode::Additive);
-  scene.Materials().Add(flash);
+  if (scene.Meshes().Find(kRifle) == engine::MeshId::None || !scene.Materials().Find("weapon/metal")) {
+    report.Print("render_content_error", 1, "the content has no rifle mesh or weapon material");
+    return;
+  }
   for (int i = 0; i < 16; ++i) Soldier(e, i);
   for (int i = 0; i < 6; ++i) {
     engine::GameObject* impact = e.CreateObject("Impact");
@@ -108,7 +108,7 @@ void Figures_render(bench::Report& report) {
   engine::GameObject* viewWeapon = e.CreateObject("ViewWeapon", &weaponEye->GetTransform());
   viewWeapon->SetLayer(kWeaponLayer);
   viewWeapon->GetTransform().SetLocalPosition({0.2f, -0.2f, 0.5f});
-  Part(e, viewWeapon->GetTransform(), engine::kBoxMesh, "Gun", {0.06f, 0.1f, 0.6f});
+  Part(e, viewWeapon->GetTransform(), kRifle, "weapon/metal", Vec3(1));
   e.Step(1.0 / 60);
 
   engine::RenderList list;

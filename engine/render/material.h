@@ -52,6 +52,8 @@ class Material {
   void SetTexture(std::string_view property, std::string textureName);
   const std::string& GetTexture(std::string_view property) const;
   bool HasTexture(std::string_view property) const;
+  // The named textures besides the main one, by property.
+  const std::map<std::string, std::string, std::less<>>& Textures() const { return textures_; }
 
   // The main texture's handle in `textures` (None when unnamed or not there). Cached: a name
   // is looked up again only when the library has changed since.

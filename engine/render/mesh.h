@@ -9,6 +9,7 @@
 // - texture coordinates (0, 0) name the first stored pixel of a texture, the top-left of the
 //   image (textures keep their rows from the top; upload them as they are).
 #include <cstdint>
+#include <glm/mat4x4.hpp>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,11 @@ struct Mesh {
   // Recomputes the bounding sphere from the vertices.
   void ComputeBounds();
 };
+
+// Appends `part` to `into`, placed by `placement` (a model matrix): positions moved, normals
+// turned by the inverse transpose and made unit again. A placement that mirrors reverses the
+// part's winding too, so its faces stay front-facing. A singular placement appends nothing
+// (false). Bounds are left for the caller (or the mesh library) to recompute.
+bool AppendMesh(Mesh& into, const Mesh& part, const glm::mat4& placement);
 
 }  // namespace engine

@@ -23,6 +23,10 @@ inline constexpr std::string_view kCapsuleMesh = "Capsule";
 inline constexpr std::string_view kCylinderMesh = "Cylinder";
 inline constexpr std::string_view kQuadMesh = "Quad";
 
+constexpr bool IsBuiltinMesh(std::string_view name) {
+  return name == kBoxMesh || name == kSphereMesh || name == kCapsuleMesh || name == kCylinderMesh || name == kQuadMesh;
+}
+
 class MeshLibrary {
  public:
   MeshLibrary();

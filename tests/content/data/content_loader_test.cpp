@@ -53,6 +53,9 @@ TEST(ShippedContent, LoadsWithTwoDifferentMapsAndSixQualityLevels) {
   };
   EXPECT_NE(content->maps[0].name, content->maps[1].name);
   EXPECT_NE(layout(content->maps[0]), layout(content->maps[1]));
+  EXPECT_NE(content->models.FindMesh("weapon/rifle"), nullptr);
+  for (const char* material : {"soldier/teamA", "soldier/teamB", "weapon/metal", "effect/muzzleFlash"})
+    EXPECT_NE(content->models.FindMaterial(material), nullptr) << material;
 }
 
 class BadContent : public ::testing::Test {
@@ -122,6 +125,35 @@ TEST_F(BadContent, ErrorsNameTheFileAndTheProblem) {
   Write("skin.json",
         R"({"name": "S", "sprites": [{"name": "x", "kind": "panel", "size": [4096, 10], "fill": [1, 0, 0]}]})");
   EXPECT_EQ(Load(), "skin.json: sprites[0].size: expected [width, height] from 1 to 1024");
+}
+
+TEST_F(BadContent, RenderersAndMaterialsNameWhatTheContentHas) {
+  Write("game.json",
+        R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": ["prop.json"], "qualityLevels": ["Low"],
+          "skin": "skin.json", "models": "models.json"})");
+  const auto prop = [this](const std::string& mesh, const std::string& material) {
+    Write("prop.json", R"({"name": "Prop", "children": [{"name": "Body", "components": [{"type": "MeshRenderer",
+        "fields": {"mesh": ")" +
+                           mesh + R"(", "material": ")" + material + R"("}}]}]})");
+  };
+  Write("models.json", R"({"materials": [{"name": "m/team", "mainTexture": "missing"}]})");
+  prop("Box", "m/team");
+  EXPECT_EQ(Load(), "models.json: materials[0].mainTexture: no texture \"missing\"");
+  Write("models.json", R"({"materials": [{"name": "m/team", "textures": {"_Detail": "gone"}}]})");
+  EXPECT_EQ(Load(), "models.json: materials[0].textures._Detail: no texture \"gone\"");
+
+  // Textures may come from the file itself, the surfaces or the sprites.
+  Write("models.json", R"({"materials": [{"name": "m/team", "mainTexture": "preview/default"}],
+      "meshes": [{"name": "m/crate", "parts": [{"mesh": "Box"}]}]})");
+  prop("m/crat", "m/team");
+  EXPECT_EQ(Load(), "prop.json: Prop/Body: MeshRenderer.mesh: no mesh \"m/crat\"");
+  prop("m/crate", "m/teem");
+  EXPECT_EQ(Load(), "prop.json: Prop/Body: MeshRenderer.material: no material \"m/teem\"");
+  for (const char* material : {"m/team", "surface/Concrete"}) {
+    prop("m/crate", material);
+    std::string error;
+    EXPECT_NE(LoadContent(dir_.string(), nullptr, &error), nullptr) << error;
+  }
 }
 
 TEST_F(BadContent, RefusesOversizedFiles) {

@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_list.h"
 #include "engine/render/render_scene.h"
@@ -157,6 +158,22 @@ TEST_F(InstalledGame, EveryBoxIsDrawnInTheLookOfItsTagUnderTheMapsSkyFogAndSun) 
   EXPECT_EQ(list.lights[0].kind, engine::RenderLight::Kind::Directional);
   EXPECT_LT(list.lights[0].direction.y, 0);  // the sun shines down
   for (const auto& line : engine_->GetLog().Lines()) ADD_FAILURE() << "log: " << line.text;
+}
+
+TEST_F(InstalledGame, TheModelsMeshesAndMaterialsAreThereForRenderersToName) {
+  Load(0);
+  engine::RenderScene& render = engine_->Get<engine::RenderScene>();
+  const engine::TextureLibrary& textures = engine_->Get<engine::TextureLibrary>();
+  const engine::MeshId rifle = render.Meshes().Find("weapon/rifle");
+  ASSERT_NE(rifle, engine::MeshId::None);
+  EXPECT_EQ(render.Meshes().Get(rifle)->vertices.size(), content_->models.FindMesh("weapon/rifle")->vertices.size());
+  auto* r = engine_->CreateObject("Rifle")->AddComponent<engine::MeshRenderer>();
+  r->SetMesh("weapon/rifle");
+  r->SetSharedMaterial("soldier/teamA");
+  EXPECT_EQ(r->Mesh(), rifle);
+  ASSERT_NE(r->SharedMaterial(), nullptr);
+  EXPECT_NE(r->SharedMaterial()->MainTextureId(textures), engine::TextureId::None);
+  EXPECT_EQ(render.Materials().Find("effect/muzzleFlash")->Mode(), engine::MaterialMode::Additive);
 }
 
 TEST_F(InstalledGame, TheMenuAndTheRoomControllerBringTheirMainCameras) {

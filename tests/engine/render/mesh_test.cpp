@@ -1,9 +1,12 @@
 // The built-in meshes are closed, wound for the renderer's front faces, lit by outward normals
-// and of their documented sizes; the mesh library keeps handles and refuses broken meshes.
+// and of their documented sizes; parts appended into one mesh keep all of that where they are
+// placed; the mesh library keeps handles and refuses broken meshes.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <tuple>
 
@@ -16,6 +19,38 @@ namespace {
 
 using Key = std::tuple<long, long, long>;
 Key At(Vec3 p) { return {std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f)}; }
+
+// Checks that every triangle winds counter-clockwise seen from the side its normals face and,
+// for a closed mesh, that it is watertight and consistently wound. Returns the surface area.
+float ExpectFrontFacing(const Mesh& m, bool closed) {
+  float area = 0;
+  std::map<std::pair<Key, Key>, int> edges;  // directed edges by position
+  for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+    const MeshVertex& a = m.vertices[m.indices[i]];
+    const MeshVertex& b = m.vertices[m.indices[i + 1]];
+    const MeshVertex& c = m.vertices[m.indices[i + 2]];
+    const Vec3 cross = glm::cross(b.position - a.position, c.position - a.position);
+    area += glm::length(cross) * 0.5f;
+    // Counter-clockwise seen from the front in a left-handed space: the cross product points
+    // away from the side the normals face.
+    EXPECT_LT(glm::dot(cross, a.normal + b.normal + c.normal), 0) << m.name << " triangle " << i / 3;
+    ++edges[{At(a.position), At(b.position)}];
+    ++edges[{At(b.position), At(c.position)}];
+    ++edges[{At(c.position), At(a.position)}];
+  }
+  if (closed) {
+    // Watertight and consistently wound: every edge is met once in each direction.
+    for (const auto& [edge, count] : edges) {
+      const auto reverse = edges.find({edge.second, edge.first});
+      if (reverse == edges.end()) {
+        ADD_FAILURE() << m.name << ": an open edge";
+        break;
+      }
+      EXPECT_EQ(count, reverse->second) << m.name;
+    }
+  }
+  return area;
+}
 
 struct Shape {
   Mesh mesh;
@@ -55,30 +90,7 @@ TEST_P(BuiltinMeshTest, ClosedOutwardFacingAndOfTheDocumentedSize) {
     EXPECT_NEAR(lo[axis], s.lo[axis], 1e-3f) << m.name;
     EXPECT_NEAR(hi[axis], s.hi[axis], 1e-3f) << m.name;
   }
-  float area = 0;
-  std::map<std::pair<Key, Key>, int> edges;  // directed edges by position
-  for (std::size_t i = 0; i < m.indices.size(); i += 3) {
-    const MeshVertex& a = m.vertices[m.indices[i]];
-    const MeshVertex& b = m.vertices[m.indices[i + 1]];
-    const MeshVertex& c = m.vertices[m.indices[i + 2]];
-    const Vec3 cross = glm::cross(b.position - a.position, c.position - a.position);
-    area += glm::length(cross) * 0.5f;
-    // Counter-clockwise seen from the front in a left-handed space: the cross product points
-    // away from the side the normals face.
-    EXPECT_LT(glm::dot(cross, a.normal + b.normal + c.normal), 0) << m.name << " triangle " << i / 3;
-    ++edges[{At(a.position), At(b.position)}];
-    ++edges[{At(b.position), At(c.position)}];
-    ++edges[{At(c.position), At(a.position)}];
-  }
-  EXPECT_NEAR(area, s.area, s.area * 0.02f) << m.name;
-  if (s.closed) {
-    // Watertight and consistently wound: every edge is met once in each direction.
-    for (const auto& [edge, count] : edges) {
-      const auto reverse = edges.find({edge.second, edge.first});
-      ASSERT_NE(reverse, edges.end()) << m.name << ": an open edge";
-      EXPECT_EQ(count, reverse->second) << m.name;
-    }
-  }
+  EXPECT_NEAR(ExpectFrontFacing(m, s.closed), s.area, s.area * 0.02f) << m.name;
   Mesh copy = m;
   copy.ComputeBounds();
   for (const MeshVertex& v : m.vertices)
@@ -86,6 +98,65 @@ TEST_P(BuiltinMeshTest, ClosedOutwardFacingAndOfTheDocumentedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BuiltinMeshTest, ::testing::Range(0, 5));
+
+glm::mat4 Placement(Vec3 position, Vec3 euler, Vec3 scale) {
+  return glm::translate(glm::mat4(1), position) * glm::mat4_cast(math::Euler(euler)) * glm::scale(glm::mat4(1), scale);
+}
+
+TEST(AppendMeshTest, PartsArePlacedWithTheirNormalsTurnedAndStayFrontFacingWhenMirrored) {
+  const Mesh box = MakeBoxMesh();
+  struct Case {
+    Vec3 position, euler, scale, lo, hi;
+  };
+  const Case cases[] = {
+      {{2, 0, 0}, {0, 0, 0}, {1, 2, 3}, {1.5f, -1, -1.5f}, {2.5f, 1, 1.5f}},
+      // Turned a quarter about y: its depth of 3 now lies along x.
+      {{0, 1, 0}, {0, 90, 0}, {1, 2, 3}, {-1.5f, 0, -0.5f}, {1.5f, 2, 0.5f}},
+      // Mirrored in x: the same room, the winding reversed to stay front-facing.
+      {{-2, 0, 0}, {0, 0, 0}, {-1, 1, 1}, {-2.5f, -0.5f, -0.5f}, {-1.5f, 0.5f, 0.5f}},
+  };
+  for (const Case& k : cases) {
+    Mesh m;
+    m.name = "placed box";
+    ASSERT_TRUE(AppendMesh(m, box, Placement(k.position, k.euler, k.scale)));
+    ASSERT_EQ(m.vertices.size(), box.vertices.size());
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const MeshVertex& v : m.vertices) {
+      lo = glm::min(lo, v.position);
+      hi = glm::max(hi, v.position);
+      EXPECT_NEAR(glm::length(v.normal), 1, 1e-5f);
+      EXPECT_GT(glm::dot(v.normal, v.position - k.position), 0) << "a normal points inwards";
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(lo[axis], k.lo[axis], 1e-4f);
+      EXPECT_NEAR(hi[axis], k.hi[axis], 1e-4f);
+    }
+    EXPECT_NEAR(
+        ExpectFrontFacing(m, true),
+        2 * (std::fabs(k.scale.x * k.scale.y) + std::fabs(k.scale.y * k.scale.z) + std::fabs(k.scale.x * k.scale.z)),
+        1e-3f);
+  }
+
+  // Stretched 4 times in y, a sphere's normals follow the inverse of the stretch, not the stretch.
+  const Mesh sphere = MakeSphereMesh();
+  Mesh tall;
+  ASSERT_TRUE(AppendMesh(tall, sphere, Placement({0, 0, 0}, {0, 0, 0}, {1, 4, 1})));
+  for (std::size_t i = 0; i < sphere.vertices.size(); ++i) {
+    const Vec3 n = sphere.vertices[i].normal;
+    const Vec3 expected = glm::normalize(Vec3(n.x, n.y / 4, n.z));
+    EXPECT_NEAR(glm::distance(tall.vertices[i].normal, expected), 0, 1e-4f) << "vertex " << i;
+  }
+
+  // A second part's indices count from its own first vertex; a flat placement adds nothing.
+  Mesh two;
+  AppendMesh(two, box, Placement({0, 0, 0}, {0, 0, 0}, {1, 1, 1}));
+  AppendMesh(two, box, Placement({5, 0, 0}, {0, 0, 0}, {1, 1, 1}));
+  ASSERT_EQ(two.indices.size(), 2 * box.indices.size());
+  for (std::size_t i = 0; i < box.indices.size(); ++i)
+    EXPECT_EQ(two.indices[box.indices.size() + i], box.indices[i] + box.vertices.size());
+  EXPECT_FALSE(AppendMesh(two, box, Placement({0, 0, 0}, {0, 0, 0}, {1, 0, 1})));
+  EXPECT_EQ(two.vertices.size(), 2 * box.vertices.size());
+}
 
 TEST(MeshLibraryTest, BuiltInsByNameReplacementKeepsTheHandleAndBrokenMeshesAreRefused) {
   MeshLibrary library;
