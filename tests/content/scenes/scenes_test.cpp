@@ -5,12 +5,14 @@
 #include "content/install.h"
 #include "content/scene_builder.h"
 #include "engine/core/engine.h"
+#include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_burst.h"
 #include "engine/render/render_list.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/scene_lighting.h"
@@ -174,6 +176,34 @@ TEST_F(InstalledGame, TheModelsMeshesAndMaterialsAreThereForRenderersToName) {
   ASSERT_NE(r->SharedMaterial(), nullptr);
   EXPECT_NE(r->SharedMaterial()->MainTextureId(textures), engine::TextureId::None);
   EXPECT_EQ(render.Materials().Find("effect/muzzleFlash")->Mode(), engine::MaterialMode::Additive);
+}
+
+TEST_F(InstalledGame, ImpactTemplatesBurstAsBillboardsAndAreGoneAfterTheirLifetime) {
+  Load(0);  // the menu camera looks along +z from z = -6
+  engine::RenderScene& render = engine_->Get<engine::RenderScene>();
+  engine::RenderList list;
+  for (const char* name : {"ConcreteParticles", "MetalParticles", "WoodParticles", "BloodParticles"}) {
+    SCOPED_TRACE(name);
+    const engine::ObjectTemplate* t = engine_->Templates().Find(name);
+    ASSERT_NE(t, nullptr);
+    // Spawned looking back along the surface normal of a wall facing the camera.
+    engine::GameObject* o = engine_->Instantiate(*t, {0, 1.6f, 0}, engine::math::Euler(0, 180, 0));
+    ASSERT_NE(o, nullptr);
+    const engine::ObjectRef ref = o;
+    const auto* burst = o->GetComponent<engine::ParticleBurst>();
+    ASSERT_NE(burst, nullptr);
+    engine_->Step(1.0 / 60);
+    render.BuildRenderList(list);
+    ASSERT_EQ(list.views.size(), 1u);
+    EXPECT_GE(list.views[0].billboards.size(), static_cast<std::size_t>(burst->count) / 2);
+    for (const engine::RenderBillboard& b : list.views[0].billboards)
+      EXPECT_LE(b.position.z, 1e-4f);  // towards the camera
+    engine_->Advance(static_cast<int>(burst->lifetime * 60) + 5, 1.0 / 60);
+    EXPECT_FALSE(ref.Alive());
+    render.BuildRenderList(list);
+    EXPECT_TRUE(list.views[0].billboards.empty());
+  }
+  for (const auto& line : engine_->GetLog().Lines()) ADD_FAILURE() << "log: " << line.text;
 }
 
 TEST_F(InstalledGame, TheMenuAndTheRoomControllerBringTheirMainCameras) {
