@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "engine/render/render_list.h"
 #include "platform/gles/render_area.h"
 
 namespace engine {
@@ -15,11 +16,13 @@ class Engine;
 namespace platform {
 
 class ImageAtlas;
+class SceneRenderer;
 class UiMeshBuilder;
 class UiRenderer;
 
 struct FrameStats {
   int drawCalls = 0;
+  int sceneDrawCalls = 0;
   std::size_t uiVertices = 0;
 };
 
@@ -46,6 +49,8 @@ class FrameRenderer {
   std::unique_ptr<ImageAtlas> images_;
   std::unique_ptr<UiMeshBuilder> ui_;
   std::unique_ptr<UiRenderer> uiRenderer_;
+  std::unique_ptr<SceneRenderer> scene_;
+  engine::RenderList list_;
   RenderArea area_;
   FrameStats stats_;
 };

@@ -46,7 +46,6 @@ void main() {
 }  // namespace
 
 UiRenderer::~UiRenderer() {
-  if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
   if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
 }
 
@@ -58,9 +57,8 @@ bool UiRenderer::Init(std::string* error) {
   glUniform1i(program_.Uniform("uImages"), 0);
   glUniform1i(program_.Uniform("uGlyphs"), 1);
   glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  vertices_.Bind();
   constexpr GLsizei stride = sizeof(UiVertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, x)));
@@ -83,13 +81,7 @@ void UiRenderer::Draw(const UiMesh& mesh, ImageAtlas& images, int renderWidth, i
   glUseProgram(program_.Id());
   glUniform2f(scaleUniform_, 2.0f / static_cast<float>(renderWidth), -2.0f / static_cast<float>(renderHeight));
   glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const std::size_t bytes = mesh.vertices.size() * sizeof(UiVertex);
-  if (bytes > vboBytes_) {
-    vboBytes_ = bytes * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), mesh.vertices.data());
+  vertices_.Upload(mesh.vertices.data(), mesh.vertices.size() * sizeof(UiVertex));
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/gles/gl_program.h"
+#include "platform/gles/gl_stream_buffer.h"
 #include "platform/gles/gl_texture.h"
 
 namespace platform {
@@ -29,8 +30,8 @@ class UiRenderer {
  private:
   GlProgram program_;
   GLint scaleUniform_ = -1;
-  GLuint vao_ = 0, vbo_ = 0;
-  std::size_t vboBytes_ = 0;
+  GLuint vao_ = 0;
+  GlStreamBuffer vertices_;
   GlTexture images_;
   std::unordered_map<const GlyphAtlas*, GlTexture> glyphs_;
   int drawCalls_ = 0;

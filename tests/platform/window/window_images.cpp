@@ -32,6 +32,45 @@ bool Near(engine::Vec3 a, engine::Vec3 b, float tolerance) {
 
 engine::Vec3 Bytes(engine::Color c) { return {c.r * 255.0f, c.g * 255.0f, c.b * 255.0f}; }
 
+namespace {
+
+// Calls `visit` with every pixel of the rectangle, clipped to the image; the number visited.
+template <class Visit>
+int EachPixel(const Image& image, engine::Vec2 from, engine::Vec2 to, Visit visit) {
+  const int x0 = std::max(0, static_cast<int>(from.x)), x1 = std::min(image.width, static_cast<int>(to.x));
+  const int y0 = std::max(0, static_cast<int>(from.y)), y1 = std::min(image.height, static_cast<int>(to.y));
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x, ++n) visit(image.At(x, y));
+  }
+  return n;
+}
+
+}  // namespace
+
+engine::Vec3 MedianColour(const Image& image, engine::Vec2 from, engine::Vec2 to) {
+  std::vector<float> channels[3];
+  EachPixel(image, from, to, [&](engine::Vec3 c) {
+    channels[0].push_back(c.x);
+    channels[1].push_back(c.y);
+    channels[2].push_back(c.z);
+  });
+  float median[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    std::vector<float>& v = channels[i];
+    if (v.empty()) return {-1, -1, -1};
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    median[i] = v[v.size() / 2];
+  }
+  return {median[0], median[1], median[2]};
+}
+
+float ShareNear(const Image& image, engine::Vec2 from, engine::Vec2 to, engine::Vec3 colour, float tolerance) {
+  int near = 0;
+  const int n = EachPixel(image, from, to, [&](engine::Vec3 c) { near += Near(c, colour, tolerance) ? 1 : 0; });
+  return n == 0 ? 0.0f : static_cast<float>(near) / static_cast<float>(n);
+}
+
 std::vector<engine::Data> ReadTrace(const std::string& path) {
   std::ifstream in(path);
   std::vector<engine::Data> lines;

@@ -22,6 +22,11 @@ std::optional<Image> LoadPng(const std::string& path);
 bool Near(engine::Vec3 a, engine::Vec3 b, float tolerance);
 engine::Vec3 Bytes(engine::Color c);
 
+// Per channel, the median over the window rectangle [from, to) (clipped to the image).
+engine::Vec3 MedianColour(const Image& image, engine::Vec2 from, engine::Vec2 to);
+// The share (0..1) of the rectangle's pixels within `tolerance` of `colour`.
+float ShareNear(const Image& image, engine::Vec2 from, engine::Vec2 to, engine::Vec3 colour, float tolerance);
+
 std::vector<engine::Data> ReadTrace(const std::string& path);
 
 struct Control {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,14 @@ using e2e::Child;
 constexpr int kWindowW = 1280, kWindowH = 720;
 // The skin's button face and the white of its label (content/data/skin.json).
 const engine::Vec3 kButtonFace = Bytes({0.13f, 0.2f, 0.26f});
+
+// The Harbour map's look (content/data/maps/harbour.json) and its concrete
+// (content/data/surfaces.json: a speckle of two greys under a white material).
+const engine::Vec3 kHarbourSky = Bytes({0.55f, 0.72f, 0.9f});
+constexpr engine::Vec3 kHarbourAmbient{0.4f, 0.42f, 0.46f};
+constexpr engine::Vec3 kHarbourSun{1.0f * 1.05f, 0.96f * 1.05f, 0.88f * 1.05f};
+constexpr float kHarbourSunPitchDegrees = 48;
+constexpr engine::Vec3 kConcreteMean{0.6f, 0.6f, 0.59f};
 
 class Window : public ::testing::Test {
  protected:
@@ -110,6 +120,44 @@ TEST_F(Window, MenuShowsTheSkinAndItsText) {
   const engine::Vec2 leftFrom = RenderToWindow({r.x + 3, r.y + 3}, rw, rh, kWindowW, kWindowH);
   const engine::Vec2 leftTo = RenderToWindow({r.x + r.width * 0.2f, r.yMax() - 3}, rw, rh, kWindowW, kWindowH);
   EXPECT_EQ(BrightPixels(*shot, leftFrom, leftTo, 200), 0);
+}
+
+TEST_F(Window, AMapShowsItsSkyAndLitGroundFromTheWelcomeCamera) {
+  const std::string script = WriteScript(
+      "waitfor \"Player Profile\" 60\n"
+      "clear 1\n"
+      "type 1 \"Ann\"\n"
+      "press \"Save\"\n"
+      "waitfor \"Play Now\" 60\n"
+      "press \"Play Now\"\n"
+      "waitfor \"Create New Room\" 120\n"
+      "press \"Create New Room\"\n"
+      "waitfor \"Create\" 60\n"
+      "press \"Create\"\n"
+      "waitscene Harbour 120\n"
+      "waitfor \"Swat\" 60\n"
+      "quit\n");
+  Child client(Client({"--no-sound", "--max-time", "600", "--script", script, "--screenshot", Path("map.png")}));
+  ASSERT_EQ(client.Wait(240), 0) << client.Output();
+  const std::optional<Image> shot = LoadPng(Path("map.png"));
+  ASSERT_TRUE(shot.has_value());
+
+  // The welcome camera looks down from above the south wall, its upper edge at the horizon: the
+  // top rows are the sky's clear colour (no fog there, that is for surfaces), the bottom rows
+  // the concrete ground, textured, lit by ambient and sun. The room's window covers the middle.
+  const engine::Vec2 skyFrom{0, 2}, skyTo{static_cast<float>(kWindowW), 40};
+  EXPECT_GT(ShareNear(*shot, skyFrom, skyTo, kHarbourSky, 4), 0.98f)
+      << "sky median red " << MedianColour(*shot, skyFrom, skyTo).x;
+  const float sunOnGround = std::sin(kHarbourSunPitchDegrees * 3.14159265f / 180);
+  const engine::Vec3 lit = kHarbourAmbient + kHarbourSun * sunOnGround;
+  const engine::Vec3 ground = Bytes({std::min(1.0f, kConcreteMean.x * lit.x), std::min(1.0f, kConcreteMean.y * lit.y),
+                                     std::min(1.0f, kConcreteMean.z * lit.z)});
+  const engine::Vec2 groundFrom{0, kWindowH - 40.0f}, groundTo{static_cast<float>(kWindowW), kWindowH - 2.0f};
+  const engine::Vec3 median = MedianColour(*shot, groundFrom, groundTo);
+  EXPECT_TRUE(Near(median, ground, 16)) << "ground " << median.x << "," << median.y << "," << median.z << " against "
+                                        << ground.x << "," << ground.y << "," << ground.z;
+  // The speckle shows: the ground is not one flat colour.
+  EXPECT_LT(ShareNear(*shot, groundFrom, groundTo, median, 1), 0.9f);
 }
 
 TEST_F(Window, AClickThroughTheWindowReachesTheRoomBrowser) {
