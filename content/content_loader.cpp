@@ -1,5 +1,6 @@
 #include "content/content_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "content/skin_reader.h"
 #include "content/surface_looks.h"
 #include "engine/core/data.h"
+#include "engine/render/image_file.h"
 #include "engine/render/mesh_library.h"
 
 #ifndef SKARNHOLD_CONTENT_DIR
@@ -74,6 +76,37 @@ bool CheckMenuMaps(const GameContent& content, const std::string& menuFile, std:
           return Fail(error, where + ".mapPreview: no sprite \"" + preview->AsString() + "\"");
       }
     }
+  return true;
+}
+
+// Pictures shipped as image files: {"name": "...", "file": "images/x.png", "wrap": "repeat",
+// "filter": "nearest"}, the wrap "clamp" and the filter "linear" unless given.
+bool ReadImages(const std::string& directory, const engine::Data::List& images, std::vector<Sprite>& out,
+                std::string* error) {
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    DataReader r{"game.json"};
+    const std::string path = DataReader::Index("images", i);
+    const engine::Data& d = images[i];
+    if (!r.ExpectTable(d, path, {"name", "file", "wrap", "filter"})) return Fail(error, r.Error());
+    std::string name = r.String(d, path, "name", true);
+    const std::string file = r.String(d, path, "file", true);
+    const std::string wrap = r.String(d, path, "wrap", false, "clamp");
+    const std::string filter = r.String(d, path, "filter", false, "linear");
+    if (r.Ok() &&
+        (name.empty() || std::any_of(out.begin(), out.end(), [&](const Sprite& s) { return s.name == name; })))
+      r.Fail(DataReader::Join(path, "name"), "must not be empty nor name another picture");
+    if (r.Ok() && wrap != "clamp" && wrap != "repeat")
+      r.Fail(DataReader::Join(path, "wrap"), "must be \"clamp\" or \"repeat\"");
+    if (r.Ok() && filter != "linear" && filter != "nearest")
+      r.Fail(DataReader::Join(path, "filter"), "must be \"linear\" or \"nearest\"");
+    if (!r.Ok()) return Fail(error, r.Error());
+    std::string reason;
+    auto picture = engine::ReadImageFile(std::move(name), directory + "/" + file, reason);
+    if (!picture) return Fail(error, "game.json: " + path + ".file: " + reason);
+    picture->wrap = wrap == "repeat" ? engine::TextureWrap::Repeat : engine::TextureWrap::Clamp;
+    picture->filter = filter == "nearest" ? engine::TextureFilter::Nearest : engine::TextureFilter::Linear;
+    out.push_back(std::move(*picture));
+  }
   return true;
 }
 
@@ -168,10 +201,12 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   if (!manifest) return nullptr;
 
   DataReader r{manifestName};
-  if (!r.ExpectTable(*manifest, {}, {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces", "models"}))
+  if (!r.ExpectTable(*manifest, {},
+                     {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces", "models", "images"}))
     return fail(r.Error());
   const std::string surfacesFile = r.String(*manifest, {}, "surfaces", false);
   const std::string modelsFile = r.String(*manifest, {}, "models", false);
+  const engine::Data::List& images = r.List(*manifest, {}, "images", false);
   const std::string skinFile = r.String(*manifest, {}, "skin", true);
   const std::string menuFile = r.String(*manifest, {}, "menu", true);
   const std::vector<std::string> mapFiles = r.Strings(*manifest, {}, "maps", true);
@@ -216,6 +251,7 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
       content->sprites.push_back(MakeMapPreview(map.preview, map, kPreviewWidth, kPreviewHeight));
   content->sprites.push_back(
       MakePanel("preview/default", kPreviewWidth, kPreviewHeight, {0.05f, 0.07f, 0.09f, 1}, {0.3f, 0.35f, 0.4f, 1}, 6));
+  if (!ReadImages(directory, images, content->sprites, error)) return nullptr;
   if (!surfacesFile.empty()) {
     auto surfaces = ParseFile(directory, surfacesFile, error);
     if (!surfaces) return nullptr;

@@ -7,12 +7,14 @@
 //    "qualityLevels": ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"],
 //    "skin": "skin.json",
 //    "surfaces": "surfaces.json",
-//    "models": "models.json"}
+//    "models": "models.json",
+//    "images": [{"name": "skin/emblem", "file": "images/emblem.png", "wrap": "clamp", "filter": "linear"}]}
 //
 // A scene file is {"name": "Menu", "objects": [object...]}; a template file is one object, whose
 // name is the template's name; the object format is in object_reader.h, the map format in
 // map_reader.h, the skin format in skin_reader.h, the surfaces' looks in surface_looks.h (without
-// them every box wears a plain grey), the meshes and materials in model_reader.h. Renderers of
+// them every box wears a plain grey), the meshes and materials in model_reader.h. Images are
+// pictures shipped as files (PNG, JPEG, TGA, BMP), drawn by name like the generated sprites. Renderers of
 // the templates and the menu must name meshes and materials that exist. Every map gets a preview sprite under its
 // "preview" name, and "preview/default" is made for maps without one. The connect menu's
 // "availableMaps" must name maps of the build and previews that exist.

@@ -1,5 +1,5 @@
 #pragma once
-// stb_image for this library only: compiled once (texture_library.cpp) with internal linkage,
+// stb_image for this library only: compiled once (image_file.cpp) with internal linkage,
 // reading from memory only (the library reads files itself, with a size limit).
 #define STBI_NO_STDIO
 #define STBI_NO_HDR

@@ -7,6 +7,9 @@
 
 #include "content/component_types.h"
 #include "engine/core/object_template.h"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 namespace content {
 namespace {
@@ -153,6 +156,43 @@ TEST_F(BadContent, RenderersAndMaterialsNameWhatTheContentHas) {
     prop("m/crate", material);
     std::string error;
     EXPECT_NE(LoadContent(dir_.string(), nullptr, &error), nullptr) << error;
+  }
+}
+
+TEST_F(BadContent, ImagesShipAsFilesAndBrokenOnesNameTheFile) {
+  const auto manifest = [this](const std::string& images) {
+    Write("game.json", R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": [], "qualityLevels": ["Low"],
+        "skin": "skin.json", "images": )" +
+                           images + "}");
+  };
+  // 2 x 1: red, then half-transparent blue.
+  const unsigned char pixels[] = {255, 0, 0, 255, 0, 0, 255, 128};
+  ASSERT_NE(stbi_write_png((dir_ / "emblem.png").string().c_str(), 2, 1, 4, pixels, 2 * 4), 0);
+  manifest(R"([{"name": "skin/emblem", "file": "emblem.png", "wrap": "repeat", "filter": "nearest"}])");
+  std::string error;
+  const auto content = LoadContent(dir_.string(), nullptr, &error);
+  ASSERT_NE(content, nullptr) << error;
+  const Sprite* emblem = content->FindSprite("skin/emblem");
+  ASSERT_NE(emblem, nullptr);
+  EXPECT_EQ(emblem->width, 2);
+  EXPECT_EQ(emblem->Pixel(0, 0), engine::Color(1, 0, 0, 1));
+  EXPECT_NEAR(emblem->Pixel(1, 0).a, 128 / 255.0f, 1e-6f);
+  EXPECT_EQ(emblem->wrap, engine::TextureWrap::Repeat);
+  EXPECT_EQ(emblem->filter, engine::TextureFilter::Nearest);
+
+  std::ofstream(dir_ / "text.png") << "no picture";
+  const std::string cases[][2] = {
+      {R"([{"name": "a", "file": "gone.png"}])", "game.json: images[0].file: Texture \"a\": cannot open"},
+      {R"([{"name": "a", "file": "text.png"}])", "game.json: images[0].file: Texture \"a\": not a readable image"},
+      {R"([{"name": "preview/default", "file": "emblem.png"}])", "game.json: images[0].name: must not be empty nor"},
+      {R"([{"name": "a", "file": "emblem.png"}, {"name": "a", "file": "emblem.png"}])", "game.json: images[1].name"},
+      {R"([{"name": "a", "file": "emblem.png", "wrap": "mirror"}])", "game.json: images[0].wrap: must be"},
+      {R"([{"name": "a", "file": "emblem.png", "filter": "cubic"}])", "game.json: images[0].filter: must be"},
+      {R"([{"name": "a"}])", "game.json: images[0].file: missing"},
+  };
+  for (const auto& [images, expected] : cases) {
+    manifest(images);
+    EXPECT_EQ(Load().rfind(expected, 0), 0u) << images << "\n  gave: " << Load();
   }
 }
 
