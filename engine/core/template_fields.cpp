@@ -1,6 +1,7 @@
 #include "engine/core/template_fields.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/math/mathf.h"
@@ -43,6 +44,11 @@ const Data* TemplateFieldReader::Lookup(std::string_view name) {
   return scope->Find(name);
 }
 
+namespace {
+// A number that stays finite as a float: 1e300 is valid data but no float field's value.
+bool FitsFloat(const Data& d) { return d.IsNumber() && std::isfinite(static_cast<float>(d.AsNumber())); }
+}  // namespace
+
 void TemplateFieldReader::Mismatch(std::string_view name, const char* expected) {
   log_.Error(context_ + ": field \"" + std::string(name) + "\" should be " + expected);
 }
@@ -72,7 +78,7 @@ void TemplateFieldReader::Field(std::string_view name, int& v) {
 void TemplateFieldReader::Field(std::string_view name, float& v) {
   const Data* d = Lookup(name);
   if (d == nullptr) return;
-  if (d->IsNumber()) v = static_cast<float>(d->AsNumber());
+  if (FitsFloat(*d)) v = static_cast<float>(d->AsNumber());
   else Mismatch(name, "a number");
 }
 
@@ -94,7 +100,7 @@ bool TemplateFieldReader::Numbers(std::string_view name, const Data& d, float* o
                                   const char* expected) {
   const Data::List& list = d.AsList();
   bool ok = d.IsList() && list.size() == count;
-  for (std::size_t i = 0; ok && i < count; ++i) ok = list[i].IsNumber();
+  for (std::size_t i = 0; ok && i < count; ++i) ok = FitsFloat(list[i]);
   if (!ok) {
     Mismatch(name, expected);
     return false;

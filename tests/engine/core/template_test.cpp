@@ -165,6 +165,15 @@ TEST_F(Templates, BadDataIsReportedAndKeepsTheDefaults) {
   EXPECT_TRUE(log.Contains("no field named \"sped\""));
   EXPECT_EQ(e.Instantiate("Missing", {}, engine::Quat(1, 0, 0, 0)), nullptr);
   EXPECT_TRUE(log.Contains("no template named \"Missing\""));
+
+  // Numbers too large for a float field are refused rather than turned infinite.
+  auto huge = SoldierTemplate(Data(Data::Table{{"speed", 1e300}, {"tint", Data(Data::List{1e39, 0, 0})}}));
+  huge.name = "HugeSoldier";
+  e.Templates().Add(huge);
+  Soldier* h = e.Instantiate("HugeSoldier", {}, engine::Quat(1, 0, 0, 0))->GetComponent<Soldier>();
+  EXPECT_FLOAT_EQ(h->speed, 1);
+  EXPECT_EQ(h->tint, engine::Color());
+  EXPECT_TRUE(log.Contains("field \"tint\" should be [r, g, b] or [r, g, b, a]"));
 }
 
 }  // namespace
