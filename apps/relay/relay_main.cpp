@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
     transport->WaitForTraffic(1);
     relay.Step(seconds());
   }
-  relay.Flush();
+  // Every client is told the relay is closing, then the goodbyes get a moment to be answered.
+  relay.Shutdown();
+  transport->FinishClosing(200);
   std::printf("%s stopped\n", Stamp().c_str());
   return 0;
 }

@@ -134,7 +134,7 @@ bool LoadClient::SendSample(double now) {
 }
 
 void LoadClient::Disconnect() {
-  if (peer_ != net::kNoPeer) transport_->Disconnect(peer_);
+  if (peer_ != net::kNoPeer) transport_->Disconnect(peer_, net::CloseReason::ClientLeft);
   transport_->Flush();
   peer_ = net::kNoPeer;
 }

@@ -1,6 +1,7 @@
 #include "net/client/client_core.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "net/protocol/limits.h"
 
@@ -28,7 +29,7 @@ ClientCore::ClientCore(TransportFactory transports, ClientEventSink sink)
 
 ClientCore::~ClientCore() {
   if (transport_ && peer_ != kNoPeer) {
-    transport_->Disconnect(peer_);
+    transport_->Disconnect(peer_, CloseReason::ClientLeft);
     transport_->Flush();
   }
 }
@@ -64,21 +65,24 @@ bool ClientCore::Connect(const ClientSettings& settings) {
 void ClientCore::Disconnect() {
   if (state_ == ConnectionState::Disconnected || state_ == ConnectionState::Disconnecting) return;
   if (transport_ && peer_ != kNoPeer) {
-    transport_->Disconnect(peer_);
+    transport_->Disconnect(peer_, CloseReason::ClientLeft);
     transport_->Flush();
   }
   peer_ = kNoPeer;
   state_ = ConnectionState::Disconnecting;
-  disconnectCause_ = "disconnected by the client";
+  closing_ = ConnectionEnd{.reason = CloseReason::ClientLeft, .cause = "disconnected by the client"};
 }
 
-void ClientCore::Drop(const std::string& cause, bool failedToConnect) {
+void ClientCore::Drop(CloseReason reason, const std::string& cause, bool failedToConnect) {
   if (transport_ && peer_ != kNoPeer) {
-    transport_->Disconnect(peer_);
+    transport_->Disconnect(peer_, reason);
     transport_->Flush();
   }
   peer_ = kNoPeer;
+  // Destroying the transport says goodbye for a link still closing, so the relay forgets this
+  // client at once instead of after its time-out.
   transport_.reset();
+  closing_ = {};
   inbox_.clear();
   samples_.clear();
   state_ = ConnectionState::Disconnected;
@@ -90,10 +94,11 @@ void ClientCore::Drop(const std::string& cause, bool failedToConnect) {
     ResetRoom();
     Emit(ev::LeftRoom{});
   }
+  const ConnectionEnd end{.reason = reason, .cause = cause};
   if (failedToConnect) {
-    Emit(ev::ConnectionFailed{cause});
+    Emit(ev::ConnectionFailed{end});
   } else {
-    Emit(ev::Disconnected{cause});
+    Emit(ev::Disconnected{end});
   }
 }
 
@@ -121,14 +126,26 @@ bool ClientCore::SendMessage(const ClientMessage& m, Channel channel) {
 void ClientCore::Update(double now) {
   now_ = std::max(now_, now);
   if (state_ == ConnectionState::Disconnecting) {
-    Drop(disconnectCause_, false);
+    const ConnectionEnd end = closing_;
+    Drop(end.reason, end.cause, false);
     return;
   }
   if (state_ == ConnectionState::Initialising) {
-    transport_ = transports_ ? transports_() : nullptr;
-    peer_ = transport_ ? transport_->Connect(settings_.host, settings_.port) : kNoPeer;
+    // A transport that cannot open its socket throws; that is a failed connection, not a crash.
+    try {
+      transport_ = transports_ ? transports_() : nullptr;
+    } catch (const std::exception& e) {
+      transport_.reset();
+      Drop(CloseReason::TransportFailed, std::string("no transport: ") + e.what(), true);
+      return;
+    }
+    if (!transport_) {
+      Drop(CloseReason::TransportFailed, "no transport", true);
+      return;
+    }
+    peer_ = transport_->Connect(settings_.host, settings_.port);
     if (peer_ == kNoPeer) {
-      Drop("cannot reach " + settings_.host + ":" + std::to_string(settings_.port), true);
+      Drop(CloseReason::BadAddress, "cannot reach " + settings_.host + ":" + std::to_string(settings_.port), true);
       return;
     }
     state_ = ConnectionState::Connecting;
@@ -148,14 +165,14 @@ void ClientCore::Update(double now) {
   if (!transport_) return;
 
   if (state_ == ConnectionState::Connecting && now_ - connectStarted_ > settings_.connectTimeout) {
-    Drop("no answer from the relay", true);
+    Drop(CloseReason::ConnectTimeout, "no answer from the relay", true);
     return;
   }
   if (state_ == ConnectionState::Connected) {
     const double limit =
         background_ ? std::max<double>(settings_.timeout, settings_.backgroundTimeout) : settings_.timeout;
     if (now_ - lastHeard_ > limit) {
-      Drop("the relay stopped answering", false);
+      Drop(CloseReason::Timeout, "the relay stopped answering", false);
       return;
     }
     if (now_ - lastPing_ >= settings_.pingInterval) {
@@ -177,21 +194,28 @@ void ClientCore::OnTransport(TransportEvent& e) {
                              .playerName = settings_.playerName,
                              .backgroundTimeout = settings_.backgroundTimeout});
       return;
-    case TransportEvent::Kind::Disconnected:
+    case TransportEvent::Kind::Disconnected: {
       if (e.peer != peer_) return;
       peer_ = kNoPeer;
-      Drop(state_ == ConnectionState::Connected
-               ? (disconnectCause_.empty() ? "the relay closed the connection" : disconnectCause_)
-               : "the relay refused the connection",
-           state_ != ConnectionState::Connected);
+      const bool connected = state_ == ConnectionState::Connected;
+      // The relay's closing message says the most; else the code the disconnect carried.
+      ConnectionEnd end = closing_;
+      if (end.reason == CloseReason::None) end.reason = e.reason;
+      if (end.reason == CloseReason::None) end.reason = connected ? CloseReason::LinkLost : CloseReason::Refused;
+      if (end.cause.empty())
+        end.cause = std::string(connected ? "the relay closed the connection" : "the relay refused the connection") +
+                    " (" + std::string(CloseReasonName(end.reason)) + ")";
+      Drop(end.reason, end.cause, !connected);
       return;
+    }
     case TransportEvent::Kind::Received: break;
   }
   if (e.peer != peer_) return;
   const std::size_t bound = e.channel == Channel::Reliable ? limits::kMaxMessageBytes : kMaxSampleBytes;
   auto decoded = e.data.size() <= bound ? DecodeRelayMessage(e.data) : Decoded<RelayMessage>{{}, "oversized message"};
   if (!decoded.message) {
-    Drop("malformed message from the relay: " + decoded.error, state_ != ConnectionState::Connected);
+    Drop(CloseReason::RemoteMalformed, "malformed message from the relay: " + decoded.error,
+         state_ != ConnectionState::Connected);
     return;
   }
   lastHeard_ = now_;
@@ -206,7 +230,7 @@ void ClientCore::OnRelayMessage(RelayMessage&& m) {
     bestRtt_ = 1e9;
     lastServerTime_ = 0;
     lastPing_ = -1e9;
-    disconnectCause_.clear();
+    closing_ = {};
     Emit(ev::Connected{});
     return;
   }
@@ -231,8 +255,13 @@ void ClientCore::OnRelayMessage(RelayMessage&& m) {
     Emit(ev::LobbyUpdated{});
     return;
   }
+  if (auto* closing = std::get_if<msg::Closing>(&m)) {
+    closing_ = ConnectionEnd{.reason = closing->reason, .cause = "closed by the relay: " + closing->text};
+    return;
+  }
   if (auto* notice = std::get_if<msg::Notice>(&m)) {
-    if (notice->code == NoticeCode::Closing) disconnectCause_ = "closed by the relay: " + notice->text;
+    // A relay older than the closing message says why in a notice, without a code.
+    if (notice->code == NoticeCode::Closing) closing_.cause = "closed by the relay: " + notice->text;
     if (notice->code != NoticeCode::Closing) inbox_.push_back(Waiting{nextSerial_++, std::move(m)});
     return;
   }
@@ -244,7 +273,7 @@ void ClientCore::OnRelayMessage(RelayMessage&& m) {
     return;
   }
   if (inbox_.size() >= kMaxWaitingMessages) {
-    Drop("too many messages waiting while paused", false);
+    Drop(CloseReason::InboxOverflow, "too many messages waiting while paused", false);
     return;
   }
   inbox_.push_back(Waiting{nextSerial_++, std::move(m)});

@@ -138,7 +138,7 @@ class ClientCore {
   bool DispatchNext();
   void Apply(RelayMessage& m);
   void ApplySample(msg::StateSample& m);
-  void Drop(const std::string& cause, bool failedToConnect);
+  void Drop(CloseReason reason, const std::string& cause, bool failedToConnect);
   void Emit(ClientEvent e);
   void ApplyProps(Table& local, std::map<std::string, int, std::less<>>& pending, const Table& delta, bool own,
                   Table& applied);
@@ -157,7 +157,7 @@ class ClientCore {
   double lastPing_ = -1e9;
   bool background_ = false;
   bool leaving_ = false;
-  std::string disconnectCause_;
+  ConnectionEnd closing_;  // why the connection is ending, once the relay or this client said so
 
   // clock
   double offset_ = 0;  // server time minus local time

@@ -4,18 +4,15 @@
 #include <string>
 #include <variant>
 
+#include "net/protocol/close_reason.h"
 #include "net/protocol/messages.h"
 
 namespace net {
 
 namespace ev {
 struct Connected {};
-struct ConnectionFailed {
-  std::string cause;
-};
-struct Disconnected {
-  std::string cause;
-};
+struct ConnectionFailed : ConnectionEnd {};
+struct Disconnected : ConnectionEnd {};
 struct LobbyUpdated {};
 struct JoinedRoom {
   bool created = false;

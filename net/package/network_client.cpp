@@ -206,10 +206,11 @@ void NetworkClient::OnEvent(const ClientEvent& event) {
         if constexpr (std::is_same_v<E, ev::Connected>) {
           Notify([](NetworkListener& l) { l.OnConnected(); });
         } else if constexpr (std::is_same_v<E, ev::ConnectionFailed>) {
-          engine_.GetLog().Warning("connection failed: " + e.cause);
-          Notify([&](NetworkListener& l) { l.OnConnectionFailed(e.cause); });
+          engine_.GetLog().Warning("connection failed: " + e.cause + " [" + std::to_string(WordOf(e.reason)) + "]");
+          Notify([&](NetworkListener& l) { l.OnConnectionFailed(e); });
         } else if constexpr (std::is_same_v<E, ev::Disconnected>) {
-          Notify([&](NetworkListener& l) { l.OnDisconnected(e.cause); });
+          engine_.GetLog().Info("disconnected: " + e.cause + " [" + std::to_string(WordOf(e.reason)) + "]");
+          Notify([&](NetworkListener& l) { l.OnDisconnected(e); });
         } else if constexpr (std::is_same_v<E, ev::LobbyUpdated>) {
           Notify([](NetworkListener& l) { l.OnRoomListUpdated(); });
         } else if constexpr (std::is_same_v<E, ev::JoinedRoom>) {

@@ -4,6 +4,7 @@
 // frames; a destroyed listener is skipped and forgotten.
 #include <string>
 
+#include "net/protocol/close_reason.h"
 #include "net/protocol/value.h"
 
 namespace net {
@@ -14,8 +15,9 @@ class NetworkListener {
  public:
   virtual ~NetworkListener() = default;
   virtual void OnConnected() {}
-  virtual void OnConnectionFailed(const std::string& /*cause*/) {}
-  virtual void OnDisconnected(const std::string& /*cause*/) {}
+  // Why, as a code to act on (end.reason) and a cause for logs.
+  virtual void OnConnectionFailed(const ConnectionEnd& /*end*/) {}
+  virtual void OnDisconnected(const ConnectionEnd& /*end*/) {}
   virtual void OnRoomListUpdated() {}
   virtual void OnJoinedRoom() {}
   virtual void OnCreateRoomFailed(const std::string& /*reason*/) {}

@@ -16,6 +16,7 @@ class EncodeIo {
   void I32(std::int32_t v) { w_.I32(v); }
   void F32(float v) { w_.F32(v); }
   void F64(double v) { w_.F64(v); }
+  void Reason(CloseReason r) { w_.U16(static_cast<std::uint16_t>(r)); }
   void Str(const std::string& s, std::size_t max) { w_.Str(s, max); }
   void Name(const std::string& s) { w_.Str(s, limits::kMaxNameBytes); }
   void Names(const std::vector<std::string>& names, std::size_t max) {
@@ -72,6 +73,8 @@ class DecodeIo {
   void I32(std::int32_t& v) { v = r_.I32(); }
   void F32(float& v) { v = r_.F32(); }
   void F64(double& v) { v = r_.F64(); }
+  // Any code reads, including those of a newer relay: its range still tells what kind it is.
+  void Reason(CloseReason& r) { r = static_cast<CloseReason>(r_.U16()); }
   void Str(std::string& s, std::size_t max) { s = r_.Str(max); }
   void Name(std::string& s) { s = r_.Str(limits::kMaxNameBytes); }
   void Names(std::vector<std::string>& names, std::size_t max) {

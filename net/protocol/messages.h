@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "net/protocol/close_reason.h"
 #include "net/protocol/limits.h"
 #include "net/protocol/value.h"
 
@@ -46,6 +47,7 @@ enum class MsgType : std::uint8_t {
   Left = 79,
   Notice = 80,
   PlayerRenamed = 81,
+  Closing = 82,
 };
 
 enum class RpcTarget : std::uint8_t { All = 0, Others = 1 };
@@ -60,7 +62,8 @@ enum class JoinError : std::uint8_t {
   Exhausted = 5
 };
 
-// Notices about requests the relay refused, and the reason a connection is closed.
+// Notices about requests the relay refused. Closing is what relays before the Closing message
+// sent ahead of closing a connection; it still decodes, as a close without a code.
 enum class NoticeCode : std::uint8_t { Info = 0, Refused = 1, Closing = 2 };
 
 struct RoomOptions {
@@ -532,6 +535,19 @@ struct PlayerRenamed {
   }
 };
 
+// Sent just before the relay closes the connection: why, as a code and as text for logs.
+struct Closing {
+  static constexpr MsgType kType = MsgType::Closing;
+  bool operator==(const Closing&) const = default;
+  CloseReason reason = CloseReason::None;
+  std::string text;
+  template <class S, class Io>
+  static void Fields(S& s, Io& io) {
+    io.Reason(s.reason);
+    io.Str(s.text, limits::kMaxReasonBytes);
+  }
+};
+
 }  // namespace msg
 
 using ClientMessage =
@@ -540,7 +556,7 @@ using ClientMessage =
 using RelayMessage = std::variant<msg::Welcome, msg::Pong, msg::Lobby, msg::Joined, msg::JoinFailed, msg::PlayerJoined,
                                   msg::PlayerLeft, msg::MasterChanged, msg::RoomPropsChanged, msg::PlayerPropsChanged,
                                   msg::WriteRefused, msg::Instantiated, msg::Destroyed, msg::RpcCall, msg::StateSample,
-                                  msg::Left, msg::Notice, msg::PlayerRenamed>;
+                                  msg::Left, msg::Notice, msg::PlayerRenamed, msg::Closing>;
 
 // Encodes into `out` (cleared first). False, with `error` set, when a field breaks its bound.
 bool Encode(const ClientMessage& message, std::vector<std::uint8_t>& out, std::string* error = nullptr);

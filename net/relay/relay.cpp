@@ -16,7 +16,7 @@ Member* Room::Find(std::int32_t actor) {
 
 Relay::Relay(Transport& transport, RelayOptions options, RelayLog log)
     : impl_(std::make_unique<Impl>(transport, options, std::move(log))) {}
-Relay::~Relay() = default;
+Relay::~Relay() { impl_->Shutdown(); }
 
 namespace {
 // Time-outs are seconds long; looking for them ten times a second is plenty.
@@ -29,6 +29,7 @@ constexpr int kPassesPerStep = 4;
 void Relay::Step(double now) { impl_->Step(now); }
 void Relay::ReportStats() { impl_->PrintStats(); }
 void Relay::Flush() { impl_->transport.Flush(); }
+void Relay::Shutdown() { impl_->Shutdown(); }
 double Relay::Now() const { return impl_->now; }
 
 RelayStats Relay::Stats() const {
@@ -40,7 +41,7 @@ RelayStats Relay::Stats() const {
 }
 
 void Relay::Impl::Step(double t) {
-  now = std::max(now, t);
+  now = std::max(now, kServiceClockStart + t);
   for (int pass = 0; pass < kPassesPerStep; ++pass) {
     const double started = options.wallClock ? options.wallClock() : 0;
     samplesThisStep = 0;
@@ -72,7 +73,8 @@ void Relay::Impl::OnEvent(const TransportEventView& e) {
     case TransportEvent::Kind::Disconnected: {
       auto it = connections.find(e.peer);
       if (it != connections.end()) {
-        Log("connection " + std::to_string(it->second->serial) + " closed by the peer");
+        Log("connection " + std::to_string(it->second->serial) + " closed by the peer (" +
+            std::string(CloseReasonName(e.reason)) + ")");
         Forget(*it->second);
       }
       break;
@@ -82,8 +84,8 @@ void Relay::Impl::OnEvent(const TransportEventView& e) {
 
 void Relay::Impl::OnConnected(PeerId peer) {
   if (connections.size() >= options.maxConnections) {
-    // No slot: close without a word, so a flood of attempts costs nothing but the refusal.
-    transport.Disconnect(peer);
+    // No slot: close with nothing but the code, so a flood of attempts costs only the refusal.
+    transport.Disconnect(peer, CloseReason::RelayFull);
     ++stats.closedForCause;
     return;
   }
@@ -102,7 +104,7 @@ void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std
   stats.bytesIn += bytes.size();
   const std::size_t bound = channel == Channel::Reliable ? limits::kMaxMessageBytes : limits::kMaxStateBytes;
   if (bytes.size() > bound) {
-    Close(c, "oversized message of " + std::to_string(bytes.size()) + " bytes", true);
+    Close(c, CloseReason::MalformedMessage, "oversized message of " + std::to_string(bytes.size()) + " bytes", true);
     return;
   }
   const bool tokens = c.messages.Take(1, now) && c.bytes.Take(static_cast<double>(bytes.size()), now);
@@ -111,7 +113,7 @@ void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std
       ++stats.droppedSamples;  // a lost sample costs nothing
       return;
     }
-    Close(c, "flooding", true);
+    Close(c, CloseReason::Flooding, "flooding", true);
     return;
   }
   if (channel == Channel::Unreliable && c.welcomed && PeekType(bytes) == static_cast<std::uint8_t>(MsgType::State)) {
@@ -120,21 +122,21 @@ void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std
   }
   auto decoded = DecodeClientMessage(bytes);
   if (!decoded.message) {
-    Close(c, "malformed message: " + decoded.error, true);
+    Close(c, CloseReason::MalformedMessage, "malformed message: " + decoded.error, true);
     return;
   }
   c.lastHeard = now;
   ClientMessage& m = *decoded.message;
   const bool isState = std::holds_alternative<msg::State>(m);
   if (isState != (channel == Channel::Unreliable)) {
-    Close(c, "message on the wrong channel", true);
+    Close(c, CloseReason::UnexpectedMessage, "message on the wrong channel", true);
     return;
   }
   if (!c.welcomed) {
     if (auto* hello = std::get_if<msg::Hello>(&m)) {
       OnHello(c, *hello, bytes.size());
     } else {
-      Close(c, "expected hello", true);
+      Close(c, CloseReason::UnexpectedMessage, "expected hello", true);
     }
     return;
   }
@@ -146,7 +148,7 @@ void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std
 void Relay::Impl::RelayState(Connection& c, std::span<const std::uint8_t> bytes) {
   StateView state;
   if (std::string error = ReadStateInPlace(bytes, state); !error.empty()) {
-    Close(c, "malformed message: " + error, true);
+    Close(c, CloseReason::MalformedMessage, "malformed message: " + error, true);
     return;
   }
   c.lastHeard = now;
@@ -165,15 +167,15 @@ void Relay::Impl::RelayState(Connection& c, std::span<const std::uint8_t> bytes)
 
 void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t requestBytes) {
   if (requestBytes < limits::kMinHelloBytes) {
-    Close(c, "short hello", true);
+    Close(c, CloseReason::MalformedMessage, "short hello", true);
     return;
   }
   if (hello.protocol != limits::kProtocolVersion) {
-    Close(c, "protocol " + std::to_string(hello.protocol) + " not spoken", true);
+    Close(c, CloseReason::VersionMismatch, "protocol " + std::to_string(hello.protocol) + " not spoken", true);
     return;
   }
   if (hello.gameVersion.empty()) {
-    Close(c, "empty game version", true);
+    Close(c, CloseReason::MalformedMessage, "empty game version", true);
     return;
   }
   c.welcomed = true;
@@ -196,13 +198,24 @@ void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t re
   SendTo(c, BuildLobby(*p));
 }
 
-void Relay::Impl::Close(Connection& c, std::string_view reason, bool forCause) {
-  Log("connection " + std::to_string(c.serial) + " closed: " + std::string(reason));
+// A welcomed client is told why in a message; before the handshake only the transport's
+// disconnect carries the code, since a client of another protocol may not read our messages
+// and the relay never answers a stranger with more than it was sent.
+void Relay::Impl::Close(Connection& c, CloseReason reason, std::string_view detail, bool forCause) {
+  Log("connection " + std::to_string(c.serial) + " closed: " + std::string(detail) + " [" +
+      std::to_string(static_cast<unsigned>(reason)) + "]");
   if (forCause) ++stats.closedForCause;
   if (c.welcomed)
-    SendTo(c, msg::Notice{.code = NoticeCode::Closing, .text = std::string(reason.substr(0, limits::kMaxReasonBytes))});
-  transport.Disconnect(c.peer);
+    SendTo(c, msg::Closing{.reason = reason, .text = std::string(detail.substr(0, limits::kMaxReasonBytes))});
+  transport.Disconnect(c.peer, reason);
   Forget(c);
+}
+
+void Relay::Impl::Shutdown() {
+  std::vector<Connection*> open;
+  for (auto& [peer, c] : connections) open.push_back(c.get());
+  for (Connection* c : open) Close(*c, CloseReason::RelayClosing, "the relay is shutting down", false);
+  transport.Flush();
 }
 
 void Relay::Impl::Forget(Connection& c) {
@@ -225,7 +238,9 @@ void Relay::Impl::CheckTimeouts() {
     const double limit = c->background ? std::max(options.idleTimeout, c->backgroundTimeout) : options.idleTimeout;
     if (now - c->lastHeard > limit) late.push_back(c.get());
   }
-  for (Connection* c : late) Close(*c, c->welcomed ? "timed out" : "handshake timed out", true);
+  for (Connection* c : late)
+    Close(*c, c->welcomed ? CloseReason::Timeout : CloseReason::HandshakeTimeout,
+          c->welcomed ? "timed out" : "handshake timed out", true);
 }
 
 void Relay::Impl::SendLobbies() {

@@ -14,6 +14,12 @@ namespace net {
 
 class Transport;
 
+// The service's clock, which every peer reads, starts here rather than at 0: the game counts a
+// round's reference time below 1 as missing, and a round started early in a relay's life must
+// not be mistaken for one. Read as a 32-bit float of seconds, the clock keeps a step below
+// 0.1 ms up to 2048 s, and after days of uptime the offset makes no difference to it.
+inline constexpr double kServiceClockStart = 1000.0;
+
 struct RelayOptions {
   std::size_t maxConnections = 4095;
   double handshakeTimeout = 5.0;  // a connection that sends no valid hello in time is closed
@@ -50,18 +56,23 @@ using RelayLog = std::function<void(std::string_view line)>;
 class Relay {
  public:
   // `transport` is a listening transport and must outlive the relay. `log` receives one line
-  // per connection, room creation and closing, refusal, and the periodic statistics.
+  // per connection, room creation and closing (with its reason code), refusal, and the periodic
+  // statistics.
   Relay(Transport& transport, RelayOptions options = {}, RelayLog log = {});
   ~Relay();
   Relay(const Relay&) = delete;
   Relay& operator=(const Relay&) = delete;
 
   // Handles everything that arrived, then time-outs, lobby updates and statistics. `now` is the
-  // relay's clock in seconds; it must not go backwards.
+  // driver's clock in seconds (from 0); it must not go backwards.
   void Step(double now);
   // Pushes queued output to the transport (Step does it too).
   void Flush();
+  // Closes every connection, telling each client that the relay is shutting down, and flushes.
+  // The destructor does it too.
+  void Shutdown();
 
+  // The service's clock: the driver's plus kServiceClockStart.
   double Now() const;
   RelayStats Stats() const;
   // Logs a statistics line for the interval since the last one now, and starts a new interval.

@@ -87,9 +87,9 @@ struct Relay::Impl {
   Transport& transport;
   RelayOptions options;
   RelayLog log;
-  double now = 0;
+  double now = kServiceClockStart;
   double lastLobby = -1e9;
-  double lastStats = 0;
+  double lastStats = kServiceClockStart;
   RelayStats stats;
   RelayStats statsAtLastLine;
   std::uint64_t nextSerial = 1;
@@ -110,7 +110,8 @@ struct Relay::Impl {
   void OnReceived(Connection& c, Channel channel, std::span<const std::uint8_t> bytes);
   void RelayState(Connection& c, std::span<const std::uint8_t> bytes);
   void OnHello(Connection& c, const msg::Hello& hello, std::size_t requestBytes);
-  void Close(Connection& c, std::string_view reason, bool forCause);
+  void Close(Connection& c, CloseReason reason, std::string_view detail, bool forCause);
+  void Shutdown();
   void Forget(Connection& c);
   void CheckTimeouts();
   void SendLobbies();

@@ -32,7 +32,7 @@ void Relay::Impl::Dispatch(Connection& c, ClientMessage& m) {
       [&](auto& x) {
         using M = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<M, msg::Hello>) {
-          Close(c, "second hello", true);
+          Close(c, CloseReason::UnexpectedMessage, "second hello", true);
         } else if constexpr (std::is_same_v<M, msg::Ping>) {
           SendTo(c, msg::Pong{.clientTime = x.clientTime, .serverTime = now});
         } else if constexpr (std::is_same_v<M, msg::SetName>) {
@@ -142,7 +142,7 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
   for (const Member& other : room.members)
     joined.players.push_back(PlayerInfo{.actor = other.actor, .name = other.name, .properties = other.properties});
   if (!SendTo(c, joined)) {
-    Close(c, "room state does not fit one message", false);
+    Close(c, CloseReason::RoomTooLarge, "room state does not fit one message", false);
     return;
   }
   // A late joiner receives the room's creations and buffered calls in the order they happened.

@@ -74,7 +74,7 @@ CoreClient& LoopbackRig::AddClientInRoom(std::string playerName, const std::stri
 void LoopbackRig::Step(double dt) {
   now_ += dt;
   network_.AdvanceTo(now_);
-  relay_->Step(now_);
+  if (!relayHalted_) relay_->Step(now_);
   for (auto& s : steppers_) s(now_, dt);
   for (auto& c : clients_) c->Core().Update(now_);
 }

@@ -49,6 +49,9 @@ class LoopbackRig {
 
   LoopbackNetwork& Network() { return network_; }
   Relay& GetRelay() { return *relay_; }
+  // The relay stops without a word, as a process that hangs or is killed: it is no longer
+  // stepped, so it neither answers nor closes anything.
+  void HaltRelay() { relayHalted_ = true; }
   const std::vector<std::string>& RelayLog() const { return relayLog_; }
   bool RelayLogged(std::string_view text) const;
 
@@ -88,6 +91,7 @@ class LoopbackRig {
   std::vector<std::unique_ptr<CoreClient>> clients_;
   std::vector<std::function<void(double, double)>> steppers_;
   double now_ = 0;
+  bool relayHalted_ = false;
 };
 
 }  // namespace net::testing

@@ -77,32 +77,33 @@ int main(int argc, char** argv) {
   std::vector<Call> calls;
   net::ClientCore* corePtr = nullptr;
   std::string failure;
-  net::ClientCore core([] { return std::make_unique<net::EnetTransport>(net::EnetOptions{}); },
-                       [&](const net::ClientEvent& e) {
-                         std::visit(
-                             [&](const auto& x) {
-                               using E = std::decay_t<decltype(x)>;
-                               if constexpr (std::is_same_v<E, net::ev::RpcReceived>) {
-                                 const net::Player* p = corePtr->FindPlayer(x.sender);
-                                 calls.push_back(Call{x.method, p ? p->name : "?", x.args});
-                                 std::printf("rpc %s from %s\n", x.method.c_str(), p ? p->name.c_str() : "?");
-                               } else if constexpr (std::is_same_v<E, net::ev::ConnectionFailed>) {
-                                 failure = "connection failed: " + x.cause;
-                               } else if constexpr (std::is_same_v<E, net::ev::Disconnected>) {
-                                 failure = "disconnected: " + x.cause;
-                               } else if constexpr (std::is_same_v<E, net::ev::JoinFailed>) {
-                                 failure = "join failed: " + x.reason;
-                               } else if constexpr (std::is_same_v<E, net::ev::RoomPropertiesChanged>) {
-                                 std::printf("room properties %s\n", net::Value(x.changed).ToString().c_str());
-                               } else if constexpr (std::is_same_v<E, net::ev::JoinedRoom>) {
-                                 std::printf("joined as actor %d\n", corePtr->LocalActor());
-                               } else if constexpr (std::is_same_v<E, net::ev::Connected>) {
-                                 std::printf("connected\n");
-                               }
-                             },
-                             e);
-                         std::fflush(stdout);
-                       });
+  net::ClientCore core(
+      [] { return std::make_unique<net::EnetTransport>(net::EnetOptions{}); },
+      [&](const net::ClientEvent& e) {
+        std::visit(
+            [&](const auto& x) {
+              using E = std::decay_t<decltype(x)>;
+              if constexpr (std::is_same_v<E, net::ev::RpcReceived>) {
+                const net::Player* p = corePtr->FindPlayer(x.sender);
+                calls.push_back(Call{x.method, p ? p->name : "?", x.args});
+                std::printf("rpc %s from %s\n", x.method.c_str(), p ? p->name.c_str() : "?");
+              } else if constexpr (std::is_same_v<E, net::ev::ConnectionFailed>) {
+                failure = "connection failed: " + x.cause + " [" + std::to_string(net::WordOf(x.reason)) + "]";
+              } else if constexpr (std::is_same_v<E, net::ev::Disconnected>) {
+                failure = "disconnected: " + x.cause + " [" + std::to_string(net::WordOf(x.reason)) + "]";
+              } else if constexpr (std::is_same_v<E, net::ev::JoinFailed>) {
+                failure = "join failed: " + x.reason;
+              } else if constexpr (std::is_same_v<E, net::ev::RoomPropertiesChanged>) {
+                std::printf("room properties %s\n", net::Value(x.changed).ToString().c_str());
+              } else if constexpr (std::is_same_v<E, net::ev::JoinedRoom>) {
+                std::printf("joined as actor %d\n", corePtr->LocalActor());
+              } else if constexpr (std::is_same_v<E, net::ev::Connected>) {
+                std::printf("connected\n");
+              }
+            },
+            e);
+        std::fflush(stdout);
+      });
   corePtr = &core;
   core.Connect(settings);
 

@@ -11,6 +11,9 @@ namespace {
 // A receive pass reads at most 256 datagrams; a poll makes a few passes so that a burst is
 // handled at once, but never spins forever on a socket that keeps filling.
 constexpr int kReceivePasses = 4;
+// How long a transport being destroyed waits for its closing peers: a few round trips on any
+// network a game is played on, and nothing on loopback, where they finish at once.
+constexpr std::uint32_t kCloseLingerMs = 100;
 }  // namespace
 
 // A peer id names an ENet peer slot and the generation of its use: the low 16 bits are the
@@ -20,6 +23,7 @@ struct EnetTransport::Impl {
     ENetPeer* peer = nullptr;  // null when the id of this slot is not in use
     std::uint16_t generation = 0;
     bool closing = false;  // closed by us: ENet's later disconnect is not passed on
+    CloseReason closingReason = CloseReason::None;  // sent with the disconnect when it finally goes
   };
   ENetHost* host = nullptr;
   EnetOptions options;
@@ -78,8 +82,11 @@ struct EnetTransport::Impl {
         const bool known = id != kNoPeer && Find(id) == e.peer;
         Release(e.peer);
         if (!ours && known)
-          visit(TransportEventView{
-              .kind = TransportEvent::Kind::Disconnected, .peer = id, .channel = Channel::Reliable, .data = {}});
+          visit(TransportEventView{.kind = TransportEvent::Kind::Disconnected,
+                                   .peer = id,
+                                   .channel = Channel::Reliable,
+                                   .data = {},
+                                   .reason = CloseReasonFromWord(e.data)});
         break;
       }
       case ENET_EVENT_TYPE_NONE: break;
@@ -110,11 +117,19 @@ EnetTransport::EnetTransport(const EnetOptions& options) : impl_(std::make_uniqu
   if (enet_socket_get_address(impl_->host->socket, &bound) == 0) localPort_ = bound.port;
 }
 
+// Peers closed with Disconnect get a moment to finish (what was queued for them, then their
+// goodbye); every peer still on the wire after it is told goodbye at once, since without it the
+// far side would keep it until its time-out.
 EnetTransport::~EnetTransport() {
   if (impl_->host != nullptr) {
-    for (const Impl::Slot& s : impl_->slots)
-      if (s.peer != nullptr) enet_peer_disconnect_now(s.peer, 0);
+    FinishClosing(kCloseLingerMs);
     enet_host_flush(impl_->host);
+    for (std::size_t i = 0; i < impl_->host->peerCount; ++i) {
+      ENetPeer* p = &impl_->host->peers[i];
+      if (p->state == ENET_PEER_STATE_DISCONNECTED || p->state == ENET_PEER_STATE_ZOMBIE) continue;
+      const Impl::Slot& s = impl_->slots[i];
+      enet_peer_disconnect_now(p, WordOf(s.closing ? s.closingReason : CloseReason::None));
+    }
     enet_host_destroy(impl_->host);
   }
   enet_deinitialize();
@@ -143,6 +158,7 @@ void EnetTransport::Wait(std::vector<TransportEvent>& events, std::uint32_t time
         copy.peer = e.peer;
         copy.channel = e.channel;
         copy.data.assign(e.data.begin(), e.data.end());
+        copy.reason = e.reason;
         events.push_back(std::move(copy));
       },
       timeoutMs);
@@ -180,16 +196,19 @@ std::size_t EnetTransport::SendToEach(std::span<const PeerId> peers, Channel cha
   return sent;
 }
 
-void EnetTransport::Disconnect(PeerId peer) {
+void EnetTransport::Disconnect(PeerId peer, CloseReason reason) {
   ENetPeer* p = impl_->Find(peer);
   if (p == nullptr) return;
   impl_->Release(p);
   if (p->state == ENET_PEER_STATE_CONNECTED) {
-    impl_->slots[impl_->IndexOf(p)].closing = true;
-    enet_peer_disconnect_later(p, 0);
+    Impl::Slot& s = impl_->slots[impl_->IndexOf(p)];
+    s.closing = true;
+    s.closingReason = reason;
+    enet_peer_disconnect_later(p, WordOf(reason));
   } else {
+    // Still connecting: nothing queued is worth waiting for, but the far side may know us already.
     p->data = nullptr;
-    enet_peer_reset(p);
+    enet_peer_disconnect_now(p, WordOf(reason));
   }
 }
 
@@ -201,6 +220,23 @@ void EnetTransport::WaitForTraffic(std::uint32_t timeoutMs) {
 void EnetTransport::Flush() { enet_host_flush(impl_->host); }
 
 std::size_t EnetTransport::ConnectedPeers() const { return impl_->connected; }
+
+void EnetTransport::FinishClosing(std::uint32_t timeoutMs) {
+  const auto closing = [this] {
+    for (std::size_t i = 0; i < impl_->host->peerCount; ++i) {
+      const ENetPeer& p = impl_->host->peers[i];
+      if (impl_->slots[i].closing && p.state != ENET_PEER_STATE_DISCONNECTED && p.state != ENET_PEER_STATE_ZOMBIE)
+        return true;
+    }
+    return false;
+  };
+  // Events of peers closed here are not passed on; anything else arriving now is dropped.
+  const enet_uint32 end = enet_time_get() + timeoutMs;
+  ENetEvent e;
+  while (closing() && static_cast<std::int32_t>(end - enet_time_get()) > 0) {
+    if (enet_host_service(impl_->host, &e, 1) > 0) impl_->Visit(e, [](const TransportEventView&) {});
+  }
+}
 
 int EnetTransport::SocketHandle() const { return static_cast<int>(impl_->host->socket); }
 

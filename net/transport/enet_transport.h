@@ -29,7 +29,7 @@ class EnetTransport final : public Transport {
   void PollEach(const TransportVisitor& visit) override;
   bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) override;
   std::size_t SendToEach(std::span<const PeerId> peers, Channel channel, std::span<const std::uint8_t> bytes) override;
-  void Disconnect(PeerId peer) override;
+  void Disconnect(PeerId peer, CloseReason reason) override;
   void Flush() override;
   std::uint16_t LocalPort() const override { return localPort_; }
 
@@ -39,6 +39,9 @@ class EnetTransport final : public Transport {
   // Blocks until a datagram is waiting or `timeoutMs` pass, without taking it.
   void WaitForTraffic(std::uint32_t timeoutMs);
   std::size_t ConnectedPeers() const;
+  // Services the socket until every peer closed with Disconnect has been answered, or
+  // `timeoutMs` pass, so that what was queued for them and their goodbye reach them.
+  void FinishClosing(std::uint32_t timeoutMs);
   // The UDP socket's descriptor, for waiting on many transports at once (readable: traffic).
   int SocketHandle() const;
 

@@ -71,7 +71,7 @@ struct LoopbackNetwork::Impl {
     return at;
   }
   // The far side learns that the link is gone once everything sent before has arrived.
-  void CloseFrom(std::uint32_t linkId, int fromSide) {
+  void CloseFrom(std::uint32_t linkId, int fromSide, CloseReason reason) {
     auto it = links.find(linkId);
     if (it == links.end()) return;
     Link& link = it->second;
@@ -80,6 +80,7 @@ struct LoopbackNetwork::Impl {
     if (link.open[to]) {
       TransportEvent ev;
       ev.kind = TransportEvent::Kind::Disconnected;
+      ev.reason = reason;
       Queue(linkId, to, ReliableTime(link, to), std::move(ev));
     } else {
       links.erase(it);
@@ -99,7 +100,8 @@ class LoopbackEndpoint final : public Transport {
   }
 
   ~LoopbackEndpoint() override {
-    for (auto& [peer, link] : peers_) net_->CloseFrom(link.id, link.side);
+    // Gone without a goodbye: the far side learns of it with no reason.
+    for (auto& [peer, link] : peers_) net_->CloseFrom(link.id, link.side, CloseReason::None);
     net_->endpoints.erase(id_);
     net_->inbox.erase(id_);
     if (port_ != 0) {
@@ -190,10 +192,10 @@ class LoopbackEndpoint final : public Transport {
     return true;
   }
 
-  void Disconnect(PeerId peer) override {
+  void Disconnect(PeerId peer, CloseReason reason) override {
     auto it = peers_.find(peer);
     if (it == peers_.end()) return;
-    net_->CloseFrom(it->second.id, it->second.side);
+    net_->CloseFrom(it->second.id, it->second.side, reason);
     peers_.erase(it);
   }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "net/protocol/close_reason.h"
+
 namespace net {
 
 enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
@@ -22,6 +24,7 @@ struct TransportEvent {
   PeerId peer = kNoPeer;
   Channel channel = Channel::Reliable;
   std::vector<std::uint8_t> data;
+  CloseReason reason = CloseReason::None;  // of a Disconnected event: why the link ended
 };
 
 // One event seen in place: `data` is valid only during the visit.
@@ -30,6 +33,7 @@ struct TransportEventView {
   PeerId peer = kNoPeer;
   Channel channel = Channel::Reliable;
   std::span<const std::uint8_t> data;
+  CloseReason reason = CloseReason::None;
 };
 using TransportVisitor = std::function<void(const TransportEventView&)>;
 
@@ -49,9 +53,9 @@ class Transport {
   // Sends the same bytes to each peer (a transport may share one buffer between them); returns
   // how many peers took them.
   virtual std::size_t SendToEach(std::span<const PeerId> peers, Channel channel, std::span<const std::uint8_t> bytes);
-  // Closes gracefully: what was sent before still arrives. No Disconnected event follows for
-  // a peer closed this way.
-  virtual void Disconnect(PeerId peer) = 0;
+  // Closes gracefully: what was sent before still arrives, then the far side's Disconnected
+  // event with `reason`. No Disconnected event follows here for a peer closed this way.
+  virtual void Disconnect(PeerId peer, CloseReason reason) = 0;
   // Pushes queued output onto the wire now.
   virtual void Flush() {}
   // The port a listening transport is bound to (0 for a client-only transport).

@@ -1,5 +1,6 @@
-// A client over UDP whose relay dies, or that dials an address where nothing listens, is told
-// so with a cause, in time, and never hangs.
+// A client over UDP whose relay dies or shuts down, or that dials an address where nothing
+// listens, is told so with a cause and its code, in time, and never hangs; one that leaves is
+// forgotten by the relay at once.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -39,12 +40,37 @@ struct UdpClient {
       if (std::holds_alternative<E>(e)) return true;
     return false;
   }
-  // The cause of the first event of kind E ("" when there is none).
+  // How the first event of kind E says the connection ended (empty when there is none).
+  template <class E>
+  ConnectionEnd EndOf() const {
+    for (const ClientEvent& e : events)
+      if (const E* x = std::get_if<E>(&e)) return *x;
+    return {};
+  }
   template <class E>
   std::string CauseOf() const {
-    for (const ClientEvent& e : events)
-      if (const E* x = std::get_if<E>(&e)) return x->cause;
-    return {};
+    return EndOf<E>().cause;
+  }
+};
+
+// Updates every client each millisecond until `done` holds or `seconds` pass.
+template <class Done>
+bool RunAll(std::vector<UdpClient*> clients, Done done, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    for (UdpClient* c : clients) c->core.Update(c->Now());
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+struct RelayProcess {
+  e2e::Child child{{RELAY_PATH, "--listen", "127.0.0.1:0", "--stats-interval", "0"}};
+  std::uint16_t port = e2e::ListeningPort(child.WaitForLine("listening on", 5));
+  ClientSettings Settings(std::string name) const {
+    return ClientSettings{
+        .host = "127.0.0.1", .port = port, .gameVersion = "v1.0", .region = "", .playerName = std::move(name)};
   }
 };
 
@@ -80,6 +106,8 @@ TEST(UdpFailures, ClientOfAKilledRelayIsToldItIsDisconnectedWithACauseWithinItsT
   ASSERT_GE(took, 0) << "no disconnected notification";
   EXPECT_LE(took, settings.timeout + 1.5);
   EXPECT_NE(client.CauseOf<ev::Disconnected>(), "");
+  const CloseReason reason = client.EndOf<ev::Disconnected>().reason;
+  EXPECT_TRUE(reason == CloseReason::Timeout || reason == CloseReason::LinkLost) << static_cast<unsigned>(reason);
   EXPECT_TRUE(client.Saw<ev::LeftRoom>());  // the room went with the connection
   EXPECT_EQ(client.core.State(), ConnectionState::Disconnected);
   EXPECT_FALSE(client.core.InRoom());
@@ -95,10 +123,61 @@ TEST(UdpFailures, ConnectingWhereNothingListensFailsWithACauseInsteadOfHanging) 
   ASSERT_GE(took, 0) << "no connection-failed notification";
   EXPECT_LE(took, settings.connectTimeout + 1.5);
   EXPECT_NE(client.CauseOf<ev::ConnectionFailed>(), "");
+  EXPECT_EQ(ClassOf(client.EndOf<ev::ConnectionFailed>().reason), CloseClass::Misc);  // no answer, in some form
   EXPECT_FALSE(client.Saw<ev::Connected>());
   EXPECT_EQ(client.core.State(), ConnectionState::Disconnected);
   // And it can try again afterwards.
   EXPECT_TRUE(client.core.Connect(settings));
+}
+
+TEST(UdpFailures, ARelayStoppedCleanlyTellsItsClientsWhyAtOnce) {
+  RelayProcess relay;
+  ASSERT_NE(relay.port, 0) << relay.child.Output();
+  UdpClient client;
+  ASSERT_TRUE(client.core.Connect(relay.Settings("A")));
+  ASSERT_GE(client.RunUntil([&] { return client.core.IsConnected(); }, 5), 0);
+  ASSERT_TRUE(client.core.JoinOrCreate("R", {}));
+  ASSERT_GE(client.RunUntil([&] { return client.core.InRoom(); }, 5), 0);
+
+  relay.child.Signal(SIGTERM);
+  const double took = client.RunUntil([&] { return client.Saw<ev::Disconnected>(); }, 5);
+  ASSERT_GE(took, 0) << "no disconnected notification";
+  EXPECT_LT(took, 1.0);  // told, not timed out
+  EXPECT_EQ(client.EndOf<ev::Disconnected>().reason, CloseReason::RelayClosing);
+  EXPECT_NE(client.CauseOf<ev::Disconnected>().find("shutting down"), std::string::npos)
+      << client.CauseOf<ev::Disconnected>();
+  EXPECT_EQ(relay.child.Wait(5), 0);
+}
+
+// A room-list refresh drops the connection and connects anew: the old one must be gone from the
+// relay by the time the new one reads the lobby, or every player counts one too many.
+TEST(UdpFailures, AClientThatConnectsAnewIsForgottenAtOnce) {
+  RelayProcess relay;
+  ASSERT_NE(relay.port, 0) << relay.child.Output();
+  UdpClient a, b, c;
+  std::vector<UdpClient*> all = {&a, &b, &c};
+  for (UdpClient* client : all) ASSERT_TRUE(client->core.Connect(relay.Settings("P")));
+  ASSERT_TRUE(RunAll(
+      all, [&] { return c.core.PlayersOnline() == 3; }, 5))
+      << c.core.PlayersOnline();
+
+  c.core.Disconnect();
+  ASSERT_TRUE(RunAll(
+      all, [&] { return c.core.State() == ConnectionState::Disconnected; }, 1));
+  c.events.clear();
+  ASSERT_TRUE(c.core.Connect(relay.Settings("P")));
+  ASSERT_TRUE(RunAll(
+      all, [&] { return c.Saw<ev::LobbyUpdated>(); }, 5));
+  // The first lobby the new connection reads, and every one for a while after, counts three.
+  EXPECT_EQ(c.core.PlayersOnline(), 3);
+  RunAll(
+      all, [] { return false; }, 1.5);
+  EXPECT_EQ(c.core.PlayersOnline(), 3);
+  EXPECT_EQ(a.core.PlayersOnline(), 3);
+  relay.child.Signal(SIGTERM);
+  EXPECT_EQ(relay.child.Wait(5), 0);
+  EXPECT_NE(relay.child.Output().find("closed by the peer (the client left)"), std::string::npos)
+      << relay.child.Output();
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ std::vector<RelayMessage> RelaySamples() {
       msg::StateSample{.sender = 2, .viewId = 2001, .sequence = 5, .serverTime = 9.5, .values = {Value(1.0f)}},
       msg::Left{},
       msg::Notice{.code = NoticeCode::Closing, .text = "bye"},
-      msg::PlayerRenamed{.actor = 2, .name = "Z"}};
+      msg::PlayerRenamed{.actor = 2, .name = "Z"},
+      msg::Closing{.reason = CloseReason::Flooding, .text = "flooding"}};
 }
 
 TEST(Codec, EveryMessageRoundTripsAndEveryProperPrefixIsRefused) {
@@ -139,6 +140,53 @@ TEST(Codec, DirectionsDoNotMix) {
   auto decoded = DecodeClientMessage(bytes);
   EXPECT_FALSE(decoded.message);
   EXPECT_NE(decoded.error.find("unknown message type"), std::string::npos);
+}
+
+// The closing message as it is on the wire, an older relay's closing notice (no code), and a
+// newer relay's code this build does not name: all read, and the code keeps its range.
+TEST(Codec, CloseReasonsReadFromEveryRelayGeneration) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(Encode(RelayMessage(msg::Closing{.reason = CloseReason::VersionMismatch, .text = "v"}), bytes));
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(MsgType::Closing), 0xA0, 0x0F, 1, 'v'}));
+
+  const std::vector<std::uint8_t> oldNotice = {static_cast<std::uint8_t>(MsgType::Notice), 2, 3, 'b', 'y', 'e'};
+  auto notice = DecodeRelayMessage(oldNotice);
+  ASSERT_TRUE(notice.message) << notice.error;
+  EXPECT_EQ(std::get<msg::Notice>(*notice.message), (msg::Notice{.code = NoticeCode::Closing, .text = "bye"}));
+
+  const std::vector<std::uint8_t> newer = {static_cast<std::uint8_t>(MsgType::Closing), 0x6F, 0x17, 0};  // 5999
+  auto unknown = DecodeRelayMessage(newer);
+  ASSERT_TRUE(unknown.message) << unknown.error;
+  const CloseReason reason = std::get<msg::Closing>(*unknown.message).reason;
+  EXPECT_EQ(static_cast<unsigned>(reason), 5999u);
+  EXPECT_EQ(ClassOf(reason), CloseClass::Misc);
+  EXPECT_EQ(CloseReasonName(reason), "unknown");
+}
+
+TEST(Codec, CloseReasonsFallInTheirRangesAndTravelAsATransportWord) {
+  struct Case {
+    CloseReason reason;
+    CloseClass expected;
+  };
+  const Case cases[] = {
+      {CloseReason::None, CloseClass::None},
+      {CloseReason::ClientLeft, CloseClass::App},
+      {CloseReason::RelayClosing, CloseClass::App},
+      {CloseReason::Flooding, CloseClass::AppException},
+      {CloseReason::MalformedMessage, CloseClass::AppException},
+      {CloseReason::TransportFailed, CloseClass::Local},
+      {CloseReason::VersionMismatch, CloseClass::Remote},
+      {CloseReason::Timeout, CloseClass::Misc},
+      {CloseReason::LinkLost, CloseClass::Misc},
+      {static_cast<CloseReason>(7000), CloseClass::Unknown},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassOf(c.reason), c.expected) << static_cast<unsigned>(c.reason);
+    EXPECT_EQ(CloseReasonFromWord(WordOf(c.reason)), c.reason);
+  }
+  // A disconnect word from a peer that is no code at all reads as no reason.
+  EXPECT_EQ(CloseReasonFromWord(0x10000u), CloseReason::None);
+  EXPECT_EQ(CloseReasonFromWord(0xFFFFFFFFu), CloseReason::None);
 }
 
 TEST(Codec, HelloIsPaddedSoTheWelcomeIsNeverLarger) {

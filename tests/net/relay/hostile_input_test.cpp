@@ -2,6 +2,8 @@
 // exhaustion cost the sender its connection and nobody else anything.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "net/protocol/limits.h"
 #include "net/testing/loopback_rig.h"
 
@@ -17,6 +19,8 @@ struct RawPeer {
   std::vector<TransportEvent> events;
   std::size_t received = 0, receivedBytes = 0;
   bool closed = false;
+  CloseReason closedFor = CloseReason::None;  // the code the transport's disconnect carried
+  std::optional<msg::Closing> closing;  // the relay's closing message, if it sent one
 
   explicit RawPeer(LoopbackRig& rig) : transport(rig.Network().CreateClient()) {
     peer = transport->Connect("loopback", LoopbackRig::kPort);
@@ -28,8 +32,13 @@ struct RawPeer {
       if (e.kind == TransportEvent::Kind::Received) {
         ++received;
         receivedBytes += e.data.size();
+        auto m = DecodeRelayMessage(e.data);
+        if (m.message && std::holds_alternative<msg::Closing>(*m.message)) closing = std::get<msg::Closing>(*m.message);
       }
-      if (e.kind == TransportEvent::Kind::Disconnected) closed = true;
+      if (e.kind == TransportEvent::Kind::Disconnected) {
+        closed = true;
+        closedFor = e.reason;
+      }
     }
   }
   void Send(const ClientMessage& m, Channel ch = Channel::Reliable) {
@@ -63,43 +72,63 @@ TEST(HostileInput, BadMessagesCloseOnlyTheirConnectionWithALoggedReason) {
     Channel channel;
     const char* logged;
     bool hello;
+    CloseReason reason;
   };
+  std::vector<std::uint8_t> otherProtocol;
+  ASSERT_TRUE(Encode(ClientMessage(msg::Hello{.protocol = limits::kProtocolVersion + 1,
+                                              .gameVersion = "v9.0",
+                                              .region = "",
+                                              .playerName = "future",
+                                              .backgroundTimeout = 0}),
+                     otherProtocol));
   std::vector<std::uint8_t> forged;
   ASSERT_TRUE(Encode(
       RelayMessage(msg::RpcCall{.sender = 1, .viewId = 100, .method = "KillPlayer", .args = {}, .serverTime = 0}),
       forged));
   const Case cases[] = {
-      {"garbage", {0xFF, 0x00, 0x13}, Channel::Reliable, "malformed message: unknown message type", true},
+      {"garbage",
+       {0xFF, 0x00, 0x13},
+       Channel::Reliable,
+       "malformed message: unknown message type",
+       true,
+       CloseReason::MalformedMessage},
       {"truncated",
        {static_cast<std::uint8_t>(MsgType::Rpc), 100, 0},
        Channel::Reliable,
        "malformed message: truncated",
-       true},
-      {"forged relay message", forged, Channel::Reliable, "malformed message", true},
+       true,
+       CloseReason::MalformedMessage},
+      {"forged relay message", forged, Channel::Reliable, "malformed message", true, CloseReason::MalformedMessage},
       {"oversized", std::vector<std::uint8_t>(limits::kMaxMessageBytes + 1, 1), Channel::Reliable, "oversized message",
-       true},
+       true, CloseReason::MalformedMessage},
       {"oversized sample", std::vector<std::uint8_t>(limits::kMaxStateBytes + 1, 11), Channel::Unreliable, "oversized",
-       true},
+       true, CloseReason::MalformedMessage},
       {"malformed sample",
        {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 1, 0xEE},
        Channel::Unreliable,
        "malformed message: unknown value type",
-       true},
+       true,
+       CloseReason::MalformedMessage},
       {"sample with trailing bytes",
        {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 0, 0},
        Channel::Unreliable,
        "malformed message: 1 trailing bytes",
-       true},
+       true,
+       CloseReason::MalformedMessage},
       {"sample on the reliable channel",
        {static_cast<std::uint8_t>(MsgType::State), 1, 0, 0, 0, 1, 0, 0, 0, 0},
        Channel::Reliable,
        "wrong channel",
-       true},
+       true,
+       CloseReason::UnexpectedMessage},
+      {"second hello", otherProtocol, Channel::Reliable, "second hello", true, CloseReason::UnexpectedMessage},
       {"anything before hello",
        {static_cast<std::uint8_t>(MsgType::Leave)},
        Channel::Reliable,
        "expected hello",
-       false},
+       false,
+       CloseReason::UnexpectedMessage},
+      {"another protocol", otherProtocol, Channel::Reliable, "not spoken", false, CloseReason::VersionMismatch},
   };
   for (const Case& k : cases) {
     LoopbackRig rig;
@@ -113,6 +142,15 @@ TEST(HostileInput, BadMessagesCloseOnlyTheirConnectionWithALoggedReason) {
     RunWith(rig, raw, 0.2, [] {});
     EXPECT_TRUE(raw.closed) << k.name;
     EXPECT_TRUE(rig.RelayLogged(k.logged)) << k.name;
+    // The code reaches the peer in the disconnect; a welcomed one also reads it with the text.
+    EXPECT_EQ(raw.closedFor, k.reason) << k.name;
+    if (k.hello) {
+      ASSERT_TRUE(raw.closing) << k.name;
+      EXPECT_EQ(raw.closing->reason, k.reason) << k.name;
+      EXPECT_NE(raw.closing->text.find(k.logged), std::string::npos) << k.name << ": " << raw.closing->text;
+    } else {
+      EXPECT_EQ(raw.receivedBytes, 0u) << k.name;  // a stranger is never answered in words
+    }
     // The room goes on.
     ASSERT_TRUE(a->Rpc(100, "Still", RpcTarget::Others, {})) << k.name;
     rig.Run(0.1);
@@ -142,6 +180,7 @@ TEST(HostileInput, FloodingIsLimitedPerConnection) {
   EXPECT_FALSE(a->IsConnected());
   EXPECT_TRUE(rig.RelayLogged("closed: flooding"));
   EXPECT_NE(a.Of<ev::Disconnected>().at(0).cause.find("flooding"), std::string::npos);
+  EXPECT_EQ(a.Of<ev::Disconnected>().at(0).reason, CloseReason::Flooding);
   EXPECT_TRUE(b->InRoom());
 }
 
@@ -156,7 +195,9 @@ TEST(HostileInput, SilentConnectionsAreDroppedAndSlotsAreBounded) {
   rig.Run(0.1);
   EXPECT_EQ(rig.GetRelay().Stats().connections, 3u);  // the rest were refused
   for (auto& s : silent) s->Poll();
-  EXPECT_EQ(std::count_if(silent.begin(), silent.end(), [](auto& s) { return s->closed; }), 2);
+  EXPECT_EQ(std::count_if(silent.begin(), silent.end(),
+                          [](auto& s) { return s->closed && s->closedFor == CloseReason::RelayFull; }),
+            2);
   rig.Run(1.2);
   EXPECT_EQ(rig.GetRelay().Stats().connections, 0u);  // none sent a hello in time
   EXPECT_TRUE(rig.RelayLogged("handshake timed out"));
@@ -164,6 +205,9 @@ TEST(HostileInput, SilentConnectionsAreDroppedAndSlotsAreBounded) {
     s->Poll();
     EXPECT_EQ(s->receivedBytes, 0u);  // nothing was ever answered
   }
+  EXPECT_EQ(std::count_if(silent.begin(), silent.end(),
+                          [](auto& s) { return s->closedFor == CloseReason::HandshakeTimeout; }),
+            3);
 
   // After the handshake, a client that stops answering is dropped; a backgrounded one is kept
   // for its background time-out.
@@ -181,6 +225,7 @@ TEST(HostileInput, SilentConnectionsAreDroppedAndSlotsAreBounded) {
   quiet.Poll();
   away.Poll();
   EXPECT_TRUE(quiet.closed);
+  EXPECT_EQ(quiet.closedFor, CloseReason::Timeout);
   EXPECT_FALSE(away.closed);
   rig.Run(43.0);
   away.Poll();

@@ -1,6 +1,9 @@
 // Lobby, populations, joining, players and the master client, through three or more clients.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 #include "net/testing/loopback_rig.h"
 
 namespace net {
@@ -130,8 +133,71 @@ TEST(Connection, RoundTripAndClockFollowTheRelay) {
   rig.Step();
   EXPECT_EQ(a->State(), ConnectionState::Disconnected);
   EXPECT_EQ(a.Of<ev::Disconnected>().at(0).cause, "disconnected by the client");
+  EXPECT_EQ(a.Of<ev::Disconnected>().at(0).reason, CloseReason::ClientLeft);
   rig.Run(0.5);
   EXPECT_EQ(rig.GetRelay().Stats().connections, 0u);
+  EXPECT_TRUE(rig.RelayLogged("closed by the peer (the client left)"));
+}
+
+TEST(Connection, TheServiceClockStartsWhereNoPeerTakesItForMissing) {
+  LoopbackRig rig;
+  auto& a = rig.AddConnectedClient("A");  // in the relay's first moments
+  EXPECT_GE(rig.GetRelay().Now(), kServiceClockStart);
+  EXPECT_GE(a->ServerTime(), kServiceClockStart);
+  EXPECT_LT(a->ServerTime(), kServiceClockStart + 1);
+  // The game reads it as a float of seconds: the step there stays well under a millisecond.
+  const float read = static_cast<float>(a->ServerTime());
+  EXPECT_LT(std::nextafter(read, 1e9f) - read, 0.001f);
+}
+
+TEST(Connection, ARelayShuttingDownTellsEveryClientWhy) {
+  LoopbackRig rig;
+  auto& inRoom = rig.AddClientInRoom("A", "R");
+  auto& inLobby = rig.AddConnectedClient("B");
+  rig.GetRelay().Shutdown();
+  rig.Run(0.2);
+  for (testing::CoreClient* c : {&inRoom, &inLobby}) {
+    ASSERT_EQ(c->Of<ev::Disconnected>().size(), 1u);
+    EXPECT_EQ(c->Of<ev::Disconnected>()[0].reason, CloseReason::RelayClosing);
+    EXPECT_NE(c->Of<ev::Disconnected>()[0].cause.find("shutting down"), std::string::npos);
+    EXPECT_EQ((*c)->State(), ConnectionState::Disconnected);
+  }
+  EXPECT_EQ(inRoom.Of<ev::LeftRoom>().size(), 1u);
+  EXPECT_EQ(rig.GetRelay().Stats().connections, 0u);
+}
+
+TEST(Connection, ARelayThatFallsSilentIsATimeOut) {
+  LoopbackRig rig;
+  auto& a = rig.AddClientInRoom("A", "R");
+  rig.HaltRelay();
+  rig.Run(a->Settings().timeout + 1);
+  ASSERT_EQ(a.Of<ev::Disconnected>().size(), 1u);
+  EXPECT_EQ(a.Of<ev::Disconnected>()[0].reason, CloseReason::Timeout);
+  EXPECT_FALSE(a->InRoom());
+}
+
+// A transport that cannot open its socket throws from the factory: the attempt fails with a
+// code, instead of the exception leaving the frame.
+TEST(Connection, ATransportThatCannotStartFailsTheConnectionWithACode) {
+  LoopbackRig rig;
+  int attempts = 0;
+  testing::CoreClient& a = rig.AddClient();
+  a->SetTransports([&]() -> std::unique_ptr<Transport> {
+    if (++attempts == 1) throw std::runtime_error("cannot open UDP socket");
+    return nullptr;
+  });
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    ASSERT_TRUE(a->Connect(rig.Settings())) << attempt;
+    rig.Run(0.1);
+    ASSERT_EQ(a.Of<ev::ConnectionFailed>().size(), static_cast<std::size_t>(attempt));
+    EXPECT_EQ(a.Of<ev::ConnectionFailed>().back().reason, CloseReason::TransportFailed);
+    EXPECT_EQ(a->State(), ConnectionState::Disconnected);
+  }
+  EXPECT_NE(a.Of<ev::ConnectionFailed>()[0].cause.find("cannot open UDP socket"), std::string::npos);
+  // With a working transport again, the same client connects.
+  a->SetTransports(rig.Transports());
+  ASSERT_TRUE(a->Connect(rig.Settings()));
+  EXPECT_TRUE(rig.RunUntil([&] { return a->IsConnected(); }));
 }
 
 TEST(Connection, FailsWithACauseWhenNobodyListens) {
@@ -145,6 +211,7 @@ TEST(Connection, FailsWithACauseWhenNobodyListens) {
   EXPECT_EQ(a->State(), ConnectionState::Disconnected);
   ASSERT_EQ(a.Of<ev::ConnectionFailed>().size(), 1u);
   EXPECT_FALSE(a.Of<ev::ConnectionFailed>()[0].cause.empty());
+  EXPECT_EQ(a.Of<ev::ConnectionFailed>()[0].reason, CloseReason::Refused);
 }
 
 }  // namespace

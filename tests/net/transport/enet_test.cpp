@@ -41,11 +41,12 @@ TEST(Enet, ConnectsOnAFreePortAndCarriesBothChannels) {
   EXPECT_EQ(se[0].data, reliable);
   EXPECT_EQ(se[1].channel, Channel::Unreliable);
   EXPECT_EQ(se[1].data, unreliable);
-  // A graceful close from the server reaches the client as a disconnect.
+  // A graceful close from the server reaches the client as a disconnect, with its reason.
   ce.clear();
-  server.Disconnect(toClient);
+  server.Disconnect(toClient, CloseReason::RelayClosing);
   ASSERT_TRUE(Pump(server, client, se, ce, [&] { return !ce.empty(); }));
   EXPECT_EQ(ce[0].kind, TransportEvent::Kind::Disconnected);
+  EXPECT_EQ(ce[0].reason, CloseReason::RelayClosing);
   EXPECT_FALSE(client.Send(toServer, Channel::Reliable, reliable));
 }
 
@@ -75,7 +76,7 @@ TEST(Enet, OneSendReachesManyPeersAndStaleIdsReachNobody) {
     EXPECT_EQ((*events)[0].data, bytes);
   }
   // The first peer goes; a newcomer takes its slot, but the old id must not reach it.
-  server.Disconnect(both[0]);
+  server.Disconnect(both[0], CloseReason::ClientLeft);
   EnetTransport c3(EnetOptions{});
   std::vector<TransportEvent> e3;
   se.clear();
@@ -89,6 +90,32 @@ TEST(Enet, OneSendReachesManyPeersAndStaleIdsReachNobody) {
   EXPECT_FALSE(server.Send(both[0], Channel::Reliable, bytes));
   EXPECT_EQ(server.SendToEach(both, Channel::Reliable, bytes), 1u);
   EXPECT_TRUE(server.Send(se.back().peer, Channel::Reliable, bytes));
+}
+
+// A client closes and goes at once (as a client that connects anew does with its old transport):
+// the close still waiting for what was queued must not die with the socket, or the server keeps
+// the peer until its time-out.
+TEST(Enet, ATransportDestroyedWhileClosingStillSaysGoodbyeWithItsReason) {
+  EnetTransport server(EnetOptions{.bindHost = "127.0.0.1", .port = 0, .listen = true, .maxPeers = 2});
+  auto client = std::make_unique<EnetTransport>(EnetOptions{});
+  std::vector<TransportEvent> se, ce;
+  const PeerId toServer = client->Connect("127.0.0.1", server.LocalPort());
+  ASSERT_TRUE(Pump(server, *client, se, ce, [&] { return !se.empty() && !ce.empty(); }));
+  se.clear();
+  const std::vector<std::uint8_t> last = {7, 7};
+  ASSERT_TRUE(client->Send(toServer, Channel::Reliable, last));  // queued: the close must wait for it
+  client->Disconnect(toServer, CloseReason::ClientLeft);
+  client.reset();
+  const auto start = std::chrono::steady_clock::now();
+  bool gone = false;
+  while (!gone && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+    server.Wait(se, 1);
+    for (const TransportEvent& e : se) gone = gone || e.kind == TransportEvent::Kind::Disconnected;
+  }
+  ASSERT_TRUE(gone) << "the server still holds the peer";
+  EXPECT_EQ(server.ConnectedPeers(), 0u);
+  EXPECT_EQ(se.back().kind, TransportEvent::Kind::Disconnected);
+  EXPECT_EQ(se.back().reason, CloseReason::ClientLeft);
 }
 
 TEST(Enet, RefusesBadAddressesAndPortsInUse) {

@@ -95,12 +95,13 @@ TEST(Loopback, DisconnectArrivesAfterEarlierMessagesAndFullListenerRefuses) {
   EXPECT_EQ(be[0].peer, pb);
   se.clear();
   a->Send(pa, Channel::Reliable, Bytes(1));
-  a->Disconnect(pa);
+  a->Disconnect(pa, CloseReason::Flooding);
   EXPECT_FALSE(a->Send(pa, Channel::Reliable, Bytes(2)));
   run();
   ASSERT_EQ(se.size(), 2u);
   EXPECT_EQ(se[0].kind, TransportEvent::Kind::Received);
   EXPECT_EQ(se[1].kind, TransportEvent::Kind::Disconnected);
+  EXPECT_EQ(se[1].reason, CloseReason::Flooding);  // the closer's reason reaches the far side
   // Destroying a transport disconnects its peers.
   PeerId again = b->Connect("x", 7000);
   run();
@@ -111,6 +112,7 @@ TEST(Loopback, DisconnectArrivesAfterEarlierMessagesAndFullListenerRefuses) {
   run();
   ASSERT_EQ(se.size(), 1u);
   EXPECT_EQ(se[0].kind, TransportEvent::Kind::Disconnected);
+  EXPECT_EQ(se[0].reason, CloseReason::None);
 }
 
 }  // namespace
