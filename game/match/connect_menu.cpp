@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
 #include "engine/store/key_value_store.h"
+#include "game/match/connection_end_text.h"
 #include "game/match/level_entry.h"
 #include "game/match/menu_companion.h"
 #include "game/match/menu_rules.h"
@@ -120,7 +121,7 @@ bool ConnectMenu::ConnectIfDisconnected() {
   settings.backgroundTimeout = kBackgroundTimeoutSeconds;
   if (client.Connect(settings)) return true;
   // Not even the attempt could start (no address, no socket): the same as a failed connection.
-  OnConnectionFailed(client.Core().LastError());
+  OnConnectionFailed(net::ConnectionEnd{.reason = net::CloseReason::BadAddress, .cause = client.Core().LastError()});
   return false;
 }
 
@@ -197,6 +198,18 @@ void ConnectMenu::ShowError(std::string_view text) {
   StopAllRoutines();
 }
 
+void ConnectMenu::BackToMainMenu() {
+  StopAllRoutines();
+  net::NetworkClient& client = Client();
+  if (client.InRoom()) client.LeaveRoom();
+  // The map was never set up, so nothing else would resume the paused message processing.
+  client.ResumeMessages();
+  joinRequested_ = false;
+  Settings().errorText.clear();
+  loadingMap = false;
+  currentWindow = CurrentWindow::Main;
+}
+
 void ConnectMenu::OnJoinedRoom() {
   engine::Engine& e = GetEngine();
   net::NetworkClient& client = Client();
@@ -220,16 +233,18 @@ void ConnectMenu::OnJoinedRoom() {
 
 void ConnectMenu::OnCreateRoomFailed(const std::string& /*reason*/) { ShowError(menu_text::kRoomFailed); }
 void ConnectMenu::OnJoinRoomFailed(const std::string& /*reason*/) { ShowError(menu_text::kRoomFailed); }
-void ConnectMenu::OnConnectionFailed(const std::string& /*cause*/) { ShowError(menu_text::kConnectionProblem); }
+void ConnectMenu::OnConnectionFailed(const net::ConnectionEnd& end) { ShowError(ConnectionFailedText(end.reason)); }
 
 void ConnectMenu::OnSceneLoaded(int buildIndex) {
   EnterLevel(GetEngine(), buildIndex, {roomControllerPrefab, buySpotPrefab}, Object());
 }
 
-void ConnectMenu::OnDisconnected(const std::string& /*cause*/) {
+void ConnectMenu::OnDisconnected(const net::ConnectionEnd& end) {
   // A refresh drops the connection on purpose; a connection lost while the join awaits its
-  // answer is a failure that would otherwise leave the connecting screen up for good.
-  if (joinRequested_) ShowError(menu_text::kConnectionProblem);
+  // answer, or under the connecting screen, is a failure that would otherwise leave that screen
+  // up for good.
+  const bool ours = end.reason == net::CloseReason::ClientLeft;
+  if (joinRequested_ || (loadingMap && !ours)) ShowError(DisconnectedText(end.reason));
 }
 
 }  // namespace game

@@ -33,6 +33,12 @@ inline constexpr std::string_view kConnecting = "Connecting, please wait...";
 inline constexpr std::string_view kUnableToConnect = "Unable to connect to Vantor Server, please try again";
 inline constexpr std::string_view kRoomFailed = "Unable to create / join new room, please try again";
 inline constexpr std::string_view kConnectionProblem = "Connection problem, please try again";
+// Why a connection ended, when the service said so.
+inline constexpr std::string_view kConnectionLost = "Connection to the server lost, please try again";
+inline constexpr std::string_view kServerClosing = "The server is shutting down, please try again later";
+inline constexpr std::string_view kServerFull = "The server is full, please try again later";
+inline constexpr std::string_view kVersionMismatch = "This version of the game cannot play on this server";
+inline constexpr std::string_view kTooManyMessages = "Disconnected for sending too many messages";
 inline constexpr std::string_view kNoRooms = "No rooms created at the moment, be first one to create";
 inline constexpr std::string_view kCredit = "Skarnhold, a small online shooter\nmade by the Skarnhold team";
 inline constexpr std::string_view kCreditsAddress = "https://skarnhold.example/credits";
@@ -108,8 +114,8 @@ class ConnectMenu : public engine::Behaviour<ConnectMenu>, public net::NetworkLi
   void OnJoinedRoom() override;
   void OnCreateRoomFailed(const std::string& reason) override;
   void OnJoinRoomFailed(const std::string& reason) override;
-  void OnConnectionFailed(const std::string& cause) override;
-  void OnDisconnected(const std::string& cause) override;
+  void OnConnectionFailed(const net::ConnectionEnd& end) override;
+  void OnDisconnected(const net::ConnectionEnd& end) override;
 
   // The room options a new room is created with (the lobby-listed keys included).
   static net::RoomOptions MakeRoomOptions(std::string_view mapName, int maxPlayers, std::string_view gameMode,
@@ -121,6 +127,8 @@ class ConnectMenu : public engine::Behaviour<ConnectMenu>, public net::NetworkLi
   // Starts connecting when the client is disconnected; false when even that cannot start.
   bool ConnectIfDisconnected();
   void ShowError(std::string_view text);
+  // The error screen's way back: stops the routines, leaves a room, clears the error.
+  void BackToMainMenu();
   bool HasStoredName() const;
 
   // Windows (connect_menu_windows.cpp).

@@ -10,7 +10,6 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/gui_styles.h"
 #include "game/settings/properties.h"
-#include "net/package/network_client.h"
 
 namespace game {
 namespace {
@@ -78,16 +77,10 @@ void ConnectMenu::DrawLoadingScreen(int centreX, int centreY, int width, int hei
     gui.Label({centreX - 150, centreY - 15, 700, 30}, settings.errorText, style);
     gui.SetColor(engine::Color::White());
   }
-  if (e.ActiveSceneIndex() == 1 && gui.Button({width - 265, height - 45, 250, 30}, "Main Menu")) {
-    StopAllRoutines();
-    net::NetworkClient& client = Client();
-    if (client.InRoom()) client.LeaveRoom();
-    // The map was never set up, so nothing else would resume the paused message processing.
-    client.ResumeMessages();
-    joinRequested_ = false;
-    settings.errorText.clear();
-    loadingMap = false;
-  }
+  // Every error has a way back; so has the connecting screen once a map scene is up, where a
+  // map that cannot be set up would otherwise hold it for good.
+  const bool wayBack = !settings.errorText.empty() || e.ActiveSceneIndex() >= 1;
+  if (wayBack && gui.Button({width - 265, height - 45, 250, 30}, "Main Menu")) BackToMainMenu();
 }
 
 void ConnectMenu::DrawMainWindow(int centreX, int centreY) {

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/method_table.h"
 #include "engine/core/reflect.h"
+#include "game/match/connection_end_text.h"
 #include "game/match/room_companion.h"
 #include "game/match/room_events.h"
 #include "game/match/round_clock.h"
@@ -265,6 +266,10 @@ void RoomController::OnPlayerLeft(const net::Player& player) {
 }
 
 void RoomController::OnLeftRoom() { GetEngine().LoadScene(scene_names::kMenuScene); }
+
+void RoomController::OnDisconnected(const net::ConnectionEnd& end) {
+  if (end.reason != net::CloseReason::ClientLeft) Settings().errorText = std::string(DisconnectedText(end.reason));
+}
 
 std::string RoomController::LocalPlayerName() const {
   const net::NetworkClient& client = Client();

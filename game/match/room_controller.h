@@ -110,6 +110,8 @@ class RoomController : public engine::Behaviour<RoomController>,
   void OnPlayerJoined(const net::Player& player) override;
   void OnPlayerLeft(const net::Player& player) override;
   void OnLeftRoom() override;
+  // The menu scene that leaving loads opens on the error screen, saying why.
+  void OnDisconnected(const net::ConnectionEnd& end) override;
 
   // The local player's name as the room knows it.
   std::string LocalPlayerName() const;

@@ -16,7 +16,7 @@ PeerOptions RelayDown(const std::string& name) {
   return Named(name, options);
 }
 
-TEST(MenuErrors, ARelayThatIsDownShowsTheProblemAndNoWayBackInTheMenuScene) {
+TEST(MenuErrors, ARelayThatIsDownShowsTheProblemAndTheWayBackToTheMainWindow) {
   MatchHarness match;
   Peer& ann = match.AddPeer(RelayDown("Ann"));
   ASSERT_TRUE(match.RunUntilShown(ann, "Play Now", 1));
@@ -32,18 +32,22 @@ TEST(MenuErrors, ARelayThatIsDownShowsTheProblemAndNoWayBackInTheMenuScene) {
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->tint, (engine::Color{1, 0, 0, 1}));
   EXPECT_EQ(ann.SceneIndex(), 0);
-  EXPECT_FALSE(ann.Shows("Main Menu"));
+  EXPECT_TRUE(ann.CanPress("Main Menu"));
   EXPECT_FALSE(ann.Shows("Play Now"));
   EXPECT_FALSE(menu.IsRoutineRunning("JoinCreateRoom"));
   match.Advance(5);
   EXPECT_TRUE(ann.Shows("Connection problem, please try again"));
   EXPECT_FALSE(ann.Shows("Connecting, please wait..."));
 
-  // The error outlives the menu scene: a fresh menu opens on it.
+  // The error outlives the menu scene: a fresh menu opens on it, with the way back.
   ann.Engine().LoadScene(0);
   match.Frames(3);
   EXPECT_TRUE(Menu(ann).loadingMap);
   EXPECT_TRUE(ann.Shows("Connection problem, please try again"));
+  ASSERT_TRUE(match.PressAndRun(ann, "Main Menu"));
+  EXPECT_TRUE(ann.Settings().errorText.empty());
+  EXPECT_FALSE(Menu(ann).loadingMap);
+  EXPECT_TRUE(ann.CanPress("Play Now"));
 }
 
 TEST(MenuErrors, AFailedRefreshKeepsTheListHiddenUntilTheNextRefresh) {
@@ -106,9 +110,28 @@ TEST(MenuErrors, AFullRoomRefusesTheJoinWithTheRoomMessage) {
   EXPECT_FALSE(cid.Net().InRoom());
   EXPECT_TRUE(cid.Logged("Begin joining/creating new room"));
   EXPECT_FALSE(cid.Logged("Done joining/creating new room"));
+  // Not stuck: back to the main window, and from there into the browser again.
+  ASSERT_TRUE(match.PressAndRun(cid, "Main Menu"));
+  ASSERT_TRUE(match.PressAndRun(cid, "Play Now"));
+  EXPECT_TRUE(cid.Shows("Browse Rooms*"));
 }
 
-TEST(MenuErrors, MainMenuIsOfferedOnlyInSceneOneAndLeavesTheRoom) {
+TEST(MenuErrors, AnEmptyRoomNameIsRefusedWithTheRoomMessageAndAWayBack) {
+  MatchHarness match;
+  Peer& ann = match.AddPeer(Named("Ann"));
+  OpenBrowser(match, ann);
+  ASSERT_TRUE(match.PressAndRun(ann, "Create New Room"));
+  ASSERT_TRUE(match.EnterText(ann, 1, ""));
+  ASSERT_TRUE(Menu(ann).roomName.empty());
+  ASSERT_TRUE(match.PressAndRun(ann, "Create"));
+  ASSERT_TRUE(match.RunUntilShown(ann, "Unable to create / join new room, please try again", 5));
+  EXPECT_FALSE(ann.Net().InRoom());
+  ASSERT_TRUE(match.PressAndRun(ann, "Main Menu"));
+  EXPECT_TRUE(ann.CanPress("Play Now"));
+  EXPECT_TRUE(ann.Settings().errorText.empty());
+}
+
+TEST(MenuErrors, MainMenuIsOfferedInEveryMapSceneAndLeavesTheRoom) {
   MatchHarness match;
   Peer& ann = match.AddPeer(Named("Ann"));
   Peer& bob = match.AddPeer(Named("Bob"));
@@ -131,14 +154,14 @@ TEST(MenuErrors, MainMenuIsOfferedOnlyInSceneOneAndLeavesTheRoom) {
   match.Frames(2);
   EXPECT_EQ(bob.SceneIndex(), 2);
   EXPECT_TRUE(bob.Shows("Connecting, please wait..."));
-  EXPECT_FALSE(bob.Shows("Main Menu"));
+  EXPECT_TRUE(bob.CanPress("Main Menu"));
 
   ann.Settings().errorText = "Connection problem, please try again";
   match.Frames(1);
   ASSERT_TRUE(match.PressAndRun(ann, "Main Menu"));
   EXPECT_TRUE(ann.Settings().errorText.empty());
   EXPECT_FALSE(Menu(ann).loadingMap);
-  EXPECT_TRUE(ann.Shows("Create Room"));  // back where the player was
+  EXPECT_TRUE(ann.Shows("Play Now"));  // the main window
   EXPECT_FALSE(ann.Shows("Main Menu"));
   EXPECT_FALSE(ann.Net().MessagesPaused());
   ASSERT_TRUE(match.RunUntil([&] { return !ann.Net().InRoom(); }));
