@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 
 #include "apps/skarnhold/engine_script_target.h"
 #include "apps/skarnhold/room_trace.h"
@@ -52,6 +53,14 @@ class EmbeddedRelay {
   net::Relay relay_;
   Clock::time_point start_;
 };
+
+// The seed of a run without --seed: from the system's entropy, so that phones whose players keep
+// the defaults do not all offer the same player name, room name and masking value.
+std::uint64_t EntropySeed() {
+  std::random_device device;
+  const std::uint64_t high = device(), low = device();
+  return (high << 32) ^ low;
+}
 
 // SIGINT and SIGTERM end the run cleanly; they are taken synchronously between frames.
 class StopSignals {
@@ -129,7 +138,8 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
 
   // --- the peer ---
   engine::EngineOptions engineOptions;
-  engineOptions.seed = options.seed;
+  const std::uint64_t seed = options.seed.value_or(EntropySeed());
+  engineOptions.seed = seed;
   engineOptions.storePath =
       options.memoryStore ? std::string()
                           : (options.storePath.empty() ? engine::KeyValueStore::DefaultPath() : options.storePath);
@@ -140,6 +150,8 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
                                                                     : "info";
     trace.Write(engine.GetTime().time, engine.GetTime().frameCount, "log", {{"level", level}, {"text", line.text}});
   });
+  // Written as text: a 64-bit seed does not fit a JSON number exactly.
+  trace.Write(0, 0, "start", {{"seed", std::to_string(seed)}, {"seedFrom", options.seed ? "option" : "entropy"}});
   engine.GetDisplay().SetScreenSize(options.screenWidth, options.screenHeight);
   content::Install(engine, gameContent);
   game::ServiceConfig& service = engine.Get<game::ServiceConfig>();

@@ -38,7 +38,7 @@ std::string Usage() {
          "options:\n"
          "  --relay HOST:PORT    relay to use (default: start one on loopback, on a free port)\n"
          "  --store PATH|none    persistent store file (default: the user's config directory)\n"
-         "  --seed N             random seed (default 1)\n"
+         "  --seed N             random seed (default: a new one each run, written to the trace)\n"
          "  --frame-time SECS    duration of one frame (default 1/60)\n"
          "  --script PATH        commands to run, one per line\n"
          "  --trace PATH         write a JSON-lines trace ('-': standard output)\n"
@@ -83,7 +83,9 @@ std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, 
       if (v == "none") o.memoryStore = true;
       else o.storePath = v;
     } else if (a == "--seed") {
-      if (!value(v) || !ParseNumber(v, o.seed)) return fail("--seed needs a non-negative integer");
+      std::uint64_t seed = 0;
+      if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs a non-negative integer");
+      o.seed = seed;
     } else if (a == "--frame-time") {
       if (!value(v) || !ParseNumber(v, o.frameSeconds) || !std::isfinite(o.frameSeconds) || o.frameSeconds <= 0 ||
           o.frameSeconds > 1)

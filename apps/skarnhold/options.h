@@ -16,7 +16,7 @@ struct ClientOptions {
   int relayPort = 0;
   std::string storePath;  // empty: the user's config directory
   bool memoryStore = false;  // --store none: keep nothing between runs
-  std::uint64_t seed = 1;
+  std::optional<std::uint64_t> seed;  // none: drawn from the system's entropy at start
   double frameSeconds = 1.0 / 60.0;
   std::string scriptPath;
   std::string tracePath;  // "-" for standard output

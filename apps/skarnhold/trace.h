@@ -1,6 +1,7 @@
 #pragma once
 // The headless driver's trace: one JSON object per line, each with the game time "t" (seconds)
 // and the "frame" it was written in, and a "type":
+//   start   the run's "seed" (text) and where it came from, "seedFrom": "option" or "entropy"
 //   gui     the controls of a GUI pass, written whenever they differ from the last ones written
 //   scene   a scene load: build "index" and "name"
 //   room    changed room properties ("props"), removed keys as null

@@ -61,6 +61,8 @@ bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream&
     const std::string type = Str(line, "type");
     if (type == "gui") {
       lastControls = line.Find("controls");
+    } else if (type == "start") {
+      out << Time(line) << "  start seed " << Str(line, "seed") << " (" << Str(line, "seedFrom") << ")\n";
     } else if (type == "scene") {
       const engine::Data* index = line.Find("index");
       out << Time(line) << "  scene " << (index != nullptr ? index->ToJson() : "?") << " \"" << Str(line, "name")

@@ -35,6 +35,7 @@ TEST(ClientOptions, ReadsEveryHeadlessOption) {
   const auto defaults = Parse({"--headless"});
   ASSERT_TRUE(defaults.has_value());
   EXPECT_TRUE(defaults->relayHost.empty());  // an embedded relay
+  EXPECT_FALSE(defaults->seed.has_value());  // drawn at start
   EXPECT_TRUE(defaults->paced);
   EXPECT_EQ(Parse({"--headless", "--demo"})->mode, ClientOptions::Mode::Demo);
   EXPECT_EQ(Parse({"--help", "--headless"})->mode, ClientOptions::Mode::Help);

@@ -12,6 +12,7 @@ namespace {
 TEST(Trace, WritesOneJsonObjectPerLineAndSummarisesIt) {
   std::ostringstream out;
   TraceWriter trace(&out);
+  trace.Write(0, 0, "start", {{"seed", "18446744073709551615"}, {"seedFrom", "entropy"}});
   trace.Write(0.0166667, 1, "gui",
               {{"controls", engine::Data::List{engine::Data::Table{{"kind", "button"}, {"text", "Play Now"}}}}});
   trace.Write(1.5, 90, "scene", {{"index", 1}, {"name", "Harbour"}});
@@ -20,6 +21,7 @@ TEST(Trace, WritesOneJsonObjectPerLineAndSummarisesIt) {
 
   std::istringstream lines(out.str());
   std::string line;
+  std::getline(lines, line);
   std::getline(lines, line);
   const auto first = engine::Data::Parse(line);
   ASSERT_TRUE(first.has_value()) << line;
@@ -32,6 +34,7 @@ TEST(Trace, WritesOneJsonObjectPerLineAndSummarisesIt) {
   EXPECT_TRUE(SummarizeTrace(out.str(), "peer 1", summary));
   const std::string s = summary.str();
   EXPECT_NE(s.find("== peer 1"), std::string::npos) << s;
+  EXPECT_NE(s.find("start seed 18446744073709551615 (entropy)"), std::string::npos) << s;
   EXPECT_NE(s.find("scene 1 \"Harbour\""), std::string::npos) << s;
   EXPECT_NE(s.find("KillLimit=50"), std::string::npos) << s;
   EXPECT_NE(s.find("MapName=Harbour"), std::string::npos) << s;

@@ -104,6 +104,51 @@ TEST(LobbyEndToEnd, TwoHeadlessClientsMeetInARoomThroughTheRealRelay) {
   fs::remove_all(dir);
 }
 
+// What a run without a script wrote: its seed, and the player name its profile window offered.
+struct Start {
+  std::string seed, seedFrom, offeredName;
+};
+
+Start RunToTheProfileWindow(const fs::path& trace, std::vector<std::string> extra) {
+  std::vector<std::string> args = {CLIENT_PATH,    "--headless", "--store", "none",        "--unpaced",
+                                   "--max-frames", "20",         "--trace", trace.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Child run(args);
+  EXPECT_EQ(run.Wait(30), 0) << run.Output();
+  Start start;
+  for (const engine::Data& line : ReadTrace(trace)) {
+    const std::string type = Str(line, "type");
+    if (type == "start") {
+      start.seed = Str(line, "seed");
+      start.seedFrom = Str(line, "seedFrom");
+    }
+    if (type != "gui" || !start.offeredName.empty()) continue;
+    for (const engine::Data& c : line.Find("controls")->AsList())
+      if (Str(c, "kind") == "TextField" && Str(c, "text").rfind("Player ", 0) == 0) start.offeredName = Str(c, "text");
+  }
+  return start;
+}
+
+// Every phone draws its own seed, so players who keep the defaults do not all offer the same
+// name (nor the same room name); --seed still repeats a run.
+TEST(LobbyEndToEnd, RunsWithoutASeedDrawTheirOwnAndWriteItToTheTrace) {
+  const fs::path dir = fs::temp_directory_path() / ("skarnhold_seed_e2e_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const Start first = RunToTheProfileWindow(dir / "a.jsonl", {});
+  const Start second = RunToTheProfileWindow(dir / "b.jsonl", {});
+  EXPECT_EQ(first.seedFrom, "entropy");
+  EXPECT_FALSE(first.seed.empty());
+  EXPECT_NE(first.seed, second.seed);
+  ASSERT_FALSE(first.offeredName.empty());
+  EXPECT_NE(first.offeredName, second.offeredName);
+
+  const Start again = RunToTheProfileWindow(dir / "c.jsonl", {"--seed", first.seed});
+  EXPECT_EQ(again.seedFrom, "option");
+  EXPECT_EQ(again.seed, first.seed);
+  EXPECT_EQ(again.offeredName, first.offeredName);
+  fs::remove_all(dir);
+}
+
 TEST(LobbyEndToEnd, AFailingScriptFailsTheRunWithItsLine) {
   const fs::path dir = fs::temp_directory_path() / ("skarnhold_lobby_fail_" + std::to_string(getpid()));
   fs::create_directories(dir);
