@@ -201,7 +201,8 @@ void ConnectMenu::ShowError(std::string_view text) {
 void ConnectMenu::BackToMainMenu() {
   StopAllRoutines();
   net::NetworkClient& client = Client();
-  if (client.InRoom()) client.LeaveRoom();
+  if (client.InRoom() && !client.LeaveRoom())
+    GetEngine().GetLog().Warning("The room could not be left: " + client.Core().LastError());
   // The map was never set up, so nothing else would resume the paused message processing.
   client.ResumeMessages();
   joinRequested_ = false;
@@ -220,7 +221,7 @@ void ConnectMenu::OnJoinedRoom() {
   if (e.Scenes().IndexOf(mapName) < 1) {
     // A room whose map this build does not have: say so and leave instead of waiting forever.
     e.GetLog().Warning("The room's map \"" + mapName + "\" is not in this build");
-    client.LeaveRoom();
+    if (!client.LeaveRoom()) e.GetLog().Warning("The room could not be left: " + client.Core().LastError());
     loadingMap = true;
     ShowError(menu_text::kRoomFailed);
     return;

@@ -72,11 +72,13 @@ engine::Routine RoomController::StartUp() {
     if (auto* companion = dynamic_cast<RoomCompanion*>(c.get())) companion->SetRoomController(*this);
   co_await engine::EndOfFrame();
 
-  client.SetLocalPlayerProperties(net::Table{{std::string(props::kKills), net::Value(0)},
-                                             {std::string(props::kDeaths), net::Value(0)},
-                                             {std::string(props::kPing), net::Value(client.RoundTripMs())},
-                                             {std::string(props::kTeam), net::Value(props::team::kNone)},
-                                             {std::string(props::kPlayerHP), net::Value(props::kNoSoldier)}});
+  const bool written =
+      client.SetLocalPlayerProperties(net::Table{{std::string(props::kKills), net::Value(0)},
+                                                 {std::string(props::kDeaths), net::Value(0)},
+                                                 {std::string(props::kPing), net::Value(client.RoundTripMs())},
+                                                 {std::string(props::kTeam), net::Value(props::team::kNone)},
+                                                 {std::string(props::kPlayerHP), net::Value(props::kNoSoldier)}});
+  WarnIfRefused(written, "the player's start");
   RefreshPlayerList();
   life_.Begin();
   hud_.frameRate.Start();
@@ -86,10 +88,12 @@ engine::Routine RoomController::StartUp() {
   if (client.IsMasterClient()) {
     round_.referenceTime = ServerTimeFloat();
     round_.currentGameStatus = props::status::kRunning;
-    client.SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(round_.referenceTime)},
-                                        {std::string(props::kGameStatus), net::Value(props::status::kRunning)},
-                                        {std::string(props::kTeamAScore), net::Value(0)},
-                                        {std::string(props::kTeamBScore), net::Value(0)}});
+    WarnIfRefused(
+        client.SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(round_.referenceTime)},
+                                            {std::string(props::kGameStatus), net::Value(props::status::kRunning)},
+                                            {std::string(props::kTeamAScore), net::Value(0)},
+                                            {std::string(props::kTeamBScore), net::Value(0)}}),
+        "the round's start");
   } else if (room != nullptr) {
     round_.referenceTime = props::ReadReferenceTime(room->properties);
     round_.currentGameStatus = props::ReadGameStatus(room->properties);
@@ -127,7 +131,7 @@ void RoomController::ResetGameStatus(int statusIndex, int winnerActor) {
   }
   // An empty string stands for "no winner"; readers accept only a player reference.
   write.Set(props::kWinningPlayer, winnerActor > 0 ? net::Value(net::PlayerRef{winnerActor}) : net::Value(""));
-  Client().SetRoomProperties(write);
+  WarnIfRefused(Client().SetRoomProperties(write), "the round's status");
 }
 
 engine::Routine RoomController::ResetPlayersKillsDeaths() {
@@ -136,8 +140,9 @@ engine::Routine RoomController::ResetPlayersKillsDeaths() {
   std::vector<std::int32_t> actors;
   for (const net::Player& p : client.Players()) actors.push_back(p.actor);
   for (std::int32_t actor : actors)
-    client.SetPlayerProperties(
-        actor, net::Table{{std::string(props::kKills), net::Value(0)}, {std::string(props::kDeaths), net::Value(0)}});
+    WarnIfRefused(client.SetPlayerProperties(actor, net::Table{{std::string(props::kKills), net::Value(0)},
+                                                               {std::string(props::kDeaths), net::Value(0)}}),
+                  "a player's zeroed score");
 }
 
 void RoomController::FixedUpdate() {
@@ -149,7 +154,9 @@ void RoomController::FixedUpdate() {
     case RoundDecision::StartNextRound: ResetGameStatus(props::status::kRunning, 0); break;
     case RoundDecision::EndRound: EndRound(); break;
     case RoundDecision::WriteReferenceTime:
-      Client().SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(round_.referenceTime)}});
+      WarnIfRefused(Client().SetRoomProperties(
+                        net::Table{{std::string(props::kReferenceTime), net::Value(round_.referenceTime)}}),
+                    "the reference time");
       GetEngine().GetLog().Info("Reference time missing, setting it again");
       break;
   }
@@ -263,6 +270,10 @@ void RoomController::OnPlayerJoined(const net::Player& player) { PostLocalActivi
 void RoomController::OnPlayerLeft(const net::Player& player) {
   PostLocalActivity(player.name + " left room");
   RefreshPlayerList();
+}
+
+void RoomController::WarnIfRefused(bool written, std::string_view what) {
+  if (!written) GetEngine().GetLog().Warning("Not written, " + std::string(what) + ": " + Client().Core().LastError());
 }
 
 void RoomController::OnLeftRoom() { GetEngine().LoadScene(scene_names::kMenuScene); }

@@ -120,6 +120,8 @@ class RoomController : public engine::Behaviour<RoomController>,
   net::NetworkClient& Client() const;
   GameSettings& Settings() const;
   engine::Routine StartUp();
+  // A property write refused before it was sent is logged with what it was for.
+  void WarnIfRefused(bool written, std::string_view what);
   void PostLocalActivity(const std::string& middleText);
   void TakeWinningPlayer(int actor);
   void EndRound();

@@ -23,8 +23,9 @@ void RoomController::PostLocalActivity(const std::string& middleText) { PostActi
 
 void RoomController::ReportKill(const std::string& killedName, const std::string& weaponName, int killedTeam) {
   if (auto* identity = GetComponent<net::NetworkIdentity>())
-    identity->Rpc(std::string(kPostActivityRemote), net::RpcTarget::All, LocalPlayerName(), weaponName, killedName,
-                  life_.ourTeam(), killedTeam);
+    WarnIfRefused(identity->Rpc(std::string(kPostActivityRemote), net::RpcTarget::All, LocalPlayerName(), weaponName,
+                                killedName, life_.ourTeam(), killedTeam),
+                  "the kill report");
 }
 
 void RoomController::RefreshPlayerList() {
@@ -34,7 +35,9 @@ void RoomController::RefreshPlayerList() {
 }
 
 void RoomController::RefreshPing() {
-  Client().SetLocalPlayerProperties(net::Table{{std::string(props::kPing), net::Value(Client().RoundTripMs())}});
+  WarnIfRefused(
+      Client().SetLocalPlayerProperties(net::Table{{std::string(props::kPing), net::Value(Client().RoundTripMs())}}),
+      "the ping");
 }
 
 void RoomController::DoHitDetector(int direction) {

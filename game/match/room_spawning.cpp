@@ -24,8 +24,9 @@ void RoomController::JoinedTeam(int team) {
                                                          : std::string("Spectators");
   const int code = team == props::team::kA || team == props::team::kB ? team : 0;
   if (auto* identity = GetComponent<net::NetworkIdentity>())
-    identity->Rpc(std::string(kPostActivityRemote), net::RpcTarget::All, std::string(), LocalPlayerName() + " joined",
-                  teamName, 0, code);
+    WarnIfRefused(identity->Rpc(std::string(kPostActivityRemote), net::RpcTarget::All, std::string(),
+                                LocalPlayerName() + " joined", teamName, 0, code),
+                  "the team announcement");
 }
 
 void RoomController::SetOurTeam(int team) {

@@ -57,7 +57,8 @@ void LocalLife::Frame() {
 }
 
 void LocalLife::DestroyOurPlayer() {
-  if (engine::GameObject* soldier = ourPlayer_.Get()) Client().Destroy(soldier);
+  if (engine::GameObject* soldier = ourPlayer_.Get(); soldier != nullptr && !Client().Destroy(soldier))
+    host_->GetEngine().GetLog().Warning("Our soldier could not be destroyed: " + Client().Core().LastError());
   ourPlayer_ = nullptr;
 }
 
@@ -88,7 +89,8 @@ void LocalLife::StopCountdown() {
 void LocalLife::WriteTeam(int team, bool withHealth) {
   net::Table write{{std::string(props::kTeam), net::Value(team)}};
   if (withHealth) write.Set(props::kPlayerHP, net::Value(props::kNoSoldier));
-  Client().SetLocalPlayerProperties(write);
+  if (!Client().SetLocalPlayerProperties(write))
+    host_->GetEngine().GetLog().Warning("The team choice was not written: " + Client().Core().LastError());
 }
 
 void LocalLife::PrepareRespawn(int team, bool roundRunning, std::string_view gameMode) {

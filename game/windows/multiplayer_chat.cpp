@@ -37,8 +37,11 @@ void MultiplayerChat::Update() {
 
 void MultiplayerChat::SendChat(const std::string& ourName, const std::string& text, int team, bool isTeamChat) {
   if (!HasChatContent(text)) return;
-  if (auto* identity = GetComponent<net::NetworkIdentity>())
-    identity->Rpc(std::string(kSendChatRemote), net::RpcTarget::All, ourName, text, team, isTeamChat);
+  auto* identity = GetComponent<net::NetworkIdentity>();
+  if (identity != nullptr &&
+      !identity->Rpc(std::string(kSendChatRemote), net::RpcTarget::All, ourName, text, team, isTeamChat))
+    GetEngine().GetLog().Warning("The chat message was not sent: " +
+                                 GetEngine().Get<net::NetworkClient>().Core().LastError());
 }
 
 void MultiplayerChat::SendChatRemote(const std::string& senderName, const std::string& text, int senderTeam,

@@ -75,7 +75,7 @@ void Scoreboard::ScoreboardWindow(int /*windowId*/) {
   if (gui.Button({495, 50, 150, 30}, "Options")) controller->Windows().Open(RoomWindow::Options);
   if (gui.Button({655, 50, 150, 30}, "Leave Room")) {
     controller->Windows().SetLeavingRoom(true);
-    client.LeaveRoom();
+    if (!client.LeaveRoom()) GetEngine().GetLog().Warning("The room could not be left: " + client.Core().LastError());
   }
 
   if (tdm) {

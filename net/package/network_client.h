@@ -40,7 +40,9 @@ class NetworkClient final : public engine::Module {
   const ClientCore& Core() const { return core_; }
 
   // --- connection ---
-  bool Connect(const ClientSettings& settings) { return core_.Connect(settings); }
+  // The bool results below are false when the request is refused here (see Core().LastError()):
+  // nothing was sent.
+  [[nodiscard]] bool Connect(const ClientSettings& settings) { return core_.Connect(settings); }
   void Disconnect() { core_.Disconnect(); }
   ConnectionState State() const { return core_.State(); }
   bool IsConnected() const { return core_.IsConnected(); }
@@ -58,10 +60,10 @@ class NetworkClient final : public engine::Module {
   // --- room and players ---
   void SetPlayerName(std::string name) { core_.SetPlayerName(std::move(name)); }
   const std::string& PlayerName() const { return core_.PlayerName(); }
-  bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+  [[nodiscard]] bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
     return core_.JoinOrCreate(name, options);
   }
-  bool LeaveRoom() { return core_.Leave(); }
+  [[nodiscard]] bool LeaveRoom() { return core_.Leave(); }
   bool InRoom() const { return core_.InRoom(); }
   const RoomState* CurrentRoom() const { return core_.Room(); }
   std::int32_t LocalActor() const { return core_.LocalActor(); }
@@ -70,11 +72,13 @@ class NetworkClient final : public engine::Module {
   const std::vector<Player>& Players() const;
   bool IsMasterClient() const { return core_.IsMaster(); }
   const Player* MasterClient() const { return core_.Room() ? core_.FindPlayer(core_.Room()->master) : nullptr; }
-  bool SetRoomProperties(const Table& changes) { return core_.SetRoomProperties(changes); }
-  bool SetPlayerProperties(std::int32_t actor, const Table& changes) {
+  [[nodiscard]] bool SetRoomProperties(const Table& changes) { return core_.SetRoomProperties(changes); }
+  [[nodiscard]] bool SetPlayerProperties(std::int32_t actor, const Table& changes) {
     return core_.SetPlayerProperties(actor, changes);
   }
-  bool SetLocalPlayerProperties(const Table& changes) { return core_.SetPlayerProperties(core_.LocalActor(), changes); }
+  [[nodiscard]] bool SetLocalPlayerProperties(const Table& changes) {
+    return core_.SetPlayerProperties(core_.LocalActor(), changes);
+  }
 
   // --- processing of incoming messages ---
   void PauseMessages() { core_.Pause(); }
@@ -87,7 +91,7 @@ class NetworkClient final : public engine::Module {
   engine::GameObject* Instantiate(std::string_view templateName, engine::Vec3 position, engine::Quat rotation,
                                   std::uint8_t group = 0, const ValueList& data = {});
   // Destroys a networked object here and on every peer (its owner or the master client only).
-  bool Destroy(engine::GameObject* object);
+  [[nodiscard]] bool Destroy(engine::GameObject* object);
   NetworkIdentity* FindIdentity(std::int32_t viewId) const;
 
   // --- the state stream ---

@@ -22,7 +22,8 @@ class NetworkIdentity : public engine::Behaviour<NetworkIdentity> {
 
   std::int32_t ViewId() const { return viewId_; }
   // Gives a scene object a fixed identity (1 to 999), the same on every peer.
-  bool SetViewId(std::int32_t viewId);
+  // False when the identity is out of range or already taken.
+  [[nodiscard]] bool SetViewId(std::int32_t viewId);
   std::int32_t OwnerActor() const { return owner_; }
   // This peer owns the object (for scene objects: this peer is the master client).
   bool IsMine() const;
@@ -31,14 +32,14 @@ class NetworkIdentity : public engine::Behaviour<NetworkIdentity> {
 
   // A call by name on this object's copies; a call to all runs here at once.
   template <class... Args>
-  bool Rpc(const std::string& method, RpcTarget target, const Args&... args) {
+  [[nodiscard]] bool Rpc(const std::string& method, RpcTarget target, const Args&... args) {
     return SendRpc(method, target, ValueList{ToValue(args)...}, false);
   }
   template <class... Args>
-  bool RpcBuffered(const std::string& method, RpcTarget target, const Args&... args) {
+  [[nodiscard]] bool RpcBuffered(const std::string& method, RpcTarget target, const Args&... args) {
     return SendRpc(method, target, ValueList{ToValue(args)...}, true);
   }
-  bool SendRpc(const std::string& method, RpcTarget target, const ValueList& args, bool buffered);
+  [[nodiscard]] bool SendRpc(const std::string& method, RpcTarget target, const ValueList& args, bool buffered);
 
  private:
   friend class NetworkClient;

@@ -37,9 +37,9 @@ void PeerRig::ConnectAndJoin(engine::Engine& peer, const std::string& playerName
                              const RoomOptions& options) {
   NetworkClient& net = Net(peer);
   net.SetPlayerName(playerName);
-  net.Connect(Settings("v1.0", playerName));
+  if (!net.Connect(Settings("v1.0", playerName))) throw std::runtime_error(net.Core().LastError());
   if (!RunUntil([&] { return net.IsConnected(); })) throw std::runtime_error(playerName + " did not connect");
-  net.JoinOrCreateRoom(room, options);
+  if (!net.JoinOrCreateRoom(room, options)) throw std::runtime_error(net.Core().LastError());
   if (!RunUntil([&] { return net.InRoom(); })) throw std::runtime_error(playerName + " did not join " + room);
 }
 

@@ -16,7 +16,7 @@ engine::Engine& RoomFixture::Join(const std::string& name, const RoomSpec& spec)
 }
 
 void RoomFixture::Leave(engine::Engine& peer) {
-  Net(peer).LeaveRoom();
+  ASSERT_TRUE(Net(peer).LeaveRoom()) << Net(peer).Core().LastError();
   RunUntil([&] { return !Net(peer).InRoom(); });
 }
 
@@ -41,7 +41,8 @@ void RoomFixture::TapKey(engine::Engine& peer, engine::Key key) {
 double RoomFixture::ServerTime(engine::Engine& peer) { return Net(peer).ServerTime(); }
 
 void RoomFixture::SetPlayerInt(engine::Engine& master, std::int32_t actor, std::string_view key, int value) {
-  Net(master).SetPlayerProperties(actor, net::Table{{std::string(key), net::Value(value)}});
+  ASSERT_TRUE(Net(master).SetPlayerProperties(actor, net::Table{{std::string(key), net::Value(value)}}))
+      << Net(master).Core().LastError();
 }
 
 }  // namespace game::testing

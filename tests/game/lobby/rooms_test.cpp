@@ -135,7 +135,7 @@ TEST(Rooms, ConnectToARoomThatClosedMeanwhileCreatesOneOfThatName) {
   ASSERT_EQ(Menu(bob).availableRooms.size(), 1u);
   ASSERT_TRUE(match.PressAndRun(bob, "Short Lived"));
 
-  ann.Net().LeaveRoom();  // the room empties and closes
+  ASSERT_TRUE(ann.Net().LeaveRoom());  // the room empties and closes
   match.Advance(1);
   ASSERT_TRUE(match.PressAndRun(bob, "Connect"));
   ASSERT_TRUE(match.RunUntil([&] { return InMap(bob); }));

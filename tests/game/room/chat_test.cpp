@@ -24,7 +24,7 @@ class ChatTest : public RoomFixture {
                       bool teamChat) {
     net::NetworkIdentity* identity = Rc(peer).GetComponent<net::NetworkIdentity>();
     if (identity == nullptr) throw std::runtime_error("no network identity on the round controller");
-    identity->Rpc("SendChatRemote", net::RpcTarget::All, claimedName, text, team, teamChat);
+    EXPECT_TRUE(identity->Rpc("SendChatRemote", net::RpcTarget::All, claimedName, text, team, teamChat));
   }
   static std::vector<std::string> Texts(engine::Engine& peer) {
     std::vector<std::string> out;
@@ -123,9 +123,9 @@ TEST_F(ChatTest, ButtonsHideBehindMenusAndTheBannerShowsTheResult) {
   EXPECT_TRUE(Shows(a, "Team Chat"));
   Press(a, "Scoreboard");
   EXPECT_TRUE(Rc(a).Windows().IsOpen(RoomWindow::Scoreboard));
-  Net(a).SetRoomProperties(net::Table{{std::string(props::kTeamBScore), net::Value(3)}});
+  EXPECT_TRUE(Net(a).SetRoomProperties(net::Table{{std::string(props::kTeamBScore), net::Value(3)}}));
   const float start = static_cast<float>(ServerTime(a)) - 598.5f;
-  Net(a).SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(start)}});
+  EXPECT_TRUE(Net(a).SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(start)}}));
   ASSERT_TRUE(RunUntil([&] { return Rc(a).Round().currentGameStatus != 0; }, 3));
   Run(2.1);
   const engine::GuiDrawCommand* banner = nullptr;

@@ -21,8 +21,8 @@ TEST_F(RoundTest, ClockShowsTenMinutesAtStartAndRoundsSecondsUp) {
   for (engine::Engine* p : {&b, &c}) EXPECT_FLOAT_EQ(Rc(*p).Round().referenceTime, Rc(a).Round().referenceTime);
 
   // Shift the round's start so that 541.5 s have passed: 58.5 s are left.
-  Net(a).SetRoomProperties(
-      net::Table{{std::string(props::kReferenceTime), net::Value(static_cast<float>(ServerTime(a) - 541.5))}});
+  EXPECT_TRUE(Net(a).SetRoomProperties(
+      net::Table{{std::string(props::kReferenceTime), net::Value(static_cast<float>(ServerTime(a) - 541.5))}}));
   Run(0.2);
   for (engine::Engine* p : {&a, &b, &c}) {
     const float left = Rc(*p).Round().currentRoundTime;
@@ -45,7 +45,7 @@ TEST_F(RoundTest, MasterReplacesAMissingReferenceTime) {
   engine::Engine& b = Join("Ben");
   for (const float bad : {0.0f, -5.0f}) {
     a.GetLog().Clear();
-    Net(a).SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(bad)}});
+    EXPECT_TRUE(Net(a).SetRoomProperties(net::Table{{std::string(props::kReferenceTime), net::Value(bad)}}));
     ASSERT_TRUE(RunUntil([&] { return !(Rc(b).Round().referenceTime >= 1); }, 2)) << bad;
     ASSERT_TRUE(RunUntil([&] { return Rc(b).Round().referenceTime >= 1; }, 2)) << bad;
     EXPECT_TRUE(a.GetLog().Contains("Reference time missing, setting it again")) << bad;
@@ -110,8 +110,8 @@ namespace {
 void LeaveSeconds(RoomFixture& f, engine::Engine& master, float length, float left) {
   (void)f;
   const float start = static_cast<float>(master.Get<net::NetworkClient>().ServerTime()) - (length - left);
-  master.Get<net::NetworkClient>().SetRoomProperties(
-      net::Table{{std::string(props::kReferenceTime), net::Value(start)}});
+  EXPECT_TRUE(master.Get<net::NetworkClient>().SetRoomProperties(
+      net::Table{{std::string(props::kReferenceTime), net::Value(start)}}));
 }
 
 class RoundEndTest : public RoomFixture {
@@ -129,8 +129,8 @@ class RoundEndTest : public RoomFixture {
 
 TEST_F(RoundEndTest, TdmEqualScoresEndWithoutAWinner) {
   JoinThree({});
-  Net(Master()).SetRoomProperties(
-      net::Table{{std::string(props::kTeamAScore), net::Value(4)}, {std::string(props::kTeamBScore), net::Value(4)}});
+  EXPECT_TRUE(Net(Master()).SetRoomProperties(
+      net::Table{{std::string(props::kTeamAScore), net::Value(4)}, {std::string(props::kTeamBScore), net::Value(4)}}));
   EndRoundNow();
   for (engine::Engine* p : peers) {
     EXPECT_EQ(Rc(*p).Round().currentGameStatus, props::status::kNoTeamWinner);
@@ -141,8 +141,8 @@ TEST_F(RoundEndTest, TdmEqualScoresEndWithoutAWinner) {
 
 TEST_F(RoundEndTest, TdmTeamBAheadWins) {
   JoinThree({});
-  Net(Master()).SetRoomProperties(
-      net::Table{{std::string(props::kTeamAScore), net::Value(2)}, {std::string(props::kTeamBScore), net::Value(5)}});
+  EXPECT_TRUE(Net(Master()).SetRoomProperties(
+      net::Table{{std::string(props::kTeamAScore), net::Value(2)}, {std::string(props::kTeamBScore), net::Value(5)}}));
   EndRoundNow();
   for (engine::Engine* p : peers) EXPECT_EQ(Rc(*p).Round().currentGameStatus, props::status::kTeamBWon);
 }
@@ -205,7 +205,7 @@ TEST_F(RoundEndTest, PauseEndsInANewRoundWithEverythingZeroed) {
     SetPlayerInt(Master(), Net(*p).LocalActor(), props::kKills, 3);
     SetPlayerInt(Master(), Net(*p).LocalActor(), props::kDeaths, 2);
   }
-  Net(Master()).SetRoomProperties(net::Table{{std::string(props::kTeamAScore), net::Value(6)}});
+  EXPECT_TRUE(Net(Master()).SetRoomProperties(net::Table{{std::string(props::kTeamAScore), net::Value(6)}}));
   EndRoundNow();
   // The round's end removes the soldiers everywhere and shows the welcome camera.
   for (engine::Engine* p : peers) {

@@ -136,7 +136,7 @@ TEST_F(Peers, NetworkedObjectsComeFromTemplatesEverywhereAndGoWithTheirOwner) {
     EXPECT_NE(copy->Object().GetComponent<Mover>(), nullptr);
   }
   // B leaves: its soldier goes from every peer.
-  PeerRig::Net(*b).LeaveRoom();
+  EXPECT_TRUE(PeerRig::Net(*b).LeaveRoom());
   rig.Run(0.2);
   for (engine::Engine* p : {a, b, c}) EXPECT_EQ(PeerRig::Net(*p).FindIdentity(id), nullptr);
   EXPECT_EQ(a->FindObject("Soldier"), nullptr);
@@ -201,10 +201,10 @@ TEST_F(Peers, ListenersHearEveryChangeAndDestroyedOnesAreSkipped) {
   JoinAll();
   a->Destroy(&gone.Object());
   rig.Run(0.1);
-  PeerRig::Net(*a).SetRoomProperties(Table{{"GameStatus", 1}});
+  EXPECT_TRUE(PeerRig::Net(*a).SetRoomProperties(Table{{"GameStatus", 1}}));
   EXPECT_TRUE(wa.Saw("room {GameStatus=i:1}"));  // the writer hears it at once
-  PeerRig::Net(*c).SetRoomProperties(Table{{"GameStatus", 2}});  // not the master: refused
-  PeerRig::Net(*b).SetLocalPlayerProperties(Table{{"Team", 2}});
+  EXPECT_TRUE(PeerRig::Net(*c).SetRoomProperties(Table{{"GameStatus", 2}}));  // not the master: refused
+  EXPECT_TRUE(PeerRig::Net(*b).SetLocalPlayerProperties(Table{{"Team", 2}}));
   rig.Run(0.2);
   EXPECT_TRUE(wc.Saw("room {GameStatus=i:1}"));
   EXPECT_TRUE(wc.Saw("room {GameStatus=i:2}"));  // its own optimistic copy...
@@ -214,7 +214,7 @@ TEST_F(Peers, ListenersHearEveryChangeAndDestroyedOnesAreSkipped) {
   EXPECT_EQ(roomOfC->properties.GetInt("GameStatus"), 1);  // ...put back
   EXPECT_TRUE(wa.Saw("player B {Team=i:2}"));
   EXPECT_TRUE(wa.Saw("player joined B"));
-  PeerRig::Net(*a).LeaveRoom();
+  EXPECT_TRUE(PeerRig::Net(*a).LeaveRoom());
   rig.Run(0.2);
   EXPECT_TRUE(wa.Saw("left"));
   EXPECT_TRUE(wc.Saw("player left A"));
@@ -235,7 +235,7 @@ TEST_F(Peers, PausedPeerGetsCallsOnTheFixedIdentityOnlyOnceItExists) {
   Watcher& wb = AddWatcher(*b);
   wb.pauseOnJoin = true;
   rig.ConnectAndJoin(*b, "B", "R");
-  controller->GetComponent<NetworkIdentity>()->Rpc("Rename", RpcTarget::Others, std::string("second"));
+  EXPECT_TRUE(controller->GetComponent<NetworkIdentity>()->Rpc("Rename", RpcTarget::Others, std::string("second")));
   rig.Run(0.5);
   ASSERT_TRUE(PeerRig::Net(*b).MessagesPaused());
   // B's map loads: its controller takes identity 100, then resumes, as the round controller does.
