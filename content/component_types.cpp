@@ -3,6 +3,7 @@
 #include "engine/core/object_template.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_scene.h"
+#include "game/ambience/ambience_types.h"
 #include "game/match/match_types.h"
 #include "game/player/player_types.h"
 #include "game/windows/window_types.h"
@@ -14,6 +15,7 @@ void RegisterComponentTypes(engine::ComponentTypes& types) {
   engine::RegisterPhysicsTypes(types);
   engine::RegisterRenderTypes(types);
   types.Register<net::NetworkIdentity>("NetworkIdentity");
+  game::RegisterAmbienceTypes(types);
   game::RegisterMatchTypes(types);
   game::RegisterPlayerTypes(types);
   game::RegisterWindowTypes(types);

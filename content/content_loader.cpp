@@ -40,9 +40,10 @@ std::optional<engine::Data> ParseFile(const std::string& directory, const std::s
 bool ReadObjectScene(const engine::Data& d, const std::string& what, const engine::ComponentTypes* types,
                      ObjectScene& scene, std::string* error) {
   DataReader r{what};
-  if (!r.ExpectTable(d, {}, {"name", "objects"})) return Fail(error, r.Error());
+  if (!r.ExpectTable(d, {}, {"name", "backdrop", "objects"})) return Fail(error, r.Error());
   scene.name = r.String(d, {}, "name", true);
   if (r.Ok() && scene.name.empty()) r.Fail("name", "must not be empty");
+  scene.backdrop = r.String(d, {}, "backdrop", false);
   const engine::Data::List& objects = r.List(d, {}, "objects", true);
   if (!r.Ok()) return Fail(error, r.Error());
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -223,7 +224,7 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   for (const std::string& file : mapFiles) {
     auto data = ParseFile(directory, file, error);
     if (!data) return nullptr;
-    auto map = ReadMap(*data, file, error);
+    auto map = ReadMap(*data, file, error, types);
     if (!map) return nullptr;
     if (!sceneNames.insert(map->name).second)
       return fail(file + ": name: another scene is already called \"" + map->name + "\"");
@@ -276,6 +277,11 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
     if (!CheckRenderers(*content, content->templates[i].root, templateFiles[i] + ": " + content->templates[i].name,
                         error))
       return nullptr;
+  for (const MapData& map : content->maps)
+    for (const engine::ObjectSpec& object : map.objects)
+      if (!CheckRenderers(*content, object, map.name + ": " + object.name, error)) return nullptr;
+  if (!content->menu.backdrop.empty() && content->FindMap(content->menu.backdrop) == nullptr)
+    return fail(menuFile + ": backdrop: no map is called \"" + content->menu.backdrop + "\"");
   return content;
 }
 

@@ -18,6 +18,9 @@ namespace content {
 // The menu scene, or any other scene made of objects only.
 struct ObjectScene {
   std::string name;
+  // A map whose geometry, lighting and objects are built behind the scene's own objects (drawn
+  // only: no colliders, no reference points); empty for none.
+  std::string backdrop;
   std::vector<engine::ObjectSpec> objects;
 };
 

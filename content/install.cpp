@@ -39,7 +39,11 @@ void Install(engine::Engine& engine, std::shared_ptr<const GameContent> content)
   RegisterComponentTypes(engine.Types());
   for (const engine::ObjectTemplate& t : content->templates) engine.Templates().Add(t);
   const GameContent* c = content.get();
-  engine.Scenes().Add({c->menu.name, [c](engine::Engine& e) { BuildObjectScene(e, c->menu); }});
+  engine.Scenes().Add({c->menu.name, [c](engine::Engine& e) {
+                         if (const MapData* backdrop = c->FindMap(c->menu.backdrop))
+                           BuildBackdrop(e, *backdrop, c->surfaces);
+                         BuildObjectScene(e, c->menu);
+                       }});
   for (const MapData& map : c->maps) {
     const MapData* m = &map;
     engine.Scenes().Add({map.name, [m, c](engine::Engine& e) { BuildMap(e, *m, c->surfaces); }});

@@ -1,9 +1,12 @@
 #pragma once
 // A map as its data file describes it: static geometry and the named reference points that
 // level entry looks for.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/data.h"
+#include "engine/core/object_template.h"
 #include "engine/math/types.h"
 
 namespace content {
@@ -36,6 +39,8 @@ struct MapLook {
   engine::Vec3 sunRotation{50, -30, 0};
   engine::Color sunColor{1, 0.96f, 0.88f, 1};
   float sunIntensity = 1;
+  // The fields of a day and night cycle that turns the sun; none keeps the sun where it is.
+  std::optional<engine::Data> cycle;
 };
 
 struct MapData {
@@ -50,6 +55,8 @@ struct MapData {
   std::vector<MapPoint> buySpots;
   std::vector<MapPoint> spawnPoints;
   MapLook look;
+  // Further objects of the map, described as a scene's are (lamps, light walls).
+  std::vector<engine::ObjectSpec> objects;
 };
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/data_reader.h"
+#include "content/object_reader.h"
 #include "engine/core/data.h"
 #include "engine/math/mathf.h"
 
@@ -89,12 +90,16 @@ MapLook ReadLook(DataReader& r, const engine::Data& d) {
   }
   if (const engine::Data* sun = d.Find("sun"); sun != nullptr && r.Ok()) {
     const std::string sunPath = DataReader::Join(path, "sun");
-    if (r.ExpectTable(*sun, sunPath, {"rotation", "color", "intensity"})) {
+    if (r.ExpectTable(*sun, sunPath, {"rotation", "color", "intensity", "cycle"})) {
       look.sunRotation = r.Vec3(*sun, sunPath, "rotation", false, look.sunRotation);
       look.sunColor = r.Color(*sun, sunPath, "color", false, look.sunColor);
       look.sunIntensity = static_cast<float>(r.Number(*sun, sunPath, "intensity", false, look.sunIntensity));
       if (r.Ok() && !(look.sunIntensity >= 0 && look.sunIntensity <= 8))
         r.Fail(DataReader::Join(sunPath, "intensity"), "must be 0 to 8");
+      if (const engine::Data* cycle = sun->Find("cycle"); cycle != nullptr && r.Ok()) {
+        if (cycle->IsTable()) look.cycle = *cycle;
+        else r.Fail(DataReader::Join(sunPath, "cycle"), "expected an object");
+      }
     }
   }
   return look;
@@ -112,12 +117,13 @@ std::vector<T> ReadList(DataReader& r, const engine::Data& d, std::string_view k
 
 }  // namespace
 
-std::optional<MapData> ReadMap(const engine::Data& d, std::string_view what, std::string* error) {
+std::optional<MapData> ReadMap(const engine::Data& d, std::string_view what, std::string* error,
+                               const engine::ComponentTypes* types) {
   DataReader r{std::string(what)};
   MapData map;
   if (r.ExpectTable(d, {},
                     {"name", "preview", "previewCeiling", "boxes", "slopes", "ladders", "welcomeCamera", "buySpots",
-                     "spawnPoints", "look"})) {
+                     "spawnPoints", "look", "objects"})) {
     map.name = r.String(d, {}, "name", true);
     if (r.Ok() && map.name.empty()) r.Fail("name", "must not be empty");
     map.preview = r.String(d, {}, "preview", false);
@@ -146,6 +152,17 @@ std::optional<MapData> ReadMap(const engine::Data& d, std::string_view what, std
         r, d, "spawnPoints", "",
         [&](const engine::Data& e, const std::string& p, const std::string& n) { return ReadPoint(r, e, p, n, true); });
     if (const engine::Data* look = r.Ok() ? d.Find("look") : nullptr) map.look = ReadLook(r, *look);
+    const engine::Data::List& objects = r.List(d, {}, "objects", false);
+    for (std::size_t i = 0; i < objects.size() && r.Ok(); ++i) {
+      std::string objectError;
+      auto described =
+          ReadObject(objects[i], std::string(what) + ": " + DataReader::Index("objects", i), types, &objectError);
+      if (!described) {
+        if (error != nullptr) *error = objectError;
+        return std::nullopt;
+      }
+      map.objects.push_back(std::move(*described));
+    }
   }
   if (!r.Ok()) {
     if (error != nullptr) *error = r.Error();
@@ -154,14 +171,15 @@ std::optional<MapData> ReadMap(const engine::Data& d, std::string_view what, std
   return map;
 }
 
-std::optional<MapData> ParseMap(std::string_view json, std::string_view what, std::string* error) {
+std::optional<MapData> ParseMap(std::string_view json, std::string_view what, std::string* error,
+                                const engine::ComponentTypes* types) {
   std::string parseError;
   std::optional<engine::Data> data = engine::Data::Parse(json, &parseError);
   if (!data) {
     if (error != nullptr) *error = std::string(what) + ": " + parseError;
     return std::nullopt;
   }
-  return ReadMap(*data, what, error);
+  return ReadMap(*data, what, error, types);
 }
 
 }  // namespace content

@@ -140,7 +140,8 @@ TEST_F(InstalledGame, EveryBoxIsDrawnInTheLookOfItsTagUnderTheMapsSkyFogAndSun) 
   EXPECT_EQ(lighting->skyColor, map.look.sky);
   EXPECT_EQ(lighting->fog.enabled, map.look.fog);
   EXPECT_EQ(lighting->fog.end, map.look.fogEnd);
-  ASSERT_EQ(render.LightCount(), 1u);
+  engine_->Step(1.0 / 60);  // the map's objects start
+  ASSERT_EQ(render.LightCount(), 1u);  // the sun: the moon is down and the lamps are out in the afternoon
 
   // From the welcome camera: ground and walls drawn, few batches for many boxes, the sky as the
   // clear colour.
@@ -154,7 +155,7 @@ TEST_F(InstalledGame, EveryBoxIsDrawnInTheLookOfItsTagUnderTheMapsSkyFogAndSun) 
   const engine::RenderView& v = list.views[0];
   EXPECT_EQ(v.clearColor, map.look.sky);
   EXPECT_GE(v.instances.size(), map.boxes.size() / 2);
-  EXPECT_LE(v.opaque.size(), 3u);
+  EXPECT_LE(v.opaque.size(), 4u);  // the three surfaces, and the lamps' heads
   EXPECT_TRUE(list.fog.enabled);
   ASSERT_EQ(list.lights.size(), 1u);
   EXPECT_EQ(list.lights[0].kind, engine::RenderLight::Kind::Directional);
@@ -211,7 +212,7 @@ TEST_F(InstalledGame, TheMenuAndTheRoomControllerBringTheirMainCameras) {
   engine::RenderScene& render = engine_->Get<engine::RenderScene>();
   ASSERT_NE(render.MainCamera(), nullptr);
   EXPECT_EQ(render.MainCamera()->Object().Name(), "MenuCamera");
-  EXPECT_EQ(render.MainCamera()->clearMode, engine::ClearMode::SolidColor);
+  EXPECT_EQ(render.MainCamera()->clearMode, engine::ClearMode::Sky);  // the backdrop's sky
   // Level entry puts the round controller at the map's welcome camera point: the menu's camera went
   // with its scene, the round controller's welcome camera took over.
   Load(1);
