@@ -69,7 +69,7 @@ TEST_F(AmbienceScenes, TheHarboursSunTurnsAndItsLampsLightAtDusk) {
   const auto cycles = All<game::DayNightCycle>();
   ASSERT_EQ(cycles.size(), 1u);
   game::DayNightCycle& cycle = *cycles.front();
-  EXPECT_FLOAT_EQ(cycle.dayLength, 1200);
+  EXPECT_FLOAT_EQ(cycle.dayLength, 1800);
   ASSERT_NE(cycle.moon.Get(), nullptr);
   const auto lamps = All<game::DuskLamp>();
   ASSERT_GE(lamps.size(), 3u);

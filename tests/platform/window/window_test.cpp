@@ -122,6 +122,28 @@ TEST_F(Window, MenuShowsTheSkinAndItsText) {
   EXPECT_EQ(BrightPixels(*shot, leftFrom, leftTo, 200), 0);
 }
 
+TEST_F(Window, TheMenuFliesOverTheHarbourBehindItsWindows) {
+  // Two runs alike but for their length, a second apart on the flying camera's path.
+  const char* frames[] = {"30", "90"};
+  std::optional<Image> shots[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string png = Path("flight" + std::to_string(i) + ".png");
+    Child client(Client({"--max-frames", frames[i], "--no-sound", "--screenshot", png}));
+    ASSERT_EQ(client.Wait(240), 0) << client.Output();
+    shots[i] = LoadPng(png);
+    ASSERT_TRUE(shots[i].has_value());
+  }
+  // The windows stand still; the harbour behind them moves.
+  int moved = 0, total = 0;
+  for (int y = 0; y < kWindowH; y += 2) {
+    for (int x = 0; x < kWindowW; x += 2, ++total) moved += Near(shots[0]->At(x, y), shots[1]->At(x, y), 8) ? 0 : 1;
+  }
+  EXPECT_GT(moved, total / 20) << moved << " of " << total << " sampled pixels changed";
+  // The backdrop is drawn: not the old plain menu background everywhere behind the windows.
+  const engine::Vec3 plain = Bytes({0.04f, 0.06f, 0.08f});
+  EXPECT_LT(ShareNear(*shots[1], {0, 0}, {static_cast<float>(kWindowW), 40}, plain, 6), 0.5f);
+}
+
 TEST_F(Window, AMapShowsItsSkyAndLitGroundFromTheWelcomeCamera) {
   const std::string script = WriteScript(
       "waitfor \"Player Profile\" 60\n"
