@@ -3,9 +3,6 @@
 // switches.
 #include <gtest/gtest.h>
 
-#include "content/component_types.h"
-#include "content/content_loader.h"
-#include "content/install.h"
 #include "content/scene_builder.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
@@ -17,34 +14,18 @@
 #include "game/ambience/dusk_lamp.h"
 #include "game/ambience/flying_camera.h"
 #include "game/ambience/light_wall.h"
+#include "tests/content/scenes/installed_game.h"
 
 namespace content {
 namespace {
 
-class AmbienceScenes : public ::testing::Test {
+class AmbienceScenes : public InstalledGame {
  protected:
-  void SetUp() override {
-    engine::ComponentTypes types;
-    RegisterComponentTypes(types);
-    std::string error;
-    content_ = LoadContent(DefaultContentDirectory(), &types, &error);
-    ASSERT_NE(content_, nullptr) << error;
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.echoLog = false});
-    Install(*engine_, content_);
-  }
-  void Load(std::string_view name) {
-    engine_->LoadScene(engine_->Scenes().IndexOf(name));
-    engine_->Step(1.0 / 60);
-  }
-  void Run(double seconds) { engine_->AdvanceSeconds(seconds, 1.0 / 60); }
   template <class T>
   std::vector<T*> All() {
     return engine_->FindObjectsOfType<T>();
   }
-  std::shared_ptr<const GameContent> content_;
-  std::unique_ptr<engine::Engine> engine_;
 };
-
 TEST_F(AmbienceScenes, TheMenuFliesItsCameraOverTheHarbourWithNothingToCollideWith) {
   Load("Menu");
   engine::Camera* camera = engine_->Get<engine::RenderScene>().MainCamera();

@@ -20,30 +20,10 @@
 #include "game/match/connect_menu.h"
 #include "game/windows/options_settings.h"
 #include "game/windows/setup_gui_styles.h"
+#include "tests/content/scenes/installed_game.h"
 
 namespace content {
 namespace {
-
-class InstalledGame : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine::ComponentTypes types;
-    RegisterComponentTypes(types);
-    std::string error;
-    content_ = LoadContent(DefaultContentDirectory(), &types, &error);
-    ASSERT_NE(content_, nullptr) << error;
-    engine::EngineOptions options;
-    options.echoLog = false;
-    engine_ = std::make_unique<engine::Engine>(options);
-    Install(*engine_, content_);
-  }
-  void Load(int index) {
-    engine_->LoadScene(index);
-    engine_->Step(1.0 / 60);
-  }
-  std::shared_ptr<const GameContent> content_;
-  std::unique_ptr<engine::Engine> engine_;
-};
 
 TEST_F(InstalledGame, ScenesAreTheMenuThenTheMaps) {
   const engine::SceneList& scenes = engine_->Scenes();
