@@ -19,6 +19,7 @@ using engine::Vec3;
 using engine::math::Lerp;
 
 const Vec3 kZero(0, 0, 0);
+constexpr std::string_view kMoveCameraCrouch = "MoveCameraCrouch";
 
 // The stick as the controller takes it: each axis within -1..1.
 engine::Vec2 Stick(engine::Vec2 raw) {
@@ -59,8 +60,6 @@ void FPSController::Awake() {
 void FPSController::Start() {
   MeasureLowestSurface();
   if (!pn) pn = GetComponent<SoldierDamage>();
-  // A jump asked for before this soldier lived (while dead, or in a window) is not carried out.
-  Settings(GetEngine()).input.ConsumeJump();
 }
 
 void FPSController::MeasureLowestSurface() {
@@ -191,7 +190,8 @@ void FPSController::OnGround(bool menuOpened, float dt) {
   if (settings.input.ConsumeJump() && !menuOpened) {
     if (isCrouching) {
       isCrouching = false;
-      StartRoutine(MoveCameraCrouch(), "MoveCameraCrouch");
+      StopRoutine(kMoveCameraCrouch);
+      StartRoutine(MoveCameraCrouch(), std::string(kMoveCameraCrouch));
     } else {
       moveDirection.y = jumpSpeed;
     }

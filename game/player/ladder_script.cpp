@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "game/player/fps_controller.h"
+#include "game/player/soldier_ownership.h"
 
 namespace game {
 
@@ -11,7 +12,7 @@ void LadderScript::Awake() {
 }
 
 FPSController* LadderScript::ControllerOf(engine::Collider& other) {
-  if (!other.Object().CompareTag("Player")) return nullptr;
+  if (!other.Object().CompareTag(kLocalSoldierTag)) return nullptr;
   if (FPSController* known = fc.Get()) return known;
   FPSController* found = other.Object().GetComponent<FPSController>();
   if (found != nullptr) fc = found;

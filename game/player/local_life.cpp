@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/player/spawn_choice.h"
+#include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "game/settings/property_readers.h"
 #include "net/package/network_client.h"
@@ -152,6 +153,7 @@ void LocalLife::SpawnPlayer(int team, std::string_view gameMode) {
     } else if (engine::GameObject* soldier = Client().Instantiate(playerPrefab, point->GetTransform().Position(),
                                                                   point->GetTransform().Rotation(), 0)) {
       ourPlayer_ = soldier;
+      Settings(engine).input.DropOneShotRequests();
       // The buy menu's choice is applied to the new soldier here once the buy menu exists.
       if (engine::GameObject* camera = welcomeCamera.Get()) camera->SetActive(false);
       AimDeathCamera(nullptr);

@@ -8,7 +8,19 @@
 
 #include "engine/core/component.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace game {
+
+class FPSController;
+
+// The tag only the local player's soldier bears.
+inline constexpr std::string_view kLocalSoldierTag = "Player";
+
+// The local player's soldier on this peer (its movement controller), or none.
+FPSController* FindLocalSoldier(const engine::Engine& engine);
 
 class SoldierOwnership : public engine::Behaviour<SoldierOwnership> {
  public:

@@ -10,6 +10,9 @@
 //   into 1..3 when it reads it, and selects the slot when the value changes.
 // While an in-room window holds the input (`menuOpened`), movement and look read as zero; the
 // requests are kept, and their consumers decide (they stop acting on input while it is set).
+// Each spawn of the local soldier drops the one-shot requests, so a tap made while dead or in a
+// window does not act on the new soldier; a jump asked for in the air or on a ladder still waits
+// for the ground.
 #include "engine/math/types.h"
 
 namespace game {
@@ -46,6 +49,8 @@ class PlayerInput {
   bool ConsumeReload() { return Take(mobileReloading_); }
   bool ConsumeAim() { return Take(mobileAiming_); }
   bool ConsumeJump() { return Take(mobileJumping_); }
+  // The local soldier spawned: reload, aim and jump requests made before it lived are dropped.
+  void DropOneShotRequests() { mobileReloading_ = mobileAiming_ = mobileJumping_ = false; }
 
   // --- weapon slot ---
   int switchWeaponIndex() const { return switchWeaponIndex_; }

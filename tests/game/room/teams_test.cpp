@@ -131,6 +131,25 @@ TEST_F(TeamsTest, BuyWindowOpensForALivingSoldierOnlyWithinThePurchaseTime) {
   EXPECT_FALSE(rc.Windows().IsOpen(RoomWindow::Buy));
 }
 
+TEST_F(TeamsTest, TapsMadeWhileWaitingToSpawnDoNotActOnTheNewSoldier) {
+  engine::Engine& a = Join("Ann");
+  RoomController& rc = Rc(a);
+  rc.PrepareRespawn(props::team::kA, true);
+  Run(1);
+  PlayerInput& input = Settings(a).input;
+  input.RequestJump();
+  input.RequestAim();
+  input.RequestReload();
+  ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(rc.Life().ourPlayer()); }));
+  EXPECT_FALSE(input.mobileJumping());
+  EXPECT_FALSE(input.mobileAiming());
+  EXPECT_FALSE(input.mobileReloading());
+  // A request made once the soldier lives is kept for its consumer.
+  input.RequestAim();
+  Run(0.5);
+  EXPECT_TRUE(input.mobileAiming());
+}
+
 TEST_F(TeamsTest, ChoosingATeamWhileAliveRespawnsFourSecondsLater) {
   engine::Engine& a = Join("Ann");
   engine::Engine& b = Join("Ben");
