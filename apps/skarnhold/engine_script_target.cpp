@@ -1,10 +1,16 @@
 #include "apps/skarnhold/engine_script_target.h"
 
+#include <cmath>
 #include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_automation.h"
+#include "engine/math/mathf.h"
+#include "game/player/fps_controller.h"
+#include "game/player/look_rules.h"
+#include "game/player/soldier_ownership.h"
+#include "game/settings/game_settings.h"
 #include "net/package/network_client.h"
 
 namespace skarnhold {
@@ -73,5 +79,25 @@ int EngineScriptTarget::RoomPlayerCount() const {
 
 int EngineScriptTarget::ActiveSceneIndex() const { return engine_.ActiveSceneIndex(); }
 std::string EngineScriptTarget::ActiveSceneName() const { return engine_.ActiveSceneName(); }
+
+bool EngineScriptTarget::LocalSoldier(Soldier& soldier) const {
+  const game::FPSController* controller = game::FindLocalSoldier(engine_);
+  if (controller == nullptr) return false;
+  const engine::Transform& t = controller->GetTransform();
+  soldier.position = t.Position();
+  const engine::Vec3 forward = t.Forward();
+  soldier.heading = std::atan2(forward.x, forward.z) * engine::math::kRad2Deg;
+  return true;
+}
+
+void EngineScriptTarget::SetStick(engine::Vec2 stick) { game::Settings(engine_).input.SetMoveDirection(stick); }
+
+// The look turns by its input times the sensitivity in effect, so the bot divides by it.
+void EngineScriptTarget::SetTurn(float degreesPerFrame) {
+  game::GameSettings& settings = game::Settings(engine_);
+  const float sensitivity = game::look::ZoomedSensitivity(game::look::UsableSensitivity(settings.mouseSensitivity),
+                                                          settings.currentFOV, settings.defaultFOV);
+  settings.input.SetLookDirection({degreesPerFrame / sensitivity, 0});
+}
 
 }  // namespace skarnhold

@@ -25,6 +25,9 @@ class EngineScriptTarget final : public ScriptTarget {
   int RoomPlayerCount() const override;
   int ActiveSceneIndex() const override;
   std::string ActiveSceneName() const override;
+  bool LocalSoldier(Soldier& soldier) const override;
+  void SetStick(engine::Vec2 stick) override;
+  void SetTurn(float degreesPerFrame) override;
 
  private:
   // Input positions are from the bottom-left; script points from the top-left.

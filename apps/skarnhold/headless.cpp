@@ -14,6 +14,7 @@
 #include "apps/skarnhold/room_trace.h"
 #include "apps/skarnhold/script.h"
 #include "apps/skarnhold/script_runner.h"
+#include "apps/skarnhold/soldier_trace.h"
 #include "apps/skarnhold/trace.h"
 #include "apps/skarnhold/trace_probe.h"
 #include "apps/skarnhold/trace_summary.h"
@@ -162,6 +163,7 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
   TraceProbe* probe = probeObject->AddComponent<TraceProbe>();
   probe->trace = &trace;
   TraceRoomEvents(engine, trace);
+  SoldierTrace soldierTrace(engine, trace);
   std::unique_ptr<FrontEnd> frontEnd;
   if (makeFrontEnd) {
     frontEnd = makeFrontEnd(engine, *gameContent, err);
@@ -204,6 +206,7 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
     if (frontEnd) frontEnd->AfterFrame();
     probe->CheckDisplay();
     probe->CheckGui();
+    soldierTrace.AfterFrame();
     if (runner) {
       const ScriptRunner::Status status = runner->Update();
       if (status == ScriptRunner::Status::Failed) return finish(false, runner->Error());

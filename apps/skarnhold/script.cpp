@@ -169,6 +169,27 @@ bool ParseCommand(const std::vector<Token>& t, ScriptCommand& cmd, std::string& 
       return wrongArgs("waitplayers N [SECONDS]");
     return true;
   }
+  if (name == "move") {
+    cmd.kind = Kind::Move;
+    double x = 0, y = 0;
+    if (args != 2 || !ToNumber(t[1], x) || !ToNumber(t[2], y) || std::fabs(x) > 1 || std::fabs(y) > 1)
+      return wrongArgs("move X Y (each -1..1)");
+    cmd.point = {static_cast<float>(x), static_cast<float>(y)};
+    return true;
+  }
+  if (name == "walkto" || name == "face") {
+    const bool walk = name == "walkto";
+    cmd.kind = walk ? Kind::WalkTo : Kind::Face;
+    cmd.seconds = kDefaultWaitTimeout;
+    const std::string_view usage = walk ? "walkto X Z [SECONDS]" : "face DEGREES [SECONDS]";
+    const std::size_t values = walk ? 2 : 1;
+    double x = 0, z = 0;
+    if (args < values || args > values + 1 || !ToNumber(t[1], x) || (walk && !ToNumber(t[2], z)) ||
+        (args == values + 1 && (!ToNumber(t[values + 1], cmd.seconds) || cmd.seconds <= 0)))
+      return wrongArgs(usage);
+    cmd.point = {static_cast<float>(x), static_cast<float>(z)};
+    return true;
+  }
   if (name == "quit") {
     cmd.kind = Kind::Quit;
     if (args != 0) return wrongArgs("quit");
@@ -219,6 +240,9 @@ std::string_view CommandName(ScriptCommand::Kind kind) {
     case Kind::WaitFor: return "waitfor";
     case Kind::WaitScene: return "waitscene";
     case Kind::WaitPlayers: return "waitplayers";
+    case Kind::Move: return "move";
+    case Kind::WalkTo: return "walkto";
+    case Kind::Face: return "face";
     case Kind::Quit: return "quit";
   }
   return "?";

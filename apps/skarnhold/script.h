@@ -15,6 +15,13 @@
 //   waitscene NAME|INDEX [SECONDS]    wait until that scene is the active one (default 30 s)
 //   waitplayers N [SECONDS]           wait until the room this peer is in has N players or more
 //                                     (default 30 s)
+//   move X Y                          hold the stick of the shared input record: strafe X and
+//                                     forward Y, each -1..1, until the next move
+//   walkto X Z [SECONDS]              the local soldier turns towards the map point (X, Z) and
+//                                     walks there, then stands (default 30 s, which also covers
+//                                     waiting for it to spawn); fails when it has not arrived
+//   face DEGREES [SECONDS]            the local soldier turns to that heading about world up (0
+//                                     faces +z, 90 faces +x; default 30 s)
 //   quit                              stop the run, successfully
 //
 // A LABEL ending in '*' matches every text that starts with what comes before it. Strings take
@@ -43,6 +50,9 @@ struct ScriptCommand {
     WaitFor,
     WaitScene,
     WaitPlayers,
+    Move,
+    WalkTo,
+    Face,
     Quit
   };
   Kind kind = Kind::Wait;
@@ -50,7 +60,7 @@ struct ScriptCommand {
   double seconds = 0;  // wait; time-out of waitfor and waitscene
   std::string text;  // label, typed text or scene name
   int number = -1;  // text field (from 1), finger id, scene build index (-1: by name), players
-  engine::Vec2 point{0, 0};
+  engine::Vec2 point{0, 0};  // screen point; stick of move; map point (x, z) of walkto; heading of face in x
   engine::Key key = engine::Key::None;
 };
 

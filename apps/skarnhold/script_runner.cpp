@@ -1,6 +1,10 @@
 #include "apps/skarnhold/script_runner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include "engine/math/mathf.h"
 
 namespace skarnhold {
 namespace {
@@ -16,6 +20,27 @@ std::string Seconds(double s) {
 namespace {
 
 constexpr int kMaxLabelsInError = 20;
+
+// How a bot steers: it turns at most this far a frame, walks only while the goal lies within the
+// cone ahead, slows down within the last units and stops once this close.
+constexpr float kMostTurnPerFrame = 12;
+constexpr float kWalkCone = 25;
+constexpr float kSlowDownDistance = 2;
+constexpr float kSlowestWalk = 0.2f;
+constexpr float kArrivedDistance = 0.4f;
+constexpr float kArrivedHeading = 0.5f;
+
+std::string Number(float v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", v);
+  return buffer;
+}
+
+std::string Place(engine::Vec3 p) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+  return buffer;
+}
 
 }  // namespace
 
@@ -143,12 +168,61 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
       }
       return false;
     }
+    case Kind::Move: target_.SetStick(cmd.point); return true;
+    case Kind::WalkTo:
+    case Kind::Face: {
+      if (step_ == 0) {
+        deadline_ = now + cmd.seconds;
+        step_ = 1;
+      }
+      if (Steer(cmd)) return true;
+      if (now >= deadline_) {
+        target_.SetStick({0, 0});
+        target_.SetTurn(0);
+        ScriptTarget::Soldier soldier;
+        if (!target_.LocalSoldier(soldier)) {
+          Fail(cmd, "there was no soldier to steer within " + Seconds(cmd.seconds));
+        } else if (cmd.kind == Kind::WalkTo) {
+          Fail(cmd, "the soldier did not reach (" + Number(cmd.point.x) + ", " + Number(cmd.point.y) + ") within " +
+                        Seconds(cmd.seconds) + "; it is at " + Place(soldier.position));
+        } else {
+          Fail(cmd, "the soldier did not turn to " + Number(cmd.point.x) + " within " + Seconds(cmd.seconds) +
+                        "; it faces " + Number(soldier.heading));
+        }
+      }
+      return false;
+    }
     case Kind::Quit:
       quit_ = true;
       status_ = Status::Done;
       return true;
   }
   return true;
+}
+
+bool ScriptRunner::Steer(const ScriptCommand& cmd) {
+  ScriptTarget::Soldier soldier;
+  if (!target_.LocalSoldier(soldier)) return false;
+  float heading = cmd.point.x;
+  float distance = 0;
+  if (cmd.kind == ScriptCommand::Kind::WalkTo) {
+    const float dx = cmd.point.x - soldier.position.x;
+    const float dz = cmd.point.y - soldier.position.z;
+    distance = std::hypot(dx, dz);
+    heading = std::atan2(dx, dz) * engine::math::kRad2Deg;
+  }
+  const float turn = engine::math::DeltaAngle(soldier.heading, heading);
+  const bool arrived =
+      cmd.kind == ScriptCommand::Kind::WalkTo ? distance < kArrivedDistance : std::fabs(turn) < kArrivedHeading;
+  if (arrived) {
+    target_.SetStick({0, 0});
+    target_.SetTurn(0);
+    return true;
+  }
+  target_.SetTurn(std::clamp(turn, -kMostTurnPerFrame, kMostTurnPerFrame));
+  const bool ahead = cmd.kind == ScriptCommand::Kind::WalkTo && std::fabs(turn) < kWalkCone;
+  target_.SetStick({0, ahead ? std::clamp(distance / kSlowDownDistance, kSlowestWalk, 1.0f) : 0.0f});
+  return false;
 }
 
 void ScriptRunner::Fail(const ScriptCommand& cmd, std::string problem) {

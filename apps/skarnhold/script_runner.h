@@ -37,6 +37,18 @@ class ScriptTarget {
   virtual int RoomPlayerCount() const = 0;
   virtual int ActiveSceneIndex() const = 0;
   virtual std::string ActiveSceneName() const = 0;
+
+  // --- the local soldier, driven through the shared input record as a bot drives it ---
+  struct Soldier {
+    engine::Vec3 position{0, 0, 0};
+    float heading = 0;  // degrees about world up: 0 faces +z, 90 faces +x
+  };
+  // False while this peer has no soldier of its own.
+  virtual bool LocalSoldier(Soldier& soldier) const = 0;
+  // The stick (strafe, forward; each -1..1), held until set again.
+  virtual void SetStick(engine::Vec2 stick) = 0;
+  // The soldier turns by this many degrees in each following frame until set again.
+  virtual void SetTurn(float degreesPerFrame) = 0;
 };
 
 class ScriptRunner {
@@ -59,6 +71,9 @@ class ScriptRunner {
   // Runs the current command as far as it goes this frame; true when it finished.
   bool Execute(const ScriptCommand& cmd);
   void Fail(const ScriptCommand& cmd, std::string problem);
+  // One frame of steering the local soldier to the command's point (walkto) or heading (face);
+  // true once it is there, with the stick and the turn at rest.
+  bool Steer(const ScriptCommand& cmd);
   std::string ShownSummary() const;
 
   Script script_;

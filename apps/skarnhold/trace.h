@@ -9,6 +9,7 @@
 //   log     a log line ("level", "text")
 //   script  a script command started ("line", "command", "text")
 //   feed, chat, spawn  activity-feed entries, chat messages, spawns of the local soldier
+//   soldier the local soldier's "position", "heading" and movement "state", ten times a second
 //   end     the run ended ("ok", "reason")
 #include <cstdint>
 #include <iosfwd>

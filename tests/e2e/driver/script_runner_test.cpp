@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "engine/gui/gui_automation.h"
+#include "engine/math/mathf.h"
 
 namespace skarnhold {
 namespace {
@@ -24,6 +27,13 @@ class FakeTarget : public ScriptTarget {
   int players = 0;
   std::string sceneName = "Menu";
   std::vector<std::string> input;  // what was injected, in order
+  // A soldier that turns by the turn set and walks 4 units a second along its heading.
+  bool hasSoldier = false;
+  bool blocked = false;  // walls all round: it turns but cannot move
+  Soldier soldier;
+  engine::Vec2 stick{0, 0};
+  float turn = 0;
+  float mostTurn = 0;  // the largest turn asked for in one frame
 
   double Now() const override { return now; }
   std::vector<std::string> ShownLabels() const override {
@@ -58,6 +68,22 @@ class FakeTarget : public ScriptTarget {
   int RoomPlayerCount() const override { return players; }
   int ActiveSceneIndex() const override { return scene; }
   std::string ActiveSceneName() const override { return sceneName; }
+  bool LocalSoldier(Soldier& s) const override {
+    if (hasSoldier) s = soldier;
+    return hasSoldier;
+  }
+  void SetStick(engine::Vec2 s) override { stick = s; }
+  void SetTurn(float degrees) override {
+    turn = degrees;
+    mostTurn = std::max(mostTurn, std::fabs(degrees));
+  }
+  // One frame of 0.1 s of the soldier's movement under the input last set.
+  void Step() {
+    if (!hasSoldier) return;
+    soldier.heading += turn;
+    const float rad = soldier.heading / 57.29578f;
+    if (!blocked) soldier.position += engine::Vec3(std::sin(rad), 0, std::cos(rad)) * (stick.y * 0.4f);
+  }
 
   static std::string Point(engine::Vec2 p) {
     return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
@@ -75,6 +101,7 @@ Script Parse(const char* text) {
 int RunFrames(ScriptRunner& runner, FakeTarget& target, int frames) {
   for (int i = 0; i < frames; ++i) {
     if (runner.Update() != ScriptRunner::Status::Running) return i + 1;
+    target.Step();
     target.now += 0.1;
   }
   return frames;
@@ -173,6 +200,40 @@ TEST(ScriptRunner, WaitPlayersCountsTheRoom) {
   ScriptRunner lonely(Parse("waitplayers 3 1.5\n"), "s.txt", alone);
   RunFrames(lonely, alone, 30);
   EXPECT_EQ(lonely.Error(), "s.txt:1: waitplayers: the room did not have 3 players within 1.5 s (it has 1)");
+}
+
+TEST(ScriptRunner, ABotWalksTheSoldierToAPointAndTurnsItToAHeading) {
+  FakeTarget target;
+  target.soldier.heading = 200;
+  ScriptRunner runner(Parse("move 0.5 -1\nwalkto 6 -8 20\nface 90 5\n"), "s.txt", target);
+  RunFrames(runner, target, 5);
+  EXPECT_EQ(target.stick, engine::Vec2(0.5f, -1));
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Running);  // waits for the soldier to spawn
+  target.hasSoldier = true;
+  RunFrames(runner, target, 300);
+  ASSERT_EQ(runner.GetStatus(), ScriptRunner::Status::Done) << runner.Error();
+  EXPECT_LT(std::hypot(target.soldier.position.x - 6, target.soldier.position.z + 8), 0.4f);
+  EXPECT_NEAR(engine::math::DeltaAngle(target.soldier.heading, 90), 0, 0.5f);
+  EXPECT_LE(target.mostTurn, 12);
+  EXPECT_EQ(target.turn, 0);
+  EXPECT_EQ(target.stick, engine::Vec2(0, 0));
+}
+
+TEST(ScriptRunner, ASoldierThatDoesNotArriveOrDoesNotExistFailsTheScript) {
+  FakeTarget nobody;
+  ScriptRunner waiting(Parse("walkto 1 1 2\n"), "s.txt", nobody);
+  RunFrames(waiting, nobody, 40);
+  EXPECT_EQ(waiting.Error(), "s.txt:1: walkto: there was no soldier to steer within 2 s");
+
+  FakeTarget walled;
+  walled.hasSoldier = true;
+  walled.blocked = true;
+  walled.soldier.position = {1, 2, 3};
+  ScriptRunner stuck(Parse("walkto 10 3 1.5\n"), "s.txt", walled);
+  RunFrames(stuck, walled, 40);
+  EXPECT_EQ(stuck.Error(),
+            "s.txt:1: walkto: the soldier did not reach (10, 3) within 1.5 s; it is at (1.00, 2.00, 3.00)");
+  EXPECT_EQ(walled.stick, engine::Vec2(0, 0));  // left at rest
 }
 
 }  // namespace

@@ -25,12 +25,15 @@ TEST(Script, ParsesEveryCommand) {
       "waitscene Harbour 12\n"
       "waitscene 1\n"
       "waitplayers 2 40\n"
+      "move -0.5 1\n"
+      "walkto 16.5 -26 20\n"
+      "face 90\n"
       "quit\r\n";
   std::string error;
   const auto script = ParseScript(text, "s.txt", &error);
   ASSERT_TRUE(script.has_value()) << error;
   const auto& c = script->commands;
-  ASSERT_EQ(c.size(), 15u);
+  ASSERT_EQ(c.size(), 18u);
   EXPECT_EQ(c[0].kind, Kind::Wait);
   EXPECT_EQ(c[0].seconds, 1.5);
   EXPECT_EQ(c[0].line, 3);
@@ -54,8 +57,16 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(c[13].kind, Kind::WaitPlayers);
   EXPECT_EQ(c[13].number, 2);
   EXPECT_EQ(c[13].seconds, 40);
-  EXPECT_EQ(c[14].kind, Kind::Quit);
-  EXPECT_EQ(c[14].line, 17);
+  EXPECT_EQ(c[14].kind, Kind::Move);
+  EXPECT_EQ(c[14].point, engine::Vec2(-0.5f, 1));
+  EXPECT_EQ(c[15].kind, Kind::WalkTo);
+  EXPECT_EQ(c[15].point, engine::Vec2(16.5f, -26));
+  EXPECT_EQ(c[15].seconds, 20);
+  EXPECT_EQ(c[16].kind, Kind::Face);
+  EXPECT_EQ(c[16].point.x, 90);
+  EXPECT_EQ(c[16].seconds, 30);
+  EXPECT_EQ(c[17].kind, Kind::Quit);
+  EXPECT_EQ(c[17].line, 20);
 }
 
 TEST(Script, BadLinesNameTheLineAndTheProblem) {
@@ -74,6 +85,11 @@ TEST(Script, BadLinesNameTheLineAndTheProblem) {
       {"waitfor \"x\" 0", "s.txt:1: usage: waitfor"},
       {"quit now", "s.txt:1: usage: quit"},
       {"waitplayers 0", "s.txt:1: usage: waitplayers N [SECONDS]"},
+      {"move 0 1.5", "s.txt:1: usage: move X Y (each -1..1)"},
+      {"move 1", "s.txt:1: usage: move X Y"},
+      {"walkto 3", "s.txt:1: usage: walkto X Z [SECONDS]"},
+      {"walkto 3 4 0", "s.txt:1: usage: walkto X Z [SECONDS]"},
+      {"face north", "s.txt:1: usage: face DEGREES [SECONDS]"},
       {"prss \"Play Now\"", "s.txt:1: unknown command \"prss\""},
       {"\"Play Now\"", "s.txt:1: a line starts with a command"},
   };
