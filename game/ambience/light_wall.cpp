@@ -6,15 +6,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
 #include "engine/physics/collider.h"
+#include "game/player/soldier_ownership.h"
 
 namespace game {
-namespace {
-
-// The tag of the local player's soldier (remote copies carry another).
-constexpr std::string_view kLocalSoldierTag = "Player";
-
-}  // namespace
-
 void LightWall::Start() {
   switch_.Collect(Object());
   switch_.Set(startOn);
