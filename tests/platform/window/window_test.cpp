@@ -1,6 +1,7 @@
 // The desktop client as a player meets it, under a virtual X server: what the menu shows, what a
 // map shows, and a real click (XTEST events from xdotool) going through the window.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -180,6 +181,87 @@ TEST_F(Window, AMapShowsItsSkyAndLitGroundFromTheWelcomeCamera) {
                                         << ground.x << "," << ground.y << "," << ground.z;
   // The speckle shows: the ground is not one flat colour.
   EXPECT_LT(ShareNear(*shot, groundFrom, groundTo, median, 1), 0.9f);
+}
+
+// The window's size in pixels as the X server has it; 0 x 0 when unknown.
+void WindowSize(const std::string& window, int& width, int& height) {
+  width = height = 0;
+  std::stringstream out(Xdotool({"getwindowgeometry", "--shell", window}));
+  for (std::string line; std::getline(out, line);) {
+    if (line.rfind("WIDTH=", 0) == 0) width = std::atoi(line.c_str() + 6);
+    if (line.rfind("HEIGHT=", 0) == 0) height = std::atoi(line.c_str() + 7);
+  }
+}
+
+// Waits up to `seconds` for the window to have the size; whether it came.
+bool WaitForSize(const std::string& window, int width, int height, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int w = 0, h = 0;
+  do {
+    WindowSize(window, w, h);
+    if (w == width && h == height) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
+}
+
+// The full-screen state of the trace's last display line; nothing before the first.
+std::optional<bool> LastFullScreen(const std::vector<engine::Data>& trace) {
+  std::optional<bool> full;
+  for (const engine::Data& line : trace) {
+    const engine::Data* type = line.Find("type");
+    const engine::Data* value = line.Find("fullScreen");
+    if (type != nullptr && type->AsString() == "display" && value != nullptr) full = value->AsBool();
+  }
+  return full;
+}
+
+TEST_F(Window, F11TogglesFullScreenAndAResizedWindowKeepsTheGamesShape) {
+  Child client(Client(
+      {"--no-sound", "--max-time", "600", "--trace", Path("resize.jsonl"), "--screenshot", Path("resized.png")}));
+  ASSERT_TRUE(client.Started());
+  std::string window = Xdotool({"search", "--sync", "--name", "^Skarnhold$"});
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty()) << client.Output();
+  Xdotool({"windowfocus", "--sync", window});
+  auto waitForFullScreen = [&](bool want) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      if (LastFullScreen(ReadTrace(Path("resize.jsonl"))) == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  // The menu asks for full screen; each F11 through the keyboard turns it over.
+  ASSERT_TRUE(waitForFullScreen(true)) << client.Output();
+  for (const bool want : {false, true, false}) {
+    Xdotool({"key", "F11"});
+    ASSERT_TRUE(waitForFullScreen(want)) << "F11 did not make full screen " << want;
+  }
+
+  // Narrower than the game's shape: the game keeps it, with bars left and right. (With no
+  // window manager on the virtual server, full screen itself cannot be seen in the window's size.)
+  Xdotool({"windowsize", window, "1000", "500"});
+  ASSERT_TRUE(WaitForSize(window, 1000, 500, 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  client.Signal(SIGTERM);
+  ASSERT_EQ(client.Wait(120), 0) << client.Output();
+
+  const std::optional<Image> shot = LoadPng(Path("resized.png"));
+  ASSERT_TRUE(shot.has_value());
+  ASSERT_EQ(shot->width, 1000);
+  ASSERT_EQ(shot->height, 500);
+  int rw = 0, rh = 0;
+  LastResolution(ReadTrace(Path("resize.jsonl")), rw, rh);
+  ASSERT_GT(rw, 0);
+  // The render area is 500 tall and as wide as the game's shape makes it, centred.
+  const float areaWidth = 500.0f * static_cast<float>(rw) / static_cast<float>(rh);
+  const float bar = (1000.0f - areaWidth) / 2;
+  ASSERT_GT(bar, 10);
+  const engine::Vec3 black{0, 0, 0};
+  EXPECT_EQ(ShareNear(*shot, {0, 0}, {bar - 2, 500}, black, 0), 1.0f);
+  EXPECT_EQ(ShareNear(*shot, {1000 - bar + 2, 0}, {1000, 500}, black, 0), 1.0f);
+  EXPECT_LT(ShareNear(*shot, {bar + 2, 0}, {1000 - bar - 2, 500}, black, 0), 0.05f) << "the game is not drawn there";
 }
 
 TEST_F(Window, AClickThroughTheWindowReachesTheRoomBrowser) {
