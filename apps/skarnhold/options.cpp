@@ -48,7 +48,8 @@ std::string Usage() {
          "  --unpaced            run frames as fast as possible instead of following the clock\n"
          "  --content DIR        content directory (default: the one built in)\n"
          "  --screenshot PATH    window: write the last frame as a PNG when the run ends\n"
-         "  --no-sound           window: leave the audio device alone\n";
+         "  --no-sound           window: leave the audio device alone\n"
+         "  --frame-figures      window: print the last frames' times as 'name value unit' at the end\n";
 }
 
 std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -110,6 +111,8 @@ std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, 
       if (!value(o.screenshotPath) || o.screenshotPath.empty()) return fail("--screenshot needs a path");
     } else if (a == "--no-sound") {
       o.sound = false;
+    } else if (a == "--frame-figures") {
+      o.frameFigures = true;
     } else {
       return fail("unknown option " + a);
     }
@@ -121,6 +124,8 @@ std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, 
   else o.mode = ClientOptions::Mode::Window;
   if (!o.screenshotPath.empty() && o.mode != ClientOptions::Mode::Window)
     return fail("--screenshot needs the window (leave out --headless)");
+  if (o.frameFigures && o.mode != ClientOptions::Mode::Window)
+    return fail("--frame-figures needs the window (leave out --headless)");
   return o;
 }
 

@@ -29,6 +29,7 @@ struct ClientOptions {
   std::vector<std::string> traces;  // --summarize
   std::string screenshotPath;  // window: a PNG of the last frame, written when the run ends
   bool sound = true;  // window: play through the audio device
+  bool frameFigures = false;  // window: print the recent frames' times as figures when the run ends
 };
 
 // Parses argv; on an error returns nothing and sets `error`.

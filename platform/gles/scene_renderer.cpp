@@ -108,6 +108,9 @@ const GlTexture& SceneRenderer::Texture(const engine::TextureLibrary& textures, 
   if (gpu.texture.Id() == 0 || gpu.version != texture->version) {
     gpu.texture.Upload(texture->width, texture->height, GlTexture::Format::Rgba, texture->rgba,
                        texture->wrap == engine::TextureWrap::Repeat, true);
+    // One mip level per sample: trilinear filtering doubles the texture work of a software
+    // renderer for little to see on the maps' small tiling textures.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     if (texture->filter == engine::TextureFilter::Nearest) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -15,13 +15,19 @@ layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
+const int kDirectional = 4;
 uniform mat4 uViewProjection;
 uniform vec2 uUvScale;
 uniform bool uWorldUv;
+uniform vec3 uAmbient;
+uniform int uDirectionalCount;
+uniform vec3 uDirection[kDirectional];
+uniform vec3 uDirectionalColor[kDirectional];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vLight;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -36,19 +42,22 @@ void main() {
     vUv = aUv * uUvScale;
   }
   vColor = aColor;
+  // Ambient and directional light per vertex: exact on flat faces (boxes), and a vertex shader
+  // loop costs far less than one per fragment on a software renderer.
+  vec3 light = uAmbient;
+  for (int i = 0; i < kDirectional; ++i) {
+    if (i >= uDirectionalCount) break;
+    light += uDirectionalColor[i] * max(dot(vNormal, -uDirection[i]), 0.0);
+  }
+  vLight = light;
   gl_Position = uViewProjection * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(#version 300 es
 precision highp float;
-const int kDirectional = 4;
 const int kPoint = 8;
 uniform sampler2D uTexture;
-uniform vec3 uAmbient;
-uniform int uDirectionalCount;
-uniform vec3 uDirection[kDirectional];
-uniform vec3 uDirectionalColor[kDirectional];
 uniform int uPointCount;
 uniform vec3 uPointPosition[kPoint];
 uniform vec3 uPointColor[kPoint];
@@ -62,21 +71,21 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vLight;
 out vec4 outColor;
 void main() {
   vec4 base = vColor * texture(uTexture, vUv);
-  vec3 n = normalize(vNormal);
-  vec3 light = uAmbient;
-  for (int i = 0; i < kDirectional; ++i) {
-    if (i >= uDirectionalCount) break;
-    light += uDirectionalColor[i] * max(dot(n, -uDirection[i]), 0.0);
-  }
-  for (int i = 0; i < kPoint; ++i) {
-    if (i >= uPointCount) break;
-    vec3 d = uPointPosition[i] - vWorld;
-    float dist = length(d);
-    float fade = clamp(1.0 - dist / max(uPointRange[i], 0.001), 0.0, 1.0);
-    light += uPointColor[i] * max(dot(n, d / max(dist, 0.0001)), 0.0) * fade * fade;
+  vec3 light = vLight;
+  // Point lights fade within their range, so they are lit per fragment.
+  if (uPointCount > 0) {
+    vec3 n = normalize(vNormal);
+    for (int i = 0; i < kPoint; ++i) {
+      if (i >= uPointCount) break;
+      vec3 d = uPointPosition[i] - vWorld;
+      float dist = length(d);
+      float fade = clamp(1.0 - dist / max(uPointRange[i], 0.001), 0.0, 1.0);
+      light += uPointColor[i] * max(dot(n, d / max(dist, 0.0001)), 0.0) * fade * fade;
+    }
   }
   vec3 rgb = mix(base.rgb, base.rgb * light, uLit);
   float dist = length(vWorld - uCamera);

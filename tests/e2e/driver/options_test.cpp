@@ -43,11 +43,13 @@ TEST(ClientOptions, ReadsEveryHeadlessOption) {
   ASSERT_TRUE(summary.has_value());
   EXPECT_EQ(summary->traces, (std::vector<std::string>{"a.jsonl", "b.jsonl"}));
   EXPECT_TRUE(Parse({"--headless", "--store", "none"})->memoryStore);
-  const auto window = Parse({"--screenshot", "last.png", "--max-frames", "5", "--no-sound"});
+  const auto window = Parse({"--screenshot", "last.png", "--max-frames", "5", "--no-sound", "--frame-figures"});
   ASSERT_TRUE(window.has_value());
   EXPECT_EQ(window->mode, ClientOptions::Mode::Window);
   EXPECT_EQ(window->screenshotPath, "last.png");
   EXPECT_FALSE(window->sound);
+  EXPECT_TRUE(window->frameFigures);
+  EXPECT_FALSE(Parse({})->frameFigures);
   EXPECT_EQ(Parse({})->mode, ClientOptions::Mode::Window);
 }
 
@@ -55,6 +57,7 @@ TEST(ClientOptions, RejectsBadValuesWithAReason) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the window"},
       {{"--screenshot"}, "--screenshot needs a path"},
+      {{"--headless", "--frame-figures"}, "--frame-figures needs the window"},
       {{"--headless", "--relay", "localhost"}, "--relay needs HOST:PORT"},
       {{"--headless", "--relay", "h:70000"}, "--relay needs HOST:PORT"},
       {{"--headless", "--seed", "-3"}, "--seed needs"},
