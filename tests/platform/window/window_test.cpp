@@ -264,6 +264,15 @@ TEST_F(Window, F11TogglesFullScreenAndAResizedWindowKeepsTheGamesShape) {
   EXPECT_LT(ShareNear(*shot, {bar + 2, 0}, {1000 - bar - 2, 500}, black, 0), 0.05f) << "the game is not drawn there";
 }
 
+TEST_F(Window, WithNoDisplayTheClientSaysSoAndPointsToHeadless) {
+  std::vector<std::string> args{"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"};
+  for (const std::string& a : Client({"--max-frames", "5", "--no-sound"})) args.push_back(a);
+  Child client(args);
+  EXPECT_EQ(client.Wait(120), 2);
+  EXPECT_NE(client.Output().find("the window cannot open"), std::string::npos) << client.Output();
+  EXPECT_NE(client.Output().find("skarnhold --headless"), std::string::npos) << client.Output();
+}
+
 TEST_F(Window, AClickThroughTheWindowReachesTheRoomBrowser) {
   const std::string script = WriteScript(
       "waitfor \"Player Profile\" 120\n"
