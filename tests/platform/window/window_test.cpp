@@ -160,7 +160,8 @@ TEST_F(Window, AMapShowsItsSkyAndLitGroundFromTheWelcomeCamera) {
       "waitscene Harbour 120\n"
       "waitfor \"Swat\" 60\n"
       "quit\n");
-  Child client(Client({"--no-sound", "--max-time", "600", "--script", script, "--screenshot", Path("map.png")}));
+  Child client(Client(
+      {"--no-sound", "--max-time", "600", "--script", script, "--screenshot", Path("map.png"), "--frame-figures"}));
   ASSERT_EQ(client.Wait(240), 0) << client.Output();
   const std::optional<Image> shot = LoadPng(Path("map.png"));
   ASSERT_TRUE(shot.has_value());
@@ -181,6 +182,13 @@ TEST_F(Window, AMapShowsItsSkyAndLitGroundFromTheWelcomeCamera) {
                                         << ground.x << "," << ground.y << "," << ground.z;
   // The speckle shows: the ground is not one flat colour.
   EXPECT_LT(ShareNear(*shot, groundFrom, groundTo, median, 1), 0.9f);
+  // Harbour's two dozen boxes wear three surface looks: instanced, they take a few draw calls.
+  const std::string& out = client.Output();
+  const std::size_t at = out.find("window_scene_draw_calls ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const int calls = std::atoi(out.c_str() + at + std::string("window_scene_draw_calls ").size());
+  EXPECT_GE(calls, 3);
+  EXPECT_LE(calls, 8);
 }
 
 // The window's size in pixels as the X server has it; 0 x 0 when unknown.
