@@ -8,8 +8,9 @@
 
 namespace game::testing {
 
-// The relay has been up for a while: its clock is well past the start of any round.
-RoomFixture::RoomFixture() : match_(11, kFrame) { match_.Rig().Run(1000, 1); }
+// The relay starts with the fixture: its service clock already reads where no round takes it
+// for a missing one.
+RoomFixture::RoomFixture() : match_(11, kFrame) {}
 
 engine::Engine& RoomFixture::Join(const std::string& name, const RoomSpec& spec) {
   return match_.JoinRoom(name, spec).Engine();

@@ -1,6 +1,6 @@
 #pragma once
 // A test fixture over the match harness for tests that start in a room: several peers joined
-// with JoinRoom on a relay that has been up for a while, named by their engine instances.
+// with JoinRoom on a relay started with the fixture, named by their engine instances.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -237,20 +237,5 @@ TEST(Rooms, EmptyListInvitesToCreateOne) {
   EXPECT_TRUE(ann.CanPress("Refresh"));
 }
 
-// A fresh relay, a room created in its first second: the round's reference time is the service
-// clock then, and must not read as missing (below 1), or the master rewrites it every step.
-TEST(Rooms, ARoundStartedInTheRelaysFirstMomentsKeepsItsReferenceTime) {
-  MatchHarness match;
-  Peer& ann = match.AddPeer(Named("Ann"));
-  CreateRoom(match, ann, "Early", "TDM");
-  ASSERT_TRUE(match.RunUntil([&] { return InMap(ann) && !ann.Net().MessagesPaused(); }));
-  ASSERT_LT(match.Now(), 5.0);  // the relay was started with the harness
-  match.Advance(3);
-  const net::Table* props = ann.RoomProperties();
-  ASSERT_NE(props, nullptr);
-  EXPECT_GE(props->GetFloat(props::kReferenceTime, 0), 1.0f);
-  EXPECT_FALSE(ann.Logged("Reference time missing, setting it again"));
-}
-
 }  // namespace
 }  // namespace game::lobby_test

@@ -32,6 +32,18 @@ TEST_F(RoundTest, ClockShowsTenMinutesAtStartAndRoundsSecondsUp) {
   }
 }
 
+// A fresh relay, a round started in its first second: the reference time is the service clock
+// then, and must not read as missing (below 1), or the master rewrites it, each time logging it.
+TEST_F(RoundTest, ARoundStartedInTheRelaysFirstSecondWritesItsReferenceTimeOnce) {
+  engine::Engine& a = Join("Ann");
+  ASSERT_LT(match_.Now(), 1.0) << "the round must start in the relay's first second";
+  const float written = Rc(a).Round().referenceTime;
+  EXPECT_GE(written, 1.0f);
+  Run(3);
+  EXPECT_EQ(match_.PeerOf(a).RoomProperties()->GetFloat(props::kReferenceTime, 0), written);
+  EXPECT_FALSE(match_.PeerOf(a).Logged("Reference time missing, setting it again"));
+}
+
 TEST_F(RoundTest, ARoundLengthNoClockCanShowGivesAnEmptyClock) {
   engine::Engine& a = Join("Ann", {"TDM", 1e30f});
   Run(0.1);
