@@ -16,8 +16,8 @@
 
 namespace game::testing {
 
-MatchHarness::MatchHarness(std::uint64_t seed, double frameSeconds)
-    : frameSeconds_(frameSeconds), rig_(std::make_unique<net::testing::PeerRig>(seed)) {}
+MatchHarness::MatchHarness(std::uint64_t seed, double frameSeconds, net::RelayOptions relay)
+    : frameSeconds_(frameSeconds), rig_(std::make_unique<net::testing::PeerRig>(seed, std::move(relay))) {}
 
 MatchHarness::~MatchHarness() = default;
 

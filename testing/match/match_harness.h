@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/relay/relay.h"
 #include "testing/match/peer.h"
 #include "testing/match/room_spec.h"
 
@@ -38,7 +39,7 @@ class MatchHarness {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-  explicit MatchHarness(std::uint64_t seed = 1, double frameSeconds = kFrameSeconds);
+  explicit MatchHarness(std::uint64_t seed = 1, double frameSeconds = kFrameSeconds, net::RelayOptions relay = {});
   ~MatchHarness();
   MatchHarness(const MatchHarness&) = delete;
   MatchHarness& operator=(const MatchHarness&) = delete;

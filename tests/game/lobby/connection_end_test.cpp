@@ -1,27 +1,125 @@
-// The connection ends under a player: in a room the menu comes back and says why, with the way
-// back to its main window; a refresh of the room list counts the players that are there.
+// The connection ends under a player, or cannot be made: the menu says why, with the way back
+// to its main window; a refresh of the room list counts the players that are there.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 #include "game/match/connection_end_text.h"
 #include "game/settings/game_settings.h"
 #include "lobby_fixture.h"
 #include "net/package/network_client.h"
+#include "net/package/network_identity.h"
 #include "net/relay/relay.h"
 #include "net/testing/peer_rig.h"
+#include "net/transport/transport.h"
 
 namespace game::lobby_test {
 namespace {
 
+// A far side that takes a connection and closes it with `reason` when the hello comes, as a
+// relay of another protocol does: before the handshake only the disconnect carries the code.
+class RefusingRelay {
+ public:
+  static constexpr std::uint16_t kPort = net::testing::LoopbackRig::kPort + 1;
+
+  RefusingRelay(net::testing::PeerRig& rig, net::CloseReason reason)
+      : listener_(rig.Network().Listen(kPort)), reason_(reason) {
+    rig.AddStepper([this](double, double) { Step(); });
+  }
+  int Refused() const { return refused_; }
+
+ private:
+  void Step() {
+    events_.clear();
+    listener_->Poll(events_);
+    for (const net::TransportEvent& e : events_) {
+      if (e.kind != net::TransportEvent::Kind::Received) continue;
+      listener_->Disconnect(e.peer, reason_);
+      ++refused_;
+    }
+    listener_->Flush();
+  }
+
+  std::unique_ptr<net::Transport> listener_;
+  net::CloseReason reason_;
+  std::vector<net::TransportEvent> events_;
+  int refused_ = 0;
+};
+
+// Straight to the create-room form and "Create": a failed refresh shows nothing, the join
+// routine shows what went wrong.
+void CreateWithoutAList(MatchHarness& match, Peer& peer) {
+  ASSERT_TRUE(match.RunUntilShown(peer, "Play Now", 1));
+  Menu(peer).currentWindow = CurrentWindow::PlayNow;
+  Menu(peer).createRoom = true;
+  match.Frames(2);
+  ASSERT_TRUE(match.PressAndRun(peer, "Create"));
+}
+
+void ExpectErrorWithTheWayBack(MatchHarness& match, Peer& peer, std::string_view text, const char* name) {
+  ASSERT_TRUE(match.RunUntilShown(peer, text, 5)) << name << "; errorText: " << peer.Settings().errorText;
+  EXPECT_EQ(peer.Control(text)->tint, (engine::Color{1, 0, 0, 1})) << name;
+  EXPECT_FALSE(peer.Shows("Play Now")) << name;
+  ASSERT_TRUE(match.PressAndRun(peer, "Main Menu")) << name;
+  EXPECT_TRUE(peer.CanPress("Play Now")) << name;
+  EXPECT_TRUE(peer.Settings().errorText.empty()) << name;
+}
+
+TEST(ConnectionEnd, ARefusedConnectionSaysWhy) {
+  {
+    net::RelayOptions oneSlot;
+    oneSlot.maxConnections = 1;
+    MatchHarness match(1, MatchHarness::kFrameSeconds, oneSlot);
+    Peer& ann = match.AddPeer(Named("Ann"));
+    Peer& bob = match.AddPeer(Named("Bob"));
+    OpenBrowser(match, ann);  // holds the only slot
+    CreateWithoutAList(match, bob);
+    ExpectErrorWithTheWayBack(match, bob, menu_text::kServerFull, "relay full");
+    EXPECT_FALSE(bob.Net().IsConnected());
+    EXPECT_TRUE(ann.Net().IsConnected());
+  }
+  struct Case {
+    const char* name;
+    net::CloseReason reason;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"version mismatch", net::CloseReason::VersionMismatch, menu_text::kVersionMismatch},
+      {"relay closing", net::CloseReason::RelayClosing, menu_text::kServerClosing},
+      {"a code with no words of its own", net::CloseReason::UnexpectedMessage, menu_text::kConnectionProblem},
+  };
+  for (const Case& c : cases) {
+    MatchHarness match;
+    RefusingRelay relay(match.Rig(), c.reason);
+    PeerOptions options;
+    options.relayPort = RefusingRelay::kPort;
+    Peer& ann = match.AddPeer(Named("Ann", options));
+    CreateWithoutAList(match, ann);
+    ExpectErrorWithTheWayBack(match, ann, c.text, c.name);
+    EXPECT_EQ(relay.Refused(), 1) << c.name;
+  }
+}
+
 TEST(ConnectionEnd, LosingTheRelayInARoomReturnsToTheMenuSayingWhy) {
   struct Case {
     const char* name;
-    void (*end)(net::testing::PeerRig&);
+    void (*end)(MatchHarness&, Peer&);
     double within;
     std::string_view text;
   };
   const Case cases[] = {
-      {"shut down", [](net::testing::PeerRig& rig) { rig.GetRelay().Shutdown(); }, 1, menu_text::kServerClosing},
-      {"gone silent", [](net::testing::PeerRig& rig) { rig.HaltRelay(); }, 15, menu_text::kConnectionLost},
+      {"shut down", [](MatchHarness& match, Peer&) { match.Rig().GetRelay().Shutdown(); }, 1,
+       menu_text::kServerClosing},
+      {"gone silent", [](MatchHarness& match, Peer&) { match.Rig().HaltRelay(); }, 15, menu_text::kConnectionLost},
+      // A peer that sends more calls than the relay allows (a fault of its own) is closed.
+      {"flooding",
+       [](MatchHarness&, Peer& ann) {
+         net::NetworkIdentity* identity = ann.Find<net::NetworkIdentity>();
+         ASSERT_NE(identity, nullptr);
+         for (int i = 0; i < 2000; ++i) ASSERT_TRUE(identity->Rpc("Unheard", net::RpcTarget::Others, i)) << i;
+       },
+       1, menu_text::kTooManyMessages},
   };
   for (const Case& c : cases) {
     MatchHarness match;
@@ -30,7 +128,7 @@ TEST(ConnectionEnd, LosingTheRelayInARoomReturnsToTheMenuSayingWhy) {
     ASSERT_TRUE(match.RunUntil([&] { return InMap(ann) && !ann.Net().MessagesPaused(); })) << c.name;
     match.Advance(1);
 
-    c.end(match.Rig());
+    c.end(match, ann);
     ASSERT_TRUE(match.RunUntil([&] { return ann.SceneIndex() == 0 && ann.Shows(c.text); }, c.within)) << c.name;
     EXPECT_EQ(ann.Settings().errorText, c.text) << c.name;
     const engine::GuiDrawCommand* shown = ann.Control(c.text);
