@@ -130,6 +130,19 @@ TEST(UdpFailures, ConnectingWhereNothingListensFailsWithACauseInsteadOfHanging) 
   EXPECT_TRUE(client.core.Connect(settings));
 }
 
+// A relay address that does not resolve fails the attempt at once, with the host in the cause.
+TEST(UdpFailures, ConnectingToAHostThatDoesNotResolveFailsWithBadAddress) {
+  UdpClient client;
+  const ClientSettings settings{
+      .host = "no such host name.invalid", .port = 27960, .gameVersion = "v1.0", .region = "", .playerName = "A"};
+  ASSERT_TRUE(client.core.Connect(settings));
+  ASSERT_GE(client.RunUntil([&] { return client.Saw<ev::ConnectionFailed>(); }, 1), 0);
+  EXPECT_EQ(client.EndOf<ev::ConnectionFailed>().reason, CloseReason::BadAddress);
+  EXPECT_NE(client.CauseOf<ev::ConnectionFailed>().find("no such host name.invalid:27960"), std::string::npos)
+      << client.CauseOf<ev::ConnectionFailed>();
+  EXPECT_EQ(client.core.State(), ConnectionState::Disconnected);
+}
+
 TEST(UdpFailures, ARelayStoppedCleanlyTellsItsClientsWhyAtOnce) {
   RelayProcess relay;
   ASSERT_NE(relay.port, 0) << relay.child.Output();

@@ -37,4 +37,27 @@ TEST(EndToEnd, RelayExplainsItsOptionsAndRefusesBadOnes) {
   EXPECT_EQ(bad.Wait(), 2);
 }
 
+// A relay that cannot open its socket says why and exits; it never crashes.
+TEST(EndToEnd, RelayThatCannotListenSaysWhyAndExits) {
+  Child first({RELAY_PATH, "--listen", "127.0.0.1:0", "--stats-interval", "0"});
+  const std::string ready = first.WaitForLine("listening on", 5);
+  ASSERT_FALSE(ready.empty()) << first.Output();
+  const std::string taken = ready.substr(ready.rfind(' ') + 1);
+  struct Case {
+    std::string address, says;
+  };
+  const Case cases[] = {
+      {taken, "skarnhold-relay: cannot open UDP socket on " + taken},
+      {"no such host name.invalid:27960", "skarnhold-relay: cannot resolve no such host name.invalid"},
+  };
+  for (const Case& c : cases) {
+    Child second({RELAY_PATH, "--listen", c.address, "--stats-interval", "0"});
+    EXPECT_EQ(second.Wait(5), 1) << c.address << ": " << second.Output();
+    EXPECT_NE(second.Output().find(c.says), std::string::npos) << second.Output();
+    EXPECT_EQ(second.Output().find("listening on"), std::string::npos) << second.Output();
+  }
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(5), 0) << first.Output();
+}
+
 }  // namespace
