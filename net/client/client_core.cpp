@@ -259,6 +259,26 @@ void ClientCore::OnRelayMessage(RelayMessage&& m) {
     closing_ = ConnectionEnd{.reason = closing->reason, .cause = "closed by the relay: " + closing->text};
     return;
   }
+  if (auto* part = std::get_if<msg::LobbyPart>(&m)) {
+    // The parts come in order on the reliable channel; a list is whole at its last part.
+    if (part->part == 0) {
+      lobbyParts_.clear();
+      nextLobbyPart_ = 0;
+    }
+    if (part->part != nextLobbyPart_ || part->parts == 0 || part->part >= part->parts ||
+        lobbyParts_.size() + part->rooms.size() > limits::kMaxListedRooms * limits::kMaxLobbyParts)
+      return;
+    ++nextLobbyPart_;
+    for (RoomInfo& room : part->rooms) lobbyParts_.push_back(std::move(room));
+    if (nextLobbyPart_ != part->parts) return;
+    rooms_ = std::move(lobbyParts_);
+    lobbyParts_.clear();
+    nextLobbyPart_ = 0;
+    totalPlayers_ = part->totalPlayers;
+    totalRooms_ = part->totalRooms;
+    Emit(ev::LobbyUpdated{});
+    return;
+  }
   if (auto* notice = std::get_if<msg::Notice>(&m)) {
     // A relay older than the closing message says why in a notice, without a code.
     if (notice->code == NoticeCode::Closing) closing_.cause = "closed by the relay: " + notice->text;

@@ -124,6 +124,10 @@ class ClientCore {
   // A call to all runs on this client at once (the sink sees it before this returns).
   bool Rpc(std::int32_t viewId, const std::string& method, RpcTarget target, const ValueList& args,
            bool buffered = false);
+  // A call that only the listed actors receive; it runs here at once when the list names this
+  // client.
+  bool RpcTo(std::int32_t viewId, const std::string& method, const std::vector<std::int32_t>& actors,
+             const ValueList& args);
   bool SendState(std::int32_t viewId, const ValueList& values);
 
   // Why the last request was refused locally (empty if it was sent).
@@ -169,6 +173,8 @@ class ClientCore {
   // lobby
   std::vector<RoomInfo> rooms_;
   int totalPlayers_ = 0, totalRooms_ = 0;
+  std::vector<RoomInfo> lobbyParts_;  // the parts of the room list received so far
+  std::uint16_t nextLobbyPart_ = 0;
 
   // room
   std::optional<RoomState> room_;

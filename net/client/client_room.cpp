@@ -162,6 +162,19 @@ bool ClientCore::Rpc(std::int32_t viewId, const std::string& method, RpcTarget t
   return true;
 }
 
+bool ClientCore::RpcTo(std::int32_t viewId, const std::string& method, const std::vector<std::int32_t>& actors,
+                       const ValueList& args) {
+  lastError_.clear();
+  if (!room_) return Fail("not in a room");
+  const bool sceneObject = viewId > 0 && viewId < limits::kIdsPerActor;
+  if (!sceneObject && !objects_.count(viewId)) return Fail("remote call on unknown object " + std::to_string(viewId));
+  if (!SendMessage(msg::RpcTo{.viewId = viewId, .method = method, .targets = actors, .args = args})) return false;
+  if (std::find(actors.begin(), actors.end(), actor_) != actors.end())
+    Emit(ev::RpcReceived{
+        .sender = actor_, .viewId = viewId, .method = method, .args = args, .serverTime = ServerTime()});
+  return true;
+}
+
 bool ClientCore::SendState(std::int32_t viewId, const ValueList& values) {
   lastError_.clear();
   if (!room_) return Fail("not in a room");

@@ -29,4 +29,10 @@ bool NetworkIdentity::SendRpc(const std::string& method, RpcTarget target, const
   return Client().Core().Rpc(viewId_, method, target, args, buffered);
 }
 
+bool NetworkIdentity::SendRpcTo(const std::string& method, const std::vector<std::int32_t>& actors,
+                                const ValueList& args) {
+  if (viewId_ == 0) return false;
+  return Client().Core().RpcTo(viewId_, method, actors, args);
+}
+
 }  // namespace net

@@ -39,7 +39,13 @@ class NetworkIdentity : public engine::Behaviour<NetworkIdentity> {
   [[nodiscard]] bool RpcBuffered(const std::string& method, RpcTarget target, const Args&... args) {
     return SendRpc(method, target, ValueList{ToValue(args)...}, true);
   }
+  // A call that only the listed actors' copies receive (this one at once, if listed).
+  template <class... Args>
+  [[nodiscard]] bool RpcTo(const std::string& method, const std::vector<std::int32_t>& actors, const Args&... args) {
+    return SendRpcTo(method, actors, ValueList{ToValue(args)...});
+  }
   [[nodiscard]] bool SendRpc(const std::string& method, RpcTarget target, const ValueList& args, bool buffered);
+  [[nodiscard]] bool SendRpcTo(const std::string& method, const std::vector<std::int32_t>& actors, const ValueList& args);
 
  private:
   friend class NetworkClient;

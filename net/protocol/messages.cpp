@@ -24,6 +24,11 @@ class EncodeIo {
     if (names.size() <= max)
       for (const std::string& n : names) Name(n);
   }
+  void I32s(const std::vector<std::int32_t>& v, std::size_t max) {
+    w_.Count(v.size(), max);
+    if (v.size() <= max)
+      for (std::int32_t x : v) w_.I32(x);
+  }
   void V3(const Vec3& v) {
     w_.F32(v.x);
     w_.F32(v.y);
@@ -81,6 +86,11 @@ class DecodeIo {
     std::size_t n = r_.Count(max, 1);
     names.resize(n);
     for (std::size_t i = 0; i < n && r_.Ok(); ++i) Name(names[i]);
+  }
+  void I32s(std::vector<std::int32_t>& v, std::size_t max) {
+    std::size_t n = r_.Count(max, 4);
+    v.resize(n);
+    for (std::size_t i = 0; i < n && r_.Ok(); ++i) v[i] = r_.I32();
   }
   void V3(Vec3& v) {
     v.x = r_.F32();

@@ -28,6 +28,7 @@ enum class MsgType : std::uint8_t {
   Rpc = 10,
   State = 11,
   Background = 12,
+  RpcTo = 13,
   // relay to client
   Welcome = 64,
   Pong = 65,
@@ -48,6 +49,7 @@ enum class MsgType : std::uint8_t {
   Notice = 80,
   PlayerRenamed = 81,
   Closing = 82,
+  LobbyPart = 83,
 };
 
 enum class RpcTarget : std::uint8_t { All = 0, Others = 1 };
@@ -254,6 +256,24 @@ struct Rpc {
   }
 };
 
+// A call that only the listed actors receive (never buffered). The sender runs it at once when
+// it lists itself.
+struct RpcTo {
+  static constexpr MsgType kType = MsgType::RpcTo;
+  bool operator==(const RpcTo&) const = default;
+  std::int32_t viewId = 0;
+  std::string method;
+  std::vector<std::int32_t> targets;
+  ValueList args;
+  template <class S, class Io>
+  static void Fields(S& s, Io& io) {
+    io.I32(s.viewId);
+    io.Name(s.method);
+    io.I32s(s.targets, limits::kMaxPlayersPerRoom);
+    io.Values(s.args);
+  }
+};
+
 struct State {
   static constexpr MsgType kType = MsgType::State;
   bool operator==(const State&) const = default;
@@ -312,6 +332,26 @@ struct Lobby {
   static void Fields(S& s, Io& io) {
     io.I32(s.totalPlayers);
     io.I32(s.totalRooms);
+    io.Records(s.rooms, limits::kMaxListedRooms);
+  }
+};
+
+// One part of the room list: parts 0 .. parts-1 in order make the whole list. Each fits one
+// message whatever the rooms list, so no room can hide the others.
+struct LobbyPart {
+  static constexpr MsgType kType = MsgType::LobbyPart;
+  bool operator==(const LobbyPart&) const = default;
+  std::int32_t totalPlayers = 0;
+  std::int32_t totalRooms = 0;
+  std::uint16_t part = 0;
+  std::uint16_t parts = 1;
+  std::vector<RoomInfo> rooms;
+  template <class S, class Io>
+  static void Fields(S& s, Io& io) {
+    io.I32(s.totalPlayers);
+    io.I32(s.totalRooms);
+    io.U16(s.part);
+    io.U16(s.parts);
     io.Records(s.rooms, limits::kMaxListedRooms);
   }
 };
@@ -550,13 +590,14 @@ struct Closing {
 
 }  // namespace msg
 
-using ClientMessage =
-    std::variant<msg::Hello, msg::Ping, msg::SetName, msg::JoinOrCreate, msg::Leave, msg::SetRoomProps,
-                 msg::SetPlayerProps, msg::Instantiate, msg::Destroy, msg::Rpc, msg::State, msg::Background>;
+using ClientMessage = std::variant<msg::Hello, msg::Ping, msg::SetName, msg::JoinOrCreate, msg::Leave,
+                                   msg::SetRoomProps, msg::SetPlayerProps, msg::Instantiate, msg::Destroy, msg::Rpc,
+                                   msg::State, msg::Background, msg::RpcTo>;
 using RelayMessage = std::variant<msg::Welcome, msg::Pong, msg::Lobby, msg::Joined, msg::JoinFailed, msg::PlayerJoined,
                                   msg::PlayerLeft, msg::MasterChanged, msg::RoomPropsChanged, msg::PlayerPropsChanged,
                                   msg::WriteRefused, msg::Instantiated, msg::Destroyed, msg::RpcCall, msg::StateSample,
-                                  msg::Left, msg::Notice, msg::PlayerRenamed, msg::Closing>;
+                                  msg::Left, msg::Notice, msg::PlayerRenamed, msg::Closing,
+                                  msg::LobbyPart>;
 
 // Encodes into `out` (cleared first). False, with `error` set, when a field breaks its bound.
 bool Encode(const ClientMessage& message, std::vector<std::uint8_t>& out, std::string* error = nullptr);

@@ -58,7 +58,8 @@ std::vector<ClientMessage> ClientSamples() {
           msg::Destroy{.viewId = 2001},
           rpc,
           msg::State{.viewId = 2001, .sequence = 77, .values = {Value(Vec3{1, 2, 3}), Value(3), Value(true)}},
-          msg::Background{.background = true}};
+          msg::Background{.background = true},
+          msg::RpcTo{.viewId = 100, .method = "SendChatRemote", .targets = {1, 4, -2}, .args = {Value("team")}}};
 }
 
 std::vector<RelayMessage> RelaySamples() {
@@ -107,7 +108,9 @@ std::vector<RelayMessage> RelaySamples() {
       msg::Left{},
       msg::Notice{.code = NoticeCode::Closing, .text = "bye"},
       msg::PlayerRenamed{.actor = 2, .name = "Z"},
-      msg::Closing{.reason = CloseReason::Flooding, .text = "flooding"}};
+      msg::Closing{.reason = CloseReason::Flooding, .text = "flooding"},
+
+      msg::LobbyPart{.totalPlayers = 9, .totalRooms = 2, .part = 1, .parts = 2, .rooms = lobby.rooms}};
 }
 
 TEST(Codec, EveryMessageRoundTripsAndEveryProperPrefixIsRefused) {
@@ -320,6 +323,10 @@ TEST(Codec, EncoderRefusesWhatTheDecoderWouldRefuse) {
       {"too many arguments",
        msg::Rpc{.viewId = 1, .method = "m", .args = ValueList(limits::kMaxArguments + 1, Value(1))}},
       {"not UTF-8", msg::SetName{.name = "\xFF"}},
+      {"too many targets", msg::RpcTo{.viewId = 1,
+                                      .method = "m",
+                                      .targets = std::vector<std::int32_t>(limits::kMaxPlayersPerRoom + 1, 1),
+                                      .args = {}}},
   };
   for (const Case& c : cases) {
     error.clear();
