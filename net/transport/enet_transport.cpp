@@ -3,7 +3,10 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+
+#include "net/transport/enet_handshake_guard.h"
 
 namespace net {
 
@@ -29,6 +32,14 @@ struct EnetTransport::Impl {
   EnetOptions options;
   std::vector<Slot> slots;
   std::size_t connected = 0;
+  std::optional<HandshakeGuard> guard;  // of a listening transport
+
+  // The host has no field for its owner but the compressor's context, which is only used with
+  // a compressor's functions set (none here): it carries the transport to the interceptor.
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* /*event*/) {
+    auto* self = static_cast<Impl*>(host->compressor.context);
+    return self != nullptr && self->guard && self->guard->Intercept(*host) ? 1 : 0;
+  }
 
   static PeerId IdOf(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
   std::size_t IndexOf(const ENetPeer* peer) const { return static_cast<std::size_t>(peer - host->peers); }
@@ -58,7 +69,10 @@ struct EnetTransport::Impl {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         PeerId id = IdOf(e.peer);
-        if (id == kNoPeer) id = Adopt(e.peer);  // an incoming connection
+        if (id == kNoPeer) {  // an incoming connection
+          id = Adopt(e.peer);
+          if (guard) guard->Completed(*e.peer);
+        }
         visit(TransportEventView{
             .kind = TransportEvent::Kind::Connected, .peer = id, .channel = Channel::Reliable, .data = {}});
         break;
@@ -113,6 +127,18 @@ EnetTransport::EnetTransport(const EnetOptions& options) : impl_(std::make_uniqu
   impl_->slots.resize(impl_->host->peerCount);
   impl_->host->maximumPacketSize = options.maxPacketBytes;
   impl_->host->maximumWaitingData = options.maxPacketBytes * 8;
+  if (options.listen) {
+    // Half-open handshakes hold at most a quarter of the slots (a source's share on a small host).
+    const std::size_t perSource = std::max<std::size_t>(1, options.maxPendingPerSource);
+    impl_->guard.emplace(HandshakeBounds{
+        .perSource = perSource,
+        .perHost = std::max<std::size_t>(1, options.maxPendingPerHost),
+        .total = std::clamp<std::size_t>(options.maxPending, 1, std::max(perSource, impl_->host->peerCount / 4)),
+        .timeoutMs = options.pendingTimeoutMs});
+    impl_->host->compressor =
+        ENetCompressor{.context = impl_.get(), .compress = nullptr, .decompress = nullptr, .destroy = nullptr};
+    impl_->host->intercept = &Impl::Intercept;
+  }
   ENetAddress bound{};
   if (enet_socket_get_address(impl_->host->socket, &bound) == 0) localPort_ = bound.port;
 }
@@ -236,6 +262,32 @@ void EnetTransport::FinishClosing(std::uint32_t timeoutMs) {
   while (closing() && static_cast<std::int32_t>(end - enet_time_get()) > 0) {
     if (enet_host_service(impl_->host, &e, 1) > 0) impl_->Visit(e, [](const TransportEventView&) {});
   }
+}
+
+std::size_t EnetTransport::PendingHandshakes() const { return impl_->guard ? impl_->guard->Pending() : 0; }
+std::uint64_t EnetTransport::HandshakesRefused() const { return impl_->guard ? impl_->guard->Refused() : 0; }
+
+std::size_t EnetTransport::QueuedBytes(PeerId peer) const {
+  const ENetPeer* p = impl_->Find(peer);
+  if (p == nullptr) return 0;
+  std::size_t bytes = 0;
+  auto add = [&](const ENetList& list) {
+    for (const ENetListNode* node = list.sentinel.next; node != &list.sentinel; node = node->next) {
+      const auto* command = reinterpret_cast<const ENetOutgoingCommand*>(node);
+      if (command->packet != nullptr && command->command.header.channelID == 0) bytes += command->fragmentLength;
+    }
+  };
+  add(p->outgoingCommands);
+  add(p->sentReliableCommands);
+  return bytes;
+}
+
+std::string EnetTransport::PeerAddress(PeerId peer) const {
+  const ENetPeer* p = impl_->Find(peer);
+  if (p == nullptr) return {};
+  char ip[64] = {};
+  if (enet_address_get_host_ip(&p->address, ip, sizeof ip) != 0) return {};
+  return std::string(ip) + ":" + std::to_string(p->address.port);
 }
 
 int EnetTransport::SocketHandle() const { return static_cast<int>(impl_->host->socket); }

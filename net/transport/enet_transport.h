@@ -16,6 +16,15 @@ struct EnetOptions {
   std::size_t maxPeers = 1;  // peer slots; connection attempts beyond are refused
   std::size_t maxPacketBytes = 65536;  // larger packets are dropped by the transport itself
   std::uint32_t peerTimeoutMs = 0;  // 0: ENet's own default
+  // Half-open handshakes of a listening transport (a connection request answered, its
+  // acknowledgement not come yet): a source address (host and port) may have this many, one
+  // host this many, and all of them together this many; each expires after the time-out.
+  // Beyond a source's or a host's share a request is dropped (a host's oldest one giving way);
+  // beyond the total the oldest one gives way, so a newcomer always finds a slot.
+  std::size_t maxPendingPerSource = 4;
+  std::size_t maxPendingPerHost = 64;
+  std::size_t maxPending = 256;  // at most a quarter of the peer slots, or a source's share
+  std::uint32_t pendingTimeoutMs = 2000;
 };
 
 class EnetTransport final : public Transport {
@@ -38,10 +47,16 @@ class EnetTransport final : public Transport {
   void WaitEach(const TransportVisitor& visit, std::uint32_t timeoutMs);
   // Blocks until a datagram is waiting or `timeoutMs` pass, without taking it.
   void WaitForTraffic(std::uint32_t timeoutMs);
+  std::size_t QueuedBytes(PeerId peer) const override;
+  std::string PeerAddress(PeerId peer) const override;
+
   std::size_t ConnectedPeers() const;
   // Services the socket until every peer closed with Disconnect has been answered, or
   // `timeoutMs` pass, so that what was queued for them and their goodbye reach them.
   void FinishClosing(std::uint32_t timeoutMs);
+  // Half-open handshakes now, and connection requests dropped or given way so far.
+  std::size_t PendingHandshakes() const;
+  std::uint64_t HandshakesRefused() const;
   // The UDP socket's descriptor, for waiting on many transports at once (readable: traffic).
   int SocketHandle() const;
 

@@ -33,6 +33,7 @@ struct LoopbackNetwork::Impl {
     std::uint32_t endpoint = 0;
     PeerId peer = kNoPeer;
     double lastReliable = 0;  // delivery time of the last reliable message towards this side
+    std::size_t unread = 0;  // bytes sent reliably towards this side that it has not polled
   };
   struct Link {
     Side side[2];
@@ -154,6 +155,8 @@ class LoopbackEndpoint final : public Transport {
       queue.erase(queue.begin());
       LoopbackNetwork::Impl::Link* link = n.FindLink(p.link);
       if (link == nullptr || !link->open[p.toSide]) continue;  // closed on this side
+      if (p.event.kind == TransportEvent::Kind::Received && p.event.channel == Channel::Reliable)
+        link->side[p.toSide].unread -= p.event.data.size();
       if (p.event.kind == TransportEvent::Kind::Disconnected) {
         link->open[p.toSide] = false;
         peers_.erase(p.event.peer);
@@ -178,6 +181,7 @@ class LoopbackEndpoint final : public Transport {
     double at;
     if (channel == Channel::Reliable) {
       at = n.ReliableTime(*link, to);
+      link->side[to].unread += bytes.size();
     } else {
       ++n.unreliableSent;
       const LinkConditions& c = n.conditions;
@@ -200,6 +204,20 @@ class LoopbackEndpoint final : public Transport {
   }
 
   std::uint16_t LocalPort() const override { return port_; }
+
+  std::size_t QueuedBytes(PeerId peer) const override {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return 0;
+    const LoopbackNetwork::Impl::Link* link = net_->FindLink(it->second.id);
+    return link == nullptr ? 0 : link->side[1 - it->second.side].unread;
+  }
+
+  std::string PeerAddress(PeerId peer) const override {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return {};
+    // Each link has an address of its own, as a client socket of its own would.
+    return "loopback:" + std::to_string(it->second.id);
+  }
 
  private:
   struct LinkRef {
@@ -228,6 +246,11 @@ void LoopbackNetwork::SetConditions(const LinkConditions& conditions) { impl_->c
 const LinkConditions& LoopbackNetwork::Conditions() const { return impl_->conditions; }
 void LoopbackNetwork::AdvanceTo(double seconds) { impl_->now = std::max(impl_->now, seconds); }
 double LoopbackNetwork::Now() const { return impl_->now; }
+std::size_t LoopbackNetwork::UnreadReliableBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [id, link] : impl_->links) bytes += link.side[0].unread + link.side[1].unread;
+  return bytes;
+}
 std::uint64_t LoopbackNetwork::UnreliableSent() const { return impl_->unreliableSent; }
 std::uint64_t LoopbackNetwork::UnreliableLost() const { return impl_->unreliableLost; }
 

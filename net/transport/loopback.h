@@ -37,6 +37,9 @@ class LoopbackNetwork {
   void AdvanceTo(double seconds);
   double Now() const;
 
+  // Bytes sent reliably on every link and not polled yet: what the network holds for readers.
+  std::size_t UnreadReliableBytes() const;
+
   // Messages sent and lost so far on the unreliable channel (for tests of the conditions).
   std::uint64_t UnreliableSent() const;
   std::uint64_t UnreliableLost() const;

@@ -58,6 +58,11 @@ class Transport {
   virtual void Disconnect(PeerId peer, CloseReason reason) = 0;
   // Pushes queued output onto the wire now.
   virtual void Flush() {}
+  // Bytes sent reliably to `peer` that it has not taken yet (queued or unacknowledged), for flow
+  // control; 0 when unknown.
+  virtual std::size_t QueuedBytes(PeerId /*peer*/) const { return 0; }
+  // Where `peer` connects from ("host:port"); empty when unknown.
+  virtual std::string PeerAddress(PeerId /*peer*/) const { return {}; }
   // The port a listening transport is bound to (0 for a client-only transport).
   virtual std::uint16_t LocalPort() const { return 0; }
 };

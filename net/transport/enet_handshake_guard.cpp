@@ -1,0 +1,86 @@
+#include "net/transport/enet_handshake_guard.h"
+
+#include <cstring>
+
+namespace net {
+namespace {
+
+// A connection request is the one command a datagram addressed to no peer may carry.
+bool ReadConnectRequest(const ENetHost& host, std::uint32_t& connectId) {
+  const std::uint8_t* data = host.receivedData;
+  const std::size_t size = host.receivedDataLength;
+  if (data == nullptr || size < 2) return false;
+  const unsigned field = (static_cast<unsigned>(data[0]) << 8) | data[1];
+  if ((field & ~static_cast<unsigned>(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) !=
+      ENET_PROTOCOL_MAXIMUM_PEER_ID)
+    return false;
+  std::size_t offset = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;
+  if (host.checksum != nullptr) offset += sizeof(enet_uint32);
+  if (size < offset + sizeof(ENetProtocolConnect)) return false;
+  if ((data[offset] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) return false;
+  // The host keeps the identifier as it came, so it is compared as it came.
+  std::memcpy(&connectId, data + offset + offsetof(ENetProtocolConnect, connectID), sizeof connectId);
+  return true;
+}
+
+bool SameAddress(const ENetAddress& a, const ENetAddress& b) { return a.host == b.host && a.port == b.port; }
+
+}  // namespace
+
+bool HandshakeGuard::Intercept(ENetHost& host) {
+  std::uint32_t connectId = 0;
+  if (!ReadConnectRequest(host, connectId)) return false;
+  const ENetAddress& from = host.receivedAddress;
+  const std::uint32_t now = host.serviceTime;
+  for (std::size_t i = pending_.size(); i-- > 0;)
+    if (now - pending_[i].since > bounds_.timeoutMs) GiveWay(host, i);
+  std::size_t fromSource = 0, fromHost = 0;
+  std::size_t oldest = pending_.size(), oldestOfHost = pending_.size();
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const Request& r = pending_[i];
+    if (SameAddress(r.address, from)) {
+      if (r.connectId == connectId) return false;  // a resent request: the host knows it
+      ++fromSource;
+    }
+    if (r.address.host == from.host) {
+      ++fromHost;
+      if (oldestOfHost == pending_.size()) oldestOfHost = i;
+    }
+    if (oldest == pending_.size()) oldest = i;  // requests are kept oldest first
+  }
+  if (fromSource >= bounds_.perSource) {
+    ++refused_;
+    return true;
+  }
+  if (fromHost >= bounds_.perHost) {
+    GiveWay(host, oldestOfHost);
+  } else if (pending_.size() >= bounds_.total && oldest < pending_.size()) {
+    GiveWay(host, oldest);
+  }
+  pending_.push_back(Request{.address = from, .connectId = connectId, .since = now});
+  return false;
+}
+
+void HandshakeGuard::Completed(const ENetPeer& peer) {
+  for (std::size_t i = 0; i < pending_.size(); ++i)
+    if (SameAddress(pending_[i].address, peer.address) && pending_[i].connectId == peer.connectID) {
+      pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+void HandshakeGuard::GiveWay(ENetHost& host, std::size_t index) {
+  const Request r = pending_[index];
+  pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
+  ++refused_;
+  for (std::size_t i = 0; i < host.peerCount; ++i) {
+    ENetPeer& peer = host.peers[i];
+    if (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && peer.connectID == r.connectId &&
+        SameAddress(peer.address, r.address)) {
+      enet_peer_reset(&peer);
+      return;
+    }
+  }
+}
+
+}  // namespace net

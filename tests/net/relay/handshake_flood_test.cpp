@@ -1,0 +1,155 @@
+// A flood of half-open handshakes from one address, over real UDP on loopback: connection
+// requests that are never acknowledged. Newcomers still get in, and connected clients stay.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "net/client/client_core.h"
+#include "net/relay/relay.h"
+#include "net/transport/enet_transport.h"
+
+namespace net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point origin) { return std::chrono::duration<double>(Clock::now() - origin).count(); }
+
+// The transport's connection request as a client sends it first: header for no peer with its
+// send time, then the connect command, every field in network order.
+std::vector<std::uint8_t> ConnectRequest(std::uint32_t connectId) {
+  std::vector<std::uint8_t> d;
+  auto u16 = [&](std::uint16_t v) {
+    d.push_back(static_cast<std::uint8_t>(v >> 8));
+    d.push_back(static_cast<std::uint8_t>(v));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(static_cast<std::uint16_t>(v >> 16));
+    u16(static_cast<std::uint16_t>(v));
+  };
+  u16(0x8FFF);  // no peer yet, send time follows
+  u16(0);
+  d.push_back(0x82);  // connect, to be acknowledged
+  d.push_back(0xFF);
+  u16(1);
+  u16(0);  // outgoing peer id
+  d.push_back(0xFF);
+  d.push_back(0xFF);
+  for (std::uint32_t v : {1392u, 32768u, 2u, 0u, 0u, 5000u, 2u, 2u}) u32(v);
+  u32(connectId);  // kept as it comes: no byte order to care for
+  u32(0);
+  return d;
+}
+
+struct RelayThread {
+  EnetTransport transport;
+  Relay relay;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+
+  explicit RelayThread(const EnetOptions& options, RelayOptions relayOptions)
+      : transport(options), relay(transport, relayOptions) {
+    thread = std::thread([this] {
+      const auto origin = Clock::now();
+      while (!stop) {
+        transport.WaitForTraffic(1);
+        relay.Step(Since(origin));
+      }
+    });
+  }
+  ~RelayThread() {
+    stop = true;
+    thread.join();
+  }
+};
+
+struct UdpPeer {
+  std::vector<ClientEvent> events;
+  ClientCore core{[] { return std::make_unique<EnetTransport>(EnetOptions{}); },
+                  [this](const ClientEvent& e) { events.push_back(e); }};
+};
+
+// Updates the clients every millisecond until `done` holds; the seconds it took, or -1 after
+// `seconds`.
+template <class Done>
+double Pump(std::initializer_list<UdpPeer*> peers, Clock::time_point origin, Done done, double seconds) {
+  const double start = Since(origin);
+  while (Since(origin) - start < seconds) {
+    for (UdpPeer* p : peers) p->core.Update(Since(origin));
+    if (done()) return Since(origin) - start;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+ClientSettings To(std::uint16_t port, std::string name) {
+  ClientSettings s;
+  s.host = "127.0.0.1";
+  s.port = port;
+  s.gameVersion = "v1.0";
+  s.playerName = std::move(name);
+  return s;
+}
+
+TEST(HandshakeFlood, ANewcomerConnectsWithinASecondAndTheConnectedStay) {
+  // Few slots, so that without the bounds the flood would fill them all in a few milliseconds.
+  RelayOptions relayOptions;
+  relayOptions.maxConnections = 64;
+  relayOptions.statsInterval = 0;
+  RelayThread relay(EnetOptions{.bindHost = "127.0.0.1", .port = 0, .listen = true, .maxPeers = 64}, relayOptions);
+  const std::uint16_t port = relay.transport.LocalPort();
+  const auto origin = Clock::now();
+
+  UdpPeer settled;
+  settled.core.Connect(To(port, "settled"));
+  ASSERT_GE(Pump(
+                {&settled}, origin, [&] { return settled.core.IsConnected(); }, 2.0),
+            0);
+
+  // 2,000 requests a second from one socket, each with a new identifier, none acknowledged.
+  std::atomic<bool> flooding{true};
+  std::atomic<int> sent{0};
+  const auto floodStart = Clock::now();
+  std::thread flood([&] {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto start = Clock::now();
+    for (std::uint32_t id = 1; flooding; ++id) {
+      const auto bytes = ConnectRequest(id * 2654435761u);
+      sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+      ++sent;
+      std::this_thread::sleep_until(start + std::chrono::microseconds(500) * id);
+    }
+    close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  UdpPeer newcomer;
+  newcomer.core.Connect(To(port, "new"));
+  const double took = Pump(
+      {&newcomer, &settled}, origin, [&] { return newcomer.core.IsConnected(); }, 1.0);
+  const int pings = static_cast<int>(settled.events.size());
+  Pump(
+      {&newcomer, &settled}, origin, [] { return false; }, 0.3);
+  flooding = false;
+  flood.join();
+  const double floodSeconds = Since(floodStart);
+
+  EXPECT_GE(took, 0) << "the newcomer did not get in within a second of the flood";
+  EXPECT_GE(sent.load(), 2000 * floodSeconds * 0.8);
+  EXPECT_TRUE(settled.core.IsConnected());
+  EXPECT_EQ(static_cast<int>(settled.events.size()), pings);  // nothing happened to it: no drop
+  EXPECT_GT(relay.transport.HandshakesRefused(), static_cast<std::uint64_t>(sent.load() / 2));
+}
+
+}  // namespace
+}  // namespace net
