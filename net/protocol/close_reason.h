@@ -25,6 +25,7 @@ enum class CloseReason : std::uint16_t {
   UnexpectedMessage = 2002,  // a message out of order or on the wrong channel
   RelayFull = 2003,  // no connection slot left
   RoomTooLarge = 2004,  // the room's state does not fit one message
+  Backlog = 2005,  // it stopped reading: what waited for it passed its bound
 
   TransportFailed = 3000,  // no socket could be opened
   BadAddress = 3001,  // the address does not resolve, or no slot for the attempt
@@ -72,6 +73,7 @@ constexpr std::string_view CloseReasonName(CloseReason reason) {
     case CloseReason::UnexpectedMessage: return "unexpected message";
     case CloseReason::RelayFull: return "the relay is full";
     case CloseReason::RoomTooLarge: return "room state too large";
+    case CloseReason::Backlog: return "not reading";
     case CloseReason::TransportFailed: return "no socket";
     case CloseReason::BadAddress: return "bad address";
     case CloseReason::InboxOverflow: return "too many messages waiting";

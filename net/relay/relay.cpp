@@ -35,6 +35,11 @@ double Relay::Now() const { return impl_->now; }
 RelayStats Relay::Stats() const {
   RelayStats s = impl_->stats;
   s.connections = impl_->connections.size();
+  s.bufferedBytes = 0;
+  s.queuedBytes = 0;
+  for (const auto& [peer, c] : impl_->connections) s.queuedBytes += c->outboxBytes;
+  for (const auto& [version, p] : impl_->populations)
+    for (const auto& [name, room] : p->rooms) s.bufferedBytes += room->bufferBytes;
   s.rooms = 0;
   for (const auto& [version, p] : impl_->populations) s.rooms += p->rooms.size();
   return s;
@@ -52,9 +57,11 @@ void Relay::Impl::Step(double t) {
     if (options.wallClock && samplesThisStep > 0) latency.Add(options.wallClock() - started, samplesThisStep);
     if (eventsThisPass == 0) break;
   }
+  if (catchingUp > 0) ContinueCatchUps();
   if (now - lastTimeoutCheck >= kTimeoutCheckInterval) {
     lastTimeoutCheck = now;
     CheckTimeouts();
+    CheckBacklogs();
   }
   SendLobbies();
   transport.Flush();
@@ -89,14 +96,44 @@ void Relay::Impl::OnConnected(PeerId peer) {
     ++stats.closedForCause;
     return;
   }
+  std::string source = transport.PeerAddress(peer);
+  if (auto it = handshakesBySource.find(source);
+      it != handshakesBySource.end() && it->second >= options.maxHandshakesPerSource) {
+    // Closed with nothing but the code and no line: a flood from one address costs nothing else.
+    transport.Disconnect(peer, CloseReason::RelayFull);
+    ++stats.handshakesDropped;
+    return;
+  }
+  if (handshakes >= options.maxHandshakes) {
+    // The oldest silent connection makes room: a newcomer is never locked out by a flood.
+    Connection* oldest = nullptr;
+    for (auto& [id, other] : connections)
+      if (other->handshaking && (oldest == nullptr || other->serial < oldest->serial)) oldest = other.get();
+    if (oldest != nullptr) {
+      ++stats.handshakesDropped;
+      transport.Disconnect(oldest->peer, CloseReason::RelayFull);
+      Forget(*oldest);
+    }
+  }
   auto c = std::make_unique<Connection>();
   c->peer = peer;
   c->serial = nextSerial++;
+  c->source = std::move(source);
   c->openedAt = c->lastHeard = now;
   c->messages = TokenBucket(options.messagesPerSecond, options.messageBurst, now);
   c->bytes = TokenBucket(options.bytesPerSecond, options.byteBurst, now);
-  Log("connection " + std::to_string(c->serial) + " opened");
+  c->refusalLines = TokenBucket(options.refusalLinesPerSecond, options.refusalLineBurst, now);
+  ++handshakesBySource[c->source];
+  ++handshakes;
   connections[peer] = std::move(c);
+}
+
+void Relay::Impl::EndHandshake(Connection& c) {
+  if (!c.handshaking) return;
+  c.handshaking = false;
+  --handshakes;
+  auto it = handshakesBySource.find(c.source);
+  if (it != handshakesBySource.end() && --it->second == 0) handshakesBySource.erase(it);
 }
 
 void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std::uint8_t> bytes) {
@@ -170,7 +207,7 @@ void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t re
     Close(c, CloseReason::MalformedMessage, "short hello", true);
     return;
   }
-  if (hello.protocol != limits::kProtocolVersion) {
+  if (hello.protocol < limits::kOldestProtocolVersion || hello.protocol > limits::kProtocolVersion) {
     Close(c, CloseReason::VersionMismatch, "protocol " + std::to_string(hello.protocol) + " not spoken", true);
     return;
   }
@@ -178,7 +215,9 @@ void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t re
     Close(c, CloseReason::MalformedMessage, "empty game version", true);
     return;
   }
+  EndHandshake(c);
   c.welcomed = true;
+  c.protocol = hello.protocol;
   c.gameVersion = hello.gameVersion;
   c.region = hello.region;
   c.name = hello.playerName;
@@ -192,10 +231,10 @@ void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t re
   ++p->connections;
   p->lobbyDirty = true;
   c.watchingLobby = true;
-  Log("connection " + std::to_string(c.serial) + " joined version \"" + c.gameVersion + "\" region \"" + c.region +
-      "\"");
+  Log("connection " + std::to_string(c.serial) + " from " + c.source + " joined version \"" + c.gameVersion +
+      "\" region \"" + c.region + "\"");
   SendTo(c, msg::Welcome{.serverTime = now});
-  SendTo(c, BuildLobby(*p));
+  SendLobby(c);
 }
 
 // A welcomed client is told why in a message; before the handshake only the transport's
@@ -219,6 +258,8 @@ void Relay::Impl::Shutdown() {
 }
 
 void Relay::Impl::Forget(Connection& c) {
+  EndHandshake(c);
+  if (c.catchingUp) --catchingUp;
   RemoveFromRoom(c);
   if (c.population != nullptr) {
     --c.population->connections;
@@ -229,18 +270,23 @@ void Relay::Impl::Forget(Connection& c) {
 }
 
 void Relay::Impl::CheckTimeouts() {
-  std::vector<Connection*> late;
+  std::vector<Connection*> late, silent;
   for (auto& [peer, c] : connections) {
     if (!c->welcomed) {
-      if (now - c->openedAt > options.handshakeTimeout) late.push_back(c.get());
+      if (now - c->openedAt > options.handshakeTimeout) silent.push_back(c.get());
       continue;
     }
     const double limit = c->background ? std::max(options.idleTimeout, c->backgroundTimeout) : options.idleTimeout;
     if (now - c->lastHeard > limit) late.push_back(c.get());
   }
-  for (Connection* c : late)
-    Close(*c, c->welcomed ? CloseReason::Timeout : CloseReason::HandshakeTimeout,
-          c->welcomed ? "timed out" : "handshake timed out", true);
+  for (Connection* c : late) Close(*c, CloseReason::Timeout, "timed out", true);
+  // Counted but not logged one by one: a flood of them would write lines as fast as it came.
+  for (Connection* c : silent) {
+    ++stats.closedForCause;
+    ++stats.handshakesDropped;
+    transport.Disconnect(c->peer, CloseReason::HandshakeTimeout);
+    Forget(*c);
+  }
 }
 
 void Relay::Impl::SendLobbies() {
@@ -249,16 +295,20 @@ void Relay::Impl::SendLobbies() {
   for (auto& [version, p] : populations) {
     if (!p->lobbyDirty) continue;
     p->lobbyDirty = false;
-    const RelayMessage lobby = BuildLobby(*p);
-    std::string error;
-    if (!Encode(lobby, scratch, &error)) {
-      Log("lobby of \"" + version + "\" not sent: " + error);
-      continue;
+    // Encoded once for each protocol a watcher speaks.
+    std::map<std::uint16_t, std::vector<std::vector<std::uint8_t>>> parts;
+    for (auto& [peer, c] : connections) {
+      if (c->population != p.get() || !c->watchingLobby) continue;
+      auto it = parts.find(c->protocol);
+      if (it == parts.end()) it = parts.emplace(c->protocol, EncodeLobby(*p, c->protocol)).first;
+      for (const auto& bytes : it->second) SendBytes(*c, bytes, Channel::Reliable);
     }
-    const std::vector<std::uint8_t> bytes = scratch;
-    for (auto& [peer, c] : connections)
-      if (c->population == p.get() && c->watchingLobby) SendBytes(*c, bytes, Channel::Reliable);
   }
+}
+
+void Relay::Impl::SendLobby(Connection& c) {
+  if (c.population == nullptr) return;
+  for (const auto& bytes : EncodeLobby(*c.population, c.protocol)) SendBytes(c, bytes, Channel::Reliable);
 }
 
 void Relay::Impl::PrintStats() {
@@ -268,14 +318,19 @@ void Relay::Impl::PrintStats() {
   std::size_t rooms = 0;
   for (const auto& [version, p] : populations) rooms += p->rooms.size();
   auto rate = [&](std::uint64_t x, std::uint64_t y) { return span > 0 ? static_cast<double>(x - y) / span : 0.0; };
-  char line[512];
+  char line[768];
   int n = std::snprintf(line, sizeof line,
                         "stats: connections=%zu rooms=%zu messages_in=%.0f/s messages_out=%.0f/s bytes_in=%.0f/s "
-                        "bytes_out=%.0f/s samples_in=%.0f/s samples_out=%.0f/s samples_dropped=%llu",
+                        "bytes_out=%.0f/s samples_in=%.0f/s samples_out=%.0f/s samples_dropped=%llu refusals=%llu "
+                        "refusals_unlogged=%llu handshakes_dropped=%llu closed_for_backlog=%llu",
                         connections.size(), rooms, rate(s.messagesIn, b.messagesIn), rate(s.messagesOut, b.messagesOut),
                         rate(s.bytesIn, b.bytesIn), rate(s.bytesOut, b.bytesOut), rate(s.samplesIn, b.samplesIn),
                         rate(s.samplesOut, b.samplesOut),
-                        static_cast<unsigned long long>(s.droppedSamples - b.droppedSamples));
+                        static_cast<unsigned long long>(s.droppedSamples - b.droppedSamples),
+                        static_cast<unsigned long long>(s.refusals - b.refusals),
+                        static_cast<unsigned long long>(s.refusalsUnlogged - b.refusalsUnlogged),
+                        static_cast<unsigned long long>(s.handshakesDropped - b.handshakesDropped),
+                        static_cast<unsigned long long>(s.closedForBacklog - b.closedForBacklog));
   if (options.wallClock && n > 0 && static_cast<std::size_t>(n) < sizeof line)
     std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n),
                   " relay_latency_p50=%lluus relay_latency_p99=%lluus relay_latency_max=%lluus",
@@ -299,6 +354,13 @@ bool Relay::Impl::SendTo(Connection& c, const RelayMessage& m, Channel channel) 
 }
 
 void Relay::Impl::SendBytes(Connection& c, std::span<const std::uint8_t> bytes, Channel channel) {
+  if (c.catchingUp && channel == Channel::Reliable) {
+    // Behind the catch-up, in order; a joiner that lets this grow past its bound is closed by
+    // the next catch-up step.
+    c.outbox.emplace_back(bytes.begin(), bytes.end());
+    c.outboxBytes += bytes.size();
+    return;
+  }
   if (transport.Send(c.peer, channel, bytes)) {
     ++stats.messagesOut;
     stats.bytesOut += bytes.size();
@@ -316,9 +378,21 @@ void Relay::Impl::Broadcast(Room& room, const RelayMessage& m, const Connection*
 }
 
 void Relay::Impl::Refuse(Connection& c, std::string_view what) {
-  Log("refused from connection " + std::to_string(c.serial) + " (actor " + std::to_string(c.actor) +
-      "): " + std::string(what));
+  LogRefusal(c, "refused from connection " + std::to_string(c.serial) + " (actor " + std::to_string(c.actor) +
+                    "): " + std::string(what));
   SendTo(c, msg::Notice{.code = NoticeCode::Refused, .text = std::string(what.substr(0, limits::kMaxReasonBytes))});
+}
+
+void Relay::Impl::LogRefusal(Connection& c, const std::string& line) {
+  ++stats.refusals;
+  if (!c.refusalLines.Take(1, now)) {
+    ++stats.refusalsUnlogged;
+    ++c.refusalsUnlogged;
+    return;
+  }
+  if (c.refusalsUnlogged == 0) return Log(line);
+  Log(line + " (and " + std::to_string(c.refusalsUnlogged) + " more refusals not logged)");
+  c.refusalsUnlogged = 0;
 }
 
 }  // namespace net

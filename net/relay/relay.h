@@ -22,7 +22,12 @@ inline constexpr double kServiceClockStart = 1000.0;
 
 struct RelayOptions {
   std::size_t maxConnections = 4095;
-  double handshakeTimeout = 5.0;  // a connection that sends no valid hello in time is closed
+  double handshakeTimeout = 2.0;  // a connection that sends no valid hello in time is closed
+  // Connections that have not said hello yet, from one source address and in all. Beyond the
+  // first bound a source's new connection is refused; beyond the second the oldest waiting one
+  // makes room, so a flood of silent connections never locks a newcomer out.
+  std::size_t maxHandshakesPerSource = 4;
+  std::size_t maxHandshakes = 256;
   double idleTimeout = 10.0;  // a client that stops answering (it pings every second)
   double maxBackgroundTimeout = 120.0;  // bound on what a client may ask for while in the background
   double lobbyInterval = 1.0;  // at most this often a changed lobby is sent to its watchers
@@ -32,6 +37,16 @@ struct RelayOptions {
   double messageBurst = 800;
   double bytesPerSecond = 256 * 1024;
   double byteBurst = 512 * 1024;
+  // Flow control of what the relay sends one connection: a joiner's buffered catch-up is sent
+  // while less than `catchUpWindowBytes` wait in its transport, and what the room sends it
+  // meanwhile waits, up to `maxOutboxBytes`. A connection with more than `maxBacklogBytes`
+  // waiting (it stopped reading) or a full outbox is closed.
+  std::size_t catchUpWindowBytes = 64 * 1024;
+  std::size_t maxOutboxBytes = 256 * 1024;
+  std::size_t maxBacklogBytes = 1024 * 1024;
+  // Refusal log lines per connection: a sustained rate and a burst; the rest are counted.
+  double refusalLinesPerSecond = 1;
+  double refusalLineBurst = 5;
   // When set, the relay measures its own share of a relayed sample's latency on this clock
   // (seconds, monotonic): from the start of the receive pass that read the sample to the end of
   // the flush that put its copies on the wire, which bounds its time in the relay once read
@@ -49,6 +64,12 @@ struct RelayStats {
   std::uint64_t samplesOut = 0;  // copies of state samples sent to room members
   std::uint64_t droppedSamples = 0;  // state samples dropped by the flood limit
   std::uint64_t closedForCause = 0;  // connections closed for malformed input, flooding or time-outs
+  std::uint64_t refusals = 0;  // requests refused (each answered, a few a second per connection logged)
+  std::uint64_t refusalsUnlogged = 0;  // refusals over a connection's share of log lines
+  std::uint64_t handshakesDropped = 0;  // silent connections refused or closed to bound the handshakes
+  std::uint64_t closedForBacklog = 0;  // connections closed because they stopped reading
+  std::size_t bufferedBytes = 0;  // of every room's buffered events
+  std::size_t queuedBytes = 0;  // waiting in outboxes, in the relay itself
 };
 
 using RelayLog = std::function<void(std::string_view line)>;

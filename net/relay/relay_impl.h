@@ -1,5 +1,6 @@
 #pragma once
 // The relay's state: connections, populations and rooms. Internal to the relay library.
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ struct Connection {
   PeerId peer = kNoPeer;
   std::uint64_t serial = 0;  // for log lines
   bool welcomed = false;
+  bool handshaking = true;  // counted among the connections waiting for their hello
+  std::string source;  // the transport's address of the peer
   double openedAt = 0;
   double lastHeard = 0;
   std::string gameVersion, region, name;
@@ -30,7 +33,17 @@ struct Connection {
   Room* room = nullptr;
   std::int32_t actor = 0;
   bool watchingLobby = false;  // in the population but in no room: receives lobby updates
+  std::uint16_t protocol = 0;  // the version its hello spoke
   TokenBucket messages, bytes;
+  // Refusal lines: a few a second are logged, the rest only counted.
+  TokenBucket refusalLines;
+  std::uint64_t refusalsUnlogged = 0;
+  // A joiner's catch-up: the room's buffered events up to `catchUpEnd` (serials) are sent as
+  // its transport drains, and what the room sends it meanwhile waits in `outbox`, in order.
+  bool catchingUp = false;
+  std::uint64_t catchUpNext = 0, catchUpEnd = 0;
+  std::deque<std::vector<std::uint8_t>> outbox;
+  std::size_t outboxBytes = 0;
 };
 
 struct Member {
@@ -45,6 +58,7 @@ struct BufferedEvent {
   Kind kind = Kind::Creation;
   std::int32_t viewId = 0;
   std::int32_t sender = 0;
+  std::uint64_t serial = 0;  // the room's count of buffered events when this one came
   std::vector<std::uint8_t> bytes;  // the encoded relay message, replayed as it is
 };
 
@@ -64,11 +78,29 @@ struct Room {
   std::vector<Member> members;  // in join order: the first one is the master client
   std::int32_t nextActor = 1;
   std::unordered_map<std::int32_t, RoomObject> objects;  // by network identity
-  std::vector<BufferedEvent> buffer;
+  std::vector<BufferedEvent> buffer;  // in order of serial
+  std::uint64_t nextBufferSerial = 0;
+  std::size_t bufferBytes = 0;
+  std::unordered_map<std::int32_t, std::size_t> bufferBytesBySender;
   // Newest sample of each scene object; its stream starts again when the master client changes.
   std::unordered_map<std::int32_t, std::uint32_t> sceneSequence;
 
   Member* Find(std::int32_t actor);
+  // Buffers `bytes` for late joiners; false when the room's or the sender's share is spent.
+  bool Buffer(BufferedEvent::Kind kind, std::int32_t viewId, std::int32_t sender, std::span<const std::uint8_t> bytes);
+  // Drops every buffered event `gone` selects.
+  template <class Gone>
+  void Unbuffer(Gone gone) {
+    std::erase_if(buffer, [&](const BufferedEvent& e) {
+      if (!gone(e)) return false;
+      bufferBytes -= e.bytes.size();
+      if (auto it = bufferBytesBySender.find(e.sender); it != bufferBytesBySender.end()) {
+        it->second -= e.bytes.size();
+        if (it->second == 0) bufferBytesBySender.erase(it);
+      }
+      return true;
+    });
+  }
   std::int32_t Master() const { return members.empty() ? 0 : members.front().actor; }
 };
 
@@ -99,6 +131,10 @@ struct Relay::Impl {
   std::vector<std::uint8_t> scratch;
   std::vector<PeerId> recipients;
   double lastTimeoutCheck = -1e9;
+  // Connections still waiting for their hello, in all and by source address.
+  std::size_t handshakes = 0;
+  std::unordered_map<std::string, std::size_t> handshakesBySource;
+  std::size_t catchingUp = 0;  // connections with a catch-up under way
   std::uint64_t samplesThisStep = 0;  // copies sent in the current pass
   std::uint64_t eventsThisPass = 0;
   LatencyHistogram latency;  // the relay's share of each relayed sample, since the last statistics line
@@ -113,6 +149,7 @@ struct Relay::Impl {
   void Close(Connection& c, CloseReason reason, std::string_view detail, bool forCause);
   void Shutdown();
   void Forget(Connection& c);
+  void EndHandshake(Connection& c);
   void CheckTimeouts();
   void SendLobbies();
   void PrintStats();
@@ -125,6 +162,13 @@ struct Relay::Impl {
   void SendBytes(Connection& c, std::span<const std::uint8_t> bytes, Channel channel);
   void Broadcast(Room& room, const RelayMessage& m, const Connection* except, Channel channel = Channel::Reliable);
   void Refuse(Connection& c, std::string_view what);
+  // Logs a refusal unless the connection has used up its share of log lines.
+  void LogRefusal(Connection& c, const std::string& line);
+  // Flow control: a joiner's catch-up goes on as its transport drains; a connection that lets
+  // too much pile up is closed.
+  void ContinueCatchUps();
+  void ContinueCatchUp(Connection& c);
+  void CheckBacklogs();
 
   // rooms.cpp: what a welcomed client asks for
   void Dispatch(Connection& c, ClientMessage& m);
@@ -135,11 +179,17 @@ struct Relay::Impl {
   void OnInstantiate(Connection& c, msg::Instantiate& m);
   void OnDestroy(Connection& c, const msg::Destroy& m);
   void OnRpc(Connection& c, msg::Rpc& m);
+  void OnRpcTo(Connection& c, msg::RpcTo& m);
+  bool EncodeCall(Connection& c, std::int32_t viewId, std::string& method, ValueList& args);
   bool AcceptSample(Connection& c, std::int32_t viewId, std::uint32_t sequence);
   void OnSetName(Connection& c, msg::SetName& m);
   void RemoveFromRoom(Connection& c);
   void CloseRoom(Room& room);
-  msg::Lobby BuildLobby(const Population& p) const;
+  // The room list in parts that each fit one message (`protocol` 1 gets only the first part,
+  // as a plain list).
+  std::vector<std::vector<std::uint8_t>> EncodeLobby(const Population& p, std::uint16_t protocol);
+  void SendLobby(Connection& c);
+  std::string UniqueName(const Room& room, const std::string& wanted, std::int32_t self) const;
 };
 
 }  // namespace net

@@ -15,6 +15,27 @@ bool Overlay(const Table& table, const Table& delta, std::size_t maxBytes, Table
   return size != 0 && size <= maxBytes;
 }
 
+// The part of a room's properties it lists in the lobby.
+Table Listed(const Table& properties, const std::vector<std::string>& keys) {
+  Table listed;
+  for (const std::string& key : keys)
+    if (const Value* v = properties.Find(key)) listed.Set(key, *v);
+  return listed;
+}
+
+// Whether the lobby-listed part of `properties` is within its bound.
+bool ListedFits(const Table& properties, const std::vector<std::string>& keys) {
+  const Table listed = Listed(properties, keys);
+  return listed.Empty() || EncodedSize(listed) <= limits::kMaxLobbyPropertyBytes;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
 // The relay's state of the keys a refused write touched: their values, and the ones missing.
 void CurrentOf(const Table& table, const Table& delta, Table& current, std::vector<std::string>& missing) {
   for (const TableEntry& e : delta.Entries()) {
@@ -51,6 +72,8 @@ void Relay::Impl::Dispatch(Connection& c, ClientMessage& m) {
           OnDestroy(c, x);
         } else if constexpr (std::is_same_v<M, msg::Rpc>) {
           OnRpc(c, x);
+        } else if constexpr (std::is_same_v<M, msg::RpcTo>) {
+          OnRpcTo(c, x);
         } else if constexpr (std::is_same_v<M, msg::State>) {
           // Samples are relayed before decoding (RelayState); none reaches here.
         } else if constexpr (std::is_same_v<M, msg::Background>) {
@@ -60,34 +83,82 @@ void Relay::Impl::Dispatch(Connection& c, ClientMessage& m) {
       m);
 }
 
-msg::Lobby Relay::Impl::BuildLobby(const Population& p) const {
-  msg::Lobby lobby;
-  lobby.totalPlayers = static_cast<std::int32_t>(p.connections);
-  lobby.totalRooms = static_cast<std::int32_t>(p.rooms.size());
+std::vector<std::vector<std::uint8_t>> Relay::Impl::EncodeLobby(const Population& p, std::uint16_t protocol) {
+  // Rooms go into parts by their encoded size; a room's listed properties are bounded, so every
+  // room fits a part and no room can push the others out.
+  std::vector<std::vector<RoomInfo>> parts(1);
+  std::size_t partBytes = 0;
   for (const auto& [name, room] : p.rooms) {
     if (!room->open || !room->visible) continue;
-    if (lobby.rooms.size() >= limits::kMaxListedRooms) break;
-    RoomInfo info;
-    info.name = name;
-    info.players = static_cast<std::int32_t>(room->members.size());
-    info.maxPlayers = room->maxPlayers;
-    for (const std::string& key : room->lobbyKeys)
-      if (const Value* v = room->properties.Find(key)) info.properties.Set(key, *v);
-    lobby.rooms.push_back(std::move(info));
+    RoomInfo info{.name = name,
+                  .players = static_cast<std::int32_t>(room->members.size()),
+                  .maxPlayers = room->maxPlayers,
+                  .properties = Listed(room->properties, room->lobbyKeys)};
+    if (!info.properties.Empty() && EncodedSize(info.properties) > limits::kMaxLobbyPropertyBytes) info.properties = {};
+    const std::size_t bytes = name.size() + 16 + (info.properties.Empty() ? 1 : EncodedSize(info.properties));
+    if (!parts.back().empty() &&
+        (partBytes + bytes > limits::kLobbyPartBytes || parts.back().size() >= limits::kMaxListedRooms)) {
+      if (parts.size() >= limits::kMaxLobbyParts) break;
+      parts.emplace_back();
+      partBytes = 0;
+    }
+    parts.back().push_back(std::move(info));
+    partBytes += bytes;
   }
-  return lobby;
+  const auto totalPlayers = static_cast<std::int32_t>(p.connections);
+  const auto totalRooms = static_cast<std::int32_t>(p.rooms.size());
+  std::vector<std::vector<std::uint8_t>> out;
+  std::string error;
+  if (protocol < 2) {
+    // An older client knows one plain list: it gets the first part.
+    const RelayMessage lobby =
+        msg::Lobby{.totalPlayers = totalPlayers, .totalRooms = totalRooms, .rooms = std::move(parts.front())};
+    if (Encode(lobby, scratch, &error)) out.push_back(scratch);
+  } else {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const RelayMessage part = msg::LobbyPart{.totalPlayers = totalPlayers,
+                                               .totalRooms = totalRooms,
+                                               .part = static_cast<std::uint16_t>(i),
+                                               .parts = static_cast<std::uint16_t>(parts.size()),
+                                               .rooms = std::move(parts[i])};
+      if (!Encode(part, scratch, &error)) break;
+      out.push_back(scratch);
+    }
+    if (out.size() != parts.size()) out.clear();
+  }
+  if (out.empty()) Log("lobby of \"" + p.gameVersion + "\" not sent: " + error);
+  return out;
+}
+
+std::string Relay::Impl::UniqueName(const Room& room, const std::string& wanted, std::int32_t self) const {
+  auto taken = [&](std::string_view name) {
+    return std::any_of(room.members.begin(), room.members.end(),
+                       [&](const Member& m) { return m.actor != self && SameName(m.name, name); });
+  };
+  if (!taken(wanted)) return wanted;
+  for (std::size_t n = 2;; ++n) {
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    std::string base = wanted.substr(0, limits::kMaxNameBytes - suffix.size());
+    // Never cut a character of several bytes in two.
+    if (base.size() < wanted.size())
+      while (!base.empty() && (static_cast<unsigned char>(wanted[base.size()]) & 0xC0) == 0x80) base.pop_back();
+    if (!taken(base + suffix)) return base + suffix;
+  }
 }
 
 void Relay::Impl::OnSetName(Connection& c, msg::SetName& m) {
   c.name = m.name;
   if (c.room == nullptr) return;
-  if (Member* me = c.room->Find(c.actor)) me->name = m.name;
-  Broadcast(*c.room, msg::PlayerRenamed{.actor = c.actor, .name = m.name}, &c);
+  Member* me = c.room->Find(c.actor);
+  if (me == nullptr) return;
+  me->name = UniqueName(*c.room, m.name, c.actor);
+  // The writer learns the name too: it may carry a suffix.
+  Broadcast(*c.room, msg::PlayerRenamed{.actor = c.actor, .name = me->name}, nullptr);
 }
 
 void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
   auto fail = [&](JoinError code, std::string reason) {
-    Log("join of \"" + m.roomName + "\" by connection " + std::to_string(c.serial) + " refused: " + reason);
+    LogRefusal(c, "join of \"" + m.roomName + "\" by connection " + std::to_string(c.serial) + " refused: " + reason);
     SendTo(c, msg::JoinFailed{.code = code, .reason = std::move(reason)});
   };
   if (c.room != nullptr) return fail(JoinError::AlreadyInRoom, "already in a room");
@@ -101,6 +172,8 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
     Table initial;
     if (!Overlay({}, m.options.properties, limits::kMaxRoomTableBytes, initial))
       return fail(JoinError::BadRequest, "room properties too large");
+    if (!ListedFits(initial, m.options.lobbyKeys))
+      return fail(JoinError::BadRequest, "lobby-listed room properties too large");
     auto room = std::make_unique<Room>();
     room->name = m.roomName;
     room->population = &p;
@@ -121,7 +194,7 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
   if (static_cast<std::int32_t>(room.members.size()) >= room.maxPlayers) return fail(JoinError::Full, "room is full");
   if (room.nextActor > limits::kMaxActor) return fail(JoinError::Exhausted, "room has run out of actor numbers");
 
-  Member member{.actor = room.nextActor++, .connection = &c, .name = c.name, .properties = {}};
+  Member member{.actor = room.nextActor++, .connection = &c, .name = UniqueName(room, c.name, 0), .properties = {}};
   member.properties.Merge(m.playerProperties);
   room.members.push_back(member);
   c.room = &room;
@@ -145,8 +218,17 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
     Close(c, CloseReason::RoomTooLarge, "room state does not fit one message", false);
     return;
   }
-  // A late joiner receives the room's creations and buffered calls in the order they happened.
-  for (const BufferedEvent& e : room.buffer) SendBytes(c, e.bytes, Channel::Reliable);
+  // A late joiner receives the room's creations and buffered calls in the order they happened,
+  // as fast as it takes them; what the room sends it meanwhile follows them.
+  if (c.catchingUp) {
+    // Still catching up with what came before: this room's buffer waits behind it.
+    for (const BufferedEvent& e : room.buffer) SendBytes(c, e.bytes, Channel::Reliable);
+  } else if (!room.buffer.empty()) {
+    c.catchingUp = true;
+    c.catchUpNext = room.buffer.front().serial;
+    c.catchUpEnd = room.nextBufferSerial;
+    ++catchingUp;
+  }
   Broadcast(room,
             msg::PlayerJoined{
                 .player = PlayerInfo{.actor = member.actor, .name = member.name, .properties = member.properties}},
@@ -158,13 +240,14 @@ void Relay::Impl::OnLeave(Connection& c) {
   RemoveFromRoom(c);
   SendTo(c, msg::Left{});
   c.watchingLobby = true;
-  if (c.population != nullptr) SendTo(c, BuildLobby(*c.population));
+  SendLobby(c);
 }
 
 void Relay::Impl::RemoveFromRoom(Connection& c) {
   Room* room = c.room;
   if (room == nullptr) return;
   c.room = nullptr;
+  c.catchUpNext = c.catchUpEnd;  // the rest of the room's buffer is no longer this one's
   const std::int32_t actor = c.actor;
   c.actor = 0;
   const std::int32_t oldMaster = room->Master();
@@ -181,10 +264,9 @@ void Relay::Impl::RemoveFromRoom(Connection& c) {
     for (const auto& [view, object] : room->objects)
       if (object.owner == actor) owned.push_back(view);
     for (std::int32_t view : owned) room->objects.erase(view);
-    auto gone = [&](const BufferedEvent& e) {
+    room->Unbuffer([&](const BufferedEvent& e) {
       return e.sender == actor || std::find(owned.begin(), owned.end(), e.viewId) != owned.end();
-    };
-    room->buffer.erase(std::remove_if(room->buffer.begin(), room->buffer.end(), gone), room->buffer.end());
+    });
   }
   Broadcast(*room, msg::PlayerLeft{.actor = actor, .cleanup = room->cleanupOnLeave}, nullptr);
   if (room->Master() != oldMaster) {
@@ -210,9 +292,11 @@ void Relay::Impl::OnRoomProps(Connection& c, msg::SetRoomProps& m) {
     why = "only the master client writes room properties";
   } else if (!Overlay(room.properties, m.properties, limits::kMaxRoomTableBytes, merged)) {
     why = "room properties would grow too large";
+  } else if (!ListedFits(merged, room.lobbyKeys)) {
+    why = "lobby-listed room properties would grow too large";
   }
   if (!why.empty()) {
-    Log("room \"" + room.name + "\": write by actor " + std::to_string(c.actor) + " refused: " + why);
+    LogRefusal(c, "room \"" + room.name + "\": write by actor " + std::to_string(c.actor) + " refused: " + why);
     msg::WriteRefused refused{.requestId = m.requestId, .target = 0, .reason = why, .current = {}, .missing = {}};
     CurrentOf(room.properties, m.properties, refused.current, refused.missing);
     SendTo(c, refused);
@@ -240,8 +324,8 @@ void Relay::Impl::OnPlayerProps(Connection& c, msg::SetPlayerProps& m) {
     why = "player properties would grow too large";
   }
   if (!why.empty()) {
-    Log("room \"" + room.name + "\": write by actor " + std::to_string(c.actor) + " to player " +
-        std::to_string(m.actor) + " refused: " + why);
+    LogRefusal(c, "room \"" + room.name + "\": write by actor " + std::to_string(c.actor) + " to player " +
+                      std::to_string(m.actor) + " refused: " + why);
     msg::WriteRefused refused{.requestId = m.requestId, .target = m.actor, .reason = why, .current = {}, .missing = {}};
     if (target != nullptr) {
       CurrentOf(target->properties, m.properties, refused.current, refused.missing);
@@ -264,8 +348,6 @@ void Relay::Impl::OnInstantiate(Connection& c, msg::Instantiate& m) {
         c, "network identity " + std::to_string(m.viewId) + " does not belong to actor " + std::to_string(c.actor));
   if (room.objects.count(m.viewId)) return Refuse(c, "network identity " + std::to_string(m.viewId) + " is in use");
   if (m.templateName.empty()) return Refuse(c, "creation without a template name");
-  if (room.buffer.size() >= limits::kMaxBufferedEvents) return Refuse(c, "the room's buffer is full");
-  room.objects[m.viewId] = RoomObject{.owner = c.actor};
   const RelayMessage created = msg::Instantiated{.owner = c.actor,
                                                  .viewId = m.viewId,
                                                  .templateName = std::move(m.templateName),
@@ -276,8 +358,9 @@ void Relay::Impl::OnInstantiate(Connection& c, msg::Instantiate& m) {
                                                  .serverTime = now};
   std::string error;
   if (!Encode(created, scratch, &error)) return Refuse(c, error);
-  room.buffer.push_back(
-      BufferedEvent{.kind = BufferedEvent::Kind::Creation, .viewId = m.viewId, .sender = c.actor, .bytes = scratch});
+  if (!room.Buffer(BufferedEvent::Kind::Creation, m.viewId, c.actor, scratch))
+    return Refuse(c, "the room's buffer is full");
+  room.objects[m.viewId] = RoomObject{.owner = c.actor};
   for (Member& member : room.members)
     if (member.connection != &c) SendBytes(*member.connection, room.buffer.back().bytes, Channel::Reliable);
 }
@@ -290,34 +373,66 @@ void Relay::Impl::OnDestroy(Connection& c, const msg::Destroy& m) {
   if (it->second.owner != c.actor && room.Master() != c.actor)
     return Refuse(c, "object " + std::to_string(m.viewId) + " is destroyed by its owner or the master client");
   room.objects.erase(it);
-  room.buffer.erase(std::remove_if(room.buffer.begin(), room.buffer.end(),
-                                   [&](const BufferedEvent& e) { return e.viewId == m.viewId; }),
-                    room.buffer.end());
+  room.Unbuffer([&](const BufferedEvent& e) { return e.viewId == m.viewId; });
   Broadcast(room, msg::Destroyed{.viewId = m.viewId}, &c);
 }
 
-void Relay::Impl::OnRpc(Connection& c, msg::Rpc& m) {
-  if (c.room == nullptr) return Refuse(c, "remote call outside a room");
-  Room& room = *c.room;
-  const bool sceneObject = m.viewId > 0 && m.viewId < limits::kIdsPerActor;
-  if (!sceneObject && !room.objects.count(m.viewId))
-    return Refuse(c, "remote call \"" + m.method + "\" on unknown object " + std::to_string(m.viewId));
-  if (m.method.empty()) return Refuse(c, "remote call without a method name");
-  if (m.buffered && room.buffer.size() >= limits::kMaxBufferedEvents) return Refuse(c, "the room's buffer is full");
-  // The sender is the connection's own actor: a client cannot speak for another.
-  const RelayMessage call = msg::RpcCall{.sender = c.actor,
-                                         .viewId = m.viewId,
-                                         .method = std::move(m.method),
-                                         .args = std::move(m.args),
-                                         .serverTime = now};
+// The relayed call into `scratch`, or false after refusing it. The sender is the connection's
+// own actor: a client cannot speak for another.
+bool Relay::Impl::EncodeCall(Connection& c, std::int32_t viewId, std::string& method, ValueList& args) {
+  auto refuse = [&](std::string_view why) {
+    Refuse(c, why);
+    return false;
+  };
+  if (c.room == nullptr) return refuse("remote call outside a room");
+  const bool sceneObject = viewId > 0 && viewId < limits::kIdsPerActor;
+  if (!sceneObject && !c.room->objects.count(viewId))
+    return refuse("remote call \"" + method + "\" on unknown object " + std::to_string(viewId));
+  if (method.empty()) return refuse("remote call without a method name");
+  const RelayMessage call = msg::RpcCall{
+      .sender = c.actor, .viewId = viewId, .method = std::move(method), .args = std::move(args), .serverTime = now};
   std::string error;
-  if (!Encode(call, scratch, &error)) return Refuse(c, error);
+  return Encode(call, scratch, &error) || refuse(error);
+}
+
+void Relay::Impl::OnRpc(Connection& c, msg::Rpc& m) {
+  if (!EncodeCall(c, m.viewId, m.method, m.args)) return;
+  Room& room = *c.room;
+  if (m.buffered && !room.Buffer(BufferedEvent::Kind::Call, m.viewId, c.actor, scratch))
+    return Refuse(c, "the room's buffer is full");
   // The sender runs its own copy of a call to all at once, locally; the relay serves the others.
   for (Member& member : room.members)
     if (member.connection != &c) SendBytes(*member.connection, scratch, Channel::Reliable);
-  if (m.buffered)
-    room.buffer.push_back(
-        BufferedEvent{.kind = BufferedEvent::Kind::Call, .viewId = m.viewId, .sender = c.actor, .bytes = scratch});
+}
+
+void Relay::Impl::OnRpcTo(Connection& c, msg::RpcTo& m) {
+  if (!EncodeCall(c, m.viewId, m.method, m.args)) return;
+  Room& room = *c.room;
+  // Only the listed players receive it, each once; the sender ran its own copy if it listed
+  // itself, and an actor that has left is passed over.
+  std::sort(m.targets.begin(), m.targets.end());
+  m.targets.erase(std::unique(m.targets.begin(), m.targets.end()), m.targets.end());
+  for (Member& member : room.members)
+    if (member.connection != &c && std::binary_search(m.targets.begin(), m.targets.end(), member.actor))
+      SendBytes(*member.connection, scratch, Channel::Reliable);
+}
+
+bool Room::Buffer(BufferedEvent::Kind kind, std::int32_t viewId, std::int32_t sender,
+                  std::span<const std::uint8_t> bytes) {
+  std::size_t& mine = bufferBytesBySender[sender];
+  if (buffer.size() >= limits::kMaxBufferedEvents || bufferBytes + bytes.size() > limits::kMaxBufferedBytesPerRoom ||
+      mine + bytes.size() > limits::kMaxBufferedBytesPerSender) {
+    if (mine == 0) bufferBytesBySender.erase(sender);
+    return false;
+  }
+  mine += bytes.size();
+  bufferBytes += bytes.size();
+  buffer.push_back(BufferedEvent{.kind = kind,
+                                 .viewId = viewId,
+                                 .sender = sender,
+                                 .serial = nextBufferSerial++,
+                                 .bytes = std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+  return true;
 }
 
 // Whether a sample of `viewId` from `c` is relayed: only the owner streams an object (the master

@@ -6,55 +6,14 @@
 
 #include "net/protocol/limits.h"
 #include "net/testing/loopback_rig.h"
+#include "net/testing/raw_peer.h"
 
 namespace net {
 namespace {
 
+using testing::CoreClient;
 using testing::LoopbackRig;
-
-// A raw connection to the rig's relay that sends whatever bytes a test gives it.
-struct RawPeer {
-  std::unique_ptr<Transport> transport;
-  PeerId peer = kNoPeer;
-  std::vector<TransportEvent> events;
-  std::size_t received = 0, receivedBytes = 0;
-  bool closed = false;
-  CloseReason closedFor = CloseReason::None;  // the code the transport's disconnect carried
-  std::optional<msg::Closing> closing;  // the relay's closing message, if it sent one
-
-  explicit RawPeer(LoopbackRig& rig) : transport(rig.Network().CreateClient()) {
-    peer = transport->Connect("loopback", LoopbackRig::kPort);
-  }
-  void Poll() {
-    events.clear();
-    transport->Poll(events);
-    for (auto& e : events) {
-      if (e.kind == TransportEvent::Kind::Received) {
-        ++received;
-        receivedBytes += e.data.size();
-        auto m = DecodeRelayMessage(e.data);
-        if (m.message && std::holds_alternative<msg::Closing>(*m.message)) closing = std::get<msg::Closing>(*m.message);
-      }
-      if (e.kind == TransportEvent::Kind::Disconnected) {
-        closed = true;
-        closedFor = e.reason;
-      }
-    }
-  }
-  void Send(const ClientMessage& m, Channel ch = Channel::Reliable) {
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(Encode(m, bytes));
-    transport->Send(peer, ch, bytes);
-  }
-  void SendBytes(std::vector<std::uint8_t> bytes, Channel ch = Channel::Reliable) { transport->Send(peer, ch, bytes); }
-  void Hello() {
-    Send(msg::Hello{.protocol = limits::kProtocolVersion,
-                    .gameVersion = "v1.0",
-                    .region = "",
-                    .playerName = "raw",
-                    .backgroundTimeout = 0});
-  }
-};
+using testing::RawPeer;
 
 template <class F>
 void RunWith(LoopbackRig& rig, RawPeer& raw, double seconds, F each) {
@@ -200,7 +159,7 @@ TEST(HostileInput, SilentConnectionsAreDroppedAndSlotsAreBounded) {
             2);
   rig.Run(1.2);
   EXPECT_EQ(rig.GetRelay().Stats().connections, 0u);  // none sent a hello in time
-  EXPECT_TRUE(rig.RelayLogged("handshake timed out"));
+  EXPECT_EQ(rig.GetRelay().Stats().handshakesDropped, 3u);  // counted, not logged one by one
   for (auto& s : silent) {
     s->Poll();
     EXPECT_EQ(s->receivedBytes, 0u);  // nothing was ever answered
@@ -231,6 +190,25 @@ TEST(HostileInput, SilentConnectionsAreDroppedAndSlotsAreBounded) {
   away.Poll();
   EXPECT_TRUE(away.closed);
   EXPECT_TRUE(rig.RelayLogged("closed: timed out"));
+}
+
+TEST(HostileInput, SilentConnectionsBeyondTheBoundMakeRoomForANewcomer) {
+  RelayOptions options;
+  options.maxHandshakes = 3;
+  LoopbackRig rig(1, options);
+  std::vector<std::unique_ptr<RawPeer>> silent;
+  for (int i = 0; i < 6; ++i) {
+    silent.push_back(std::make_unique<RawPeer>(rig));
+    rig.Run(0.02);
+  }
+  CoreClient& newcomer = rig.AddConnectedClient("new");
+  EXPECT_TRUE(newcomer->IsConnected());
+  for (auto& s : silent) s->Poll();
+  // The oldest silent ones went first; never more than the bound waited at once.
+  const std::vector<bool> closed = {silent[0]->closed, silent[1]->closed, silent[2]->closed,
+                                    silent[3]->closed, silent[4]->closed, silent[5]->closed};
+  EXPECT_EQ(closed, (std::vector<bool>{true, true, true, true, false, false}));
+  EXPECT_EQ(rig.GetRelay().Stats().handshakesDropped, 4u);
 }
 
 TEST(HostileInput, HelloIsNeverAnsweredWithMoreThanItCarried) {
