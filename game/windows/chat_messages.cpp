@@ -5,6 +5,7 @@
 #include "game/match/action_feed.h"
 #include "game/match/inert_markup.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/property_readers.h"
 
 namespace game {
 
@@ -27,6 +28,13 @@ std::string StripRichTextTags(std::string_view text) {
 }
 
 bool HasChatContent(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
+
+std::vector<std::int32_t> TeamActors(const std::vector<net::Player>& players, int team) {
+  std::vector<std::int32_t> actors;
+  for (const net::Player& p : players)
+    if (props::ReadTeam(p.properties) == team) actors.push_back(p.actor);
+  return actors;
+}
 
 bool AcceptChat(const IncomingChat& message, std::string_view stampedSenderName, int receiverTeam) {
   if (message.claimedSender != stampedSenderName) return false;

@@ -1,11 +1,13 @@
 #pragma once
 // The chat's received messages and the rules a message passes on arrival. Receivers do all the
 // checking and cleaning: the text arrives exactly as typed, from a sender the relay names.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/math/types.h"
+#include "net/client/client_core.h"
 
 namespace game {
 
@@ -35,6 +37,9 @@ struct IncomingChat {
   int senderTeam = 0;
   bool isTeamChat = false;
 };
+
+// The actors of the players on `team`: the only peers a team message is sent to.
+std::vector<std::int32_t> TeamActors(const std::vector<net::Player>& players, int team);
 
 // Whether this peer keeps the message: the claimed name must be the relay-stamped sender's
 // player name, and a team message must come from the receiver's own team.

@@ -38,8 +38,14 @@ void MultiplayerChat::Update() {
 void MultiplayerChat::SendChat(const std::string& ourName, const std::string& text, int team, bool isTeamChat) {
   if (!HasChatContent(text)) return;
   auto* identity = GetComponent<net::NetworkIdentity>();
-  if (identity != nullptr &&
-      !identity->Rpc(std::string(kSendChatRemote), net::RpcTarget::All, ourName, text, team, isTeamChat))
+  if (identity == nullptr) return;
+  // A team message goes only to the team's peers (this one among them): the others never see it.
+  const bool sent =
+      isTeamChat ? identity->RpcTo(std::string(kSendChatRemote),
+                                   TeamActors(GetEngine().Get<net::NetworkClient>().Players(), team), ourName, text,
+                                   team, isTeamChat)
+                 : identity->Rpc(std::string(kSendChatRemote), net::RpcTarget::All, ourName, text, team, isTeamChat);
+  if (!sent)
     GetEngine().GetLog().Warning("The chat message was not sent: " +
                                  GetEngine().Get<net::NetworkClient>().Core().LastError());
 }

@@ -7,6 +7,7 @@
 #include "game/settings/properties.h"
 #include "game/windows/multiplayer_chat.h"
 #include "net/package/network_identity.h"
+#include "net/testing/peer_rig.h"
 #include "testing/match/room_fixture.h"
 
 namespace game::testing {
@@ -85,6 +86,50 @@ TEST_F(ChatTest, SpoofedSenderNamesAndOtherTeamsMessagesAreDropped) {
   EXPECT_EQ(Chat(b).messages.back().isTeamChat, "[T]");
   EXPECT_EQ(Chat(b).messages.back().senderTeamColor, Settings(b).teamBColor);
   EXPECT_EQ(Chat(c).messages.front().senderTeamColor, Settings(c).teamAColor);
+}
+
+TEST_F(ChatTest, TeamMessagesReachOnlyTheTeamsPeers) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  engine::Engine& c = Join("Cid");
+  // A modified client of the other team: it keeps every call that reaches it.
+  net::testing::CoreClient& spy = match_.Rig().AddClientInRoom("Spy", kRoomName);
+  Rc(a).PrepareRespawn(props::team::kA, true);
+  Rc(b).PrepareRespawn(props::team::kA, true);
+  Rc(c).PrepareRespawn(props::team::kB, true);
+  spy->SetPlayerProperties(spy->LocalActor(), net::Table{{std::string(props::kTeam), net::Value(props::team::kB)}});
+  Run(0.3);
+  // What the "Send" button of the team input line sends.
+  Chat(a).SendChat(Rc(a).LocalPlayerName(), "flank left", Rc(a).Life().ourTeam(), true);
+  Chat(c).SendChat("Cid", "all hear this", props::team::kB, false);
+  Run(0.3);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Texts(a), (V{"all hear this", "flank left"}));
+  EXPECT_EQ(Texts(b), (V{"all hear this", "flank left"}));
+  EXPECT_EQ(Texts(c), (V{"all hear this"}));
+  std::vector<std::string> heard;
+  for (const auto& call : spy.Of<net::ev::RpcReceived>())
+    if (call.method == "SendChatRemote") heard.push_back(*call.args.at(1).As<std::string>());
+  EXPECT_EQ(heard, (V{"all hear this"}));
+}
+
+TEST_F(ChatTest, ADuplicateNameChatsUnderTheNameTheRelayGave) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& twin = Join("Ann");
+  EXPECT_EQ(Rc(twin).LocalPlayerName(), "Ann (2)");
+  TapKey(twin, engine::Key::Tab);
+  Run(0.1);
+  Press(twin, "Chat");
+  engine::gui_automation::TypeText(twin.Get<engine::Gui>(), "it is me");
+  Run(0.1);
+  Press(twin, "Send");
+  Run(0.3);
+  ASSERT_EQ(Chat(a).messages.size(), 1u);
+  EXPECT_EQ(Chat(a).messages.front().senderName, "Ann (2)");
+  // Claiming the first Ann's name is still refused.
+  SendRaw(twin, "Ann", "I am the real Ann", 0, false);
+  Run(0.3);
+  EXPECT_EQ(Chat(a).messages.size(), 1u);
 }
 
 TEST_F(ChatTest, KeepsTheNewestNineAndEachExpiresOnce) {
