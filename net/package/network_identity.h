@@ -45,7 +45,8 @@ class NetworkIdentity : public engine::Behaviour<NetworkIdentity> {
     return SendRpcTo(method, actors, ValueList{ToValue(args)...});
   }
   [[nodiscard]] bool SendRpc(const std::string& method, RpcTarget target, const ValueList& args, bool buffered);
-  [[nodiscard]] bool SendRpcTo(const std::string& method, const std::vector<std::int32_t>& actors, const ValueList& args);
+  [[nodiscard]] bool SendRpcTo(const std::string& method, const std::vector<std::int32_t>& actors,
+                               const ValueList& args);
 
  private:
   friend class NetworkClient;

@@ -596,8 +596,7 @@ using ClientMessage = std::variant<msg::Hello, msg::Ping, msg::SetName, msg::Joi
 using RelayMessage = std::variant<msg::Welcome, msg::Pong, msg::Lobby, msg::Joined, msg::JoinFailed, msg::PlayerJoined,
                                   msg::PlayerLeft, msg::MasterChanged, msg::RoomPropsChanged, msg::PlayerPropsChanged,
                                   msg::WriteRefused, msg::Instantiated, msg::Destroyed, msg::RpcCall, msg::StateSample,
-                                  msg::Left, msg::Notice, msg::PlayerRenamed, msg::Closing,
-                                  msg::LobbyPart>;
+                                  msg::Left, msg::Notice, msg::PlayerRenamed, msg::Closing, msg::LobbyPart>;
 
 // Encodes into `out` (cleared first). False, with `error` set, when a field breaks its bound.
 bool Encode(const ClientMessage& message, std::vector<std::uint8_t>& out, std::string* error = nullptr);
