@@ -133,6 +133,10 @@ class Engine {
   unsigned NextTransformVersion() { return ++transformVersion_; }
   // The newest version handed out: unchanged as long as no transform has changed.
   unsigned TransformVersion() const { return transformVersion_; }
+  // The objects whose own transform changed since the last take, each once, into `out` (which is
+  // replaced). False when more changed than the list keeps: then any transform may have changed.
+  // The physics world takes them when it brings its colliders up to date.
+  bool TakeTouchedTransforms(std::vector<SlotId>& out);
 
  private:
   struct ObjectSlot {
@@ -223,6 +227,11 @@ class Engine {
   SlotId guiCaller_;
   int building_ = 0;  // trees under construction: their components wake up once complete
   unsigned transformVersion_ = 0;
+  // Objects whose transform changed since the last take; a transform is listed once per take.
+  static constexpr std::size_t kMostTouched = 256;
+  std::vector<SlotId> touched_;
+  bool touchedOverflow_ = false;
+  unsigned touchRound_ = 1;  // the take being filled; a transform marked with it is listed
   int requestedScene_ = -1;
   int activeScene_ = -1;
   std::string noSceneName_;

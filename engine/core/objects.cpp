@@ -317,4 +317,13 @@ std::vector<GameObject*> Engine::FindObjectsWithTag(std::string_view tag) const 
 
 std::size_t Engine::ObjectCount() const { return liveObjects_; }
 
+bool Engine::TakeTouchedTransforms(std::vector<SlotId>& out) {
+  out.swap(touched_);
+  touched_.clear();
+  const bool complete = !touchedOverflow_;
+  touchedOverflow_ = false;
+  if (++touchRound_ == 0) ++touchRound_;  // 0 is the mark of a transform never listed
+  return complete;
+}
+
 }  // namespace engine

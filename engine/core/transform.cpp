@@ -13,7 +13,17 @@ float SafeDivide(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 Vec3 SafeDivide(Vec3 a, Vec3 b) { return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)}; }
 }  // namespace
 
-void Transform::Touch() { localVersion_ = owner_->GetEngine().NextTransformVersion(); }
+void Transform::Touch() {
+  Engine& engine = owner_->GetEngine();
+  localVersion_ = engine.NextTransformVersion();
+  if (touchRound_ == engine.touchRound_) return;
+  touchRound_ = engine.touchRound_;
+  if (engine.touched_.size() < Engine::kMostTouched) {
+    engine.touched_.push_back(owner_->Id());
+  } else {
+    engine.touchedOverflow_ = true;
+  }
+}
 
 Transform* Transform::Parent() const {
   GameObject* p = owner_->GetEngine().ResolveObject(parent_);

@@ -96,6 +96,7 @@ class Transform {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   unsigned localVersion_ = 0;
+  unsigned touchRound_ = 0;  // the engine's take this transform was last listed in
 };
 
 }  // namespace engine

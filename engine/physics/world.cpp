@@ -138,10 +138,24 @@ void World::Refresh(ColliderSlot& s, unsigned transformVersion) {
 void World::Sync() {
   const unsigned version = engine_.TransformVersion();
   if (version != syncedVersion_ || shapesChanged_) {
-    for (ColliderSlot& s : slots_) {
-      if (s.collider == nullptr) continue;
-      const unsigned v = s.collider->GetTransform().Version();
-      if (v != s.transformVersion || s.shapeVersion != s.collider->shapeVersion_) Refresh(s, v);
+    // Only the colliders under the transforms that changed can have moved, unless too many
+    // changed to be listed or a shape changed: then every collider is looked at.
+    const bool listed = engine_.TakeTouchedTransforms(touched_);
+    if (listed && !shapesChanged_) {
+      scratchSlots_.clear();
+      for (SlotId id : touched_)
+        if (GameObject* object = ResolveObject(&engine_, id)) CollectSlots(*object, scratchSlots_);
+      for (int slot : scratchSlots_) {
+        ColliderSlot& s = slots_[slot];
+        const unsigned v = s.collider->GetTransform().Version();
+        if (v != s.transformVersion) Refresh(s, v);
+      }
+    } else {
+      for (ColliderSlot& s : slots_) {
+        if (s.collider == nullptr) continue;
+        const unsigned v = s.collider->GetTransform().Version();
+        if (v != s.transformVersion || s.shapeVersion != s.collider->shapeVersion_) Refresh(s, v);
+      }
     }
     syncedVersion_ = version;
     shapesChanged_ = false;

@@ -121,6 +121,7 @@ class World {
   std::vector<Pair> pairs_;  // current trigger overlaps, sorted
   std::vector<Pair> scratchPairs_;
   std::vector<int> scratchSlots_;
+  std::vector<SlotId> touched_;  // objects whose transforms changed since the last sync
   // The slot of each registered collider by its component id's index, so that finding the
   // colliders among an object's components needs no dynamic_cast.
   struct SlotOfComponent {

@@ -164,6 +164,37 @@ TEST_F(RaycastTest, AMoveOfOneObjectDoesNotHideMovesOfOthers) {
   EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
 }
 
+TEST_F(RaycastTest, MovesAreSeenWhetherFewOrManyTransformsChangedAndUnderAnyAncestor) {
+  GameObject* grand = Object("Grand", {0, 0, 0});
+  GameObject* parent = engine_.CreateObject("Parent", &grand->GetTransform());
+  auto* box = parent->AddComponent<BoxCollider>();
+  box->GetTransform().SetLocalPosition({0, 0, 10});
+  auto* other = Box("Other", {5, 0, 10}, {2, 2, 2});
+  std::vector<GameObject*> unrelated;
+  for (int i = 0; i < 400; ++i) unrelated.push_back(Object("Unrelated", {0, 100, 0}));
+  RaycastHit hit;
+  ASSERT_TRUE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));  // synced
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+
+  grand->GetTransform().SetPosition({0, 0, 5});  // two levels up
+  ASSERT_TRUE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 14.5f, 1e-4f);
+
+  // More changes than are listed one by one: every collider is looked at.
+  for (GameObject* o : unrelated) o->GetTransform().SetPosition({1, 100, 0});
+  other->GetTransform().SetPosition({5, 0, 30});
+  ASSERT_TRUE(physics_.Raycast({5, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 29, 1e-4f);
+
+  // A move while switched off counts once it is back on.
+  grand->SetActive(false);
+  ASSERT_FALSE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  grand->GetTransform().SetPosition({0, 0, -5});
+  grand->SetActive(true);
+  ASSERT_TRUE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+}
+
 TEST_F(RaycastTest, HitReportsTheBodyAndOverlapSphereFindsNeighbours) {
   GameObject* crate = Object("Crate", {0, 0, 5});
   auto* body = crate->AddComponent<Rigidbody>();
