@@ -4,6 +4,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_scene.h"
 #include "game/ambience/ambience_types.h"
+#include "game/combat/combat_types.h"
 #include "game/match/match_types.h"
 #include "game/player/player_types.h"
 #include "game/windows/window_types.h"
@@ -16,6 +17,7 @@ void RegisterComponentTypes(engine::ComponentTypes& types) {
   engine::RegisterRenderTypes(types);
   types.Register<net::NetworkIdentity>("NetworkIdentity");
   game::RegisterAmbienceTypes(types);
+  game::RegisterCombatTypes(types);
   game::RegisterMatchTypes(types);
   game::RegisterPlayerTypes(types);
   game::RegisterWindowTypes(types);
