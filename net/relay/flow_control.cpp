@@ -40,14 +40,21 @@ void Relay::Impl::ContinueCatchUp(Connection& c) {
       }
       c.catchUpNext = c.catchUpEnd;
     }
-    if (c.outbox.empty()) {
+    if (c.outboxNext == c.outbox.size()) {
+      c.outbox = {};
+      c.outboxNext = 0;
       c.catchingUp = false;
       --catchingUp;
       return;
     }
-    send(c.outbox.front());
-    c.outboxBytes -= c.outbox.front().size();
-    c.outbox.pop_front();
+    std::vector<std::uint8_t>& next = c.outbox[c.outboxNext++];
+    send(next);
+    c.outboxBytes -= next.size();
+    next = {};
+    if (c.outboxNext >= 64 && c.outboxNext * 2 >= c.outbox.size()) {  // what was sent goes
+      c.outbox.erase(c.outbox.begin(), c.outbox.begin() + static_cast<std::ptrdiff_t>(c.outboxNext));
+      c.outboxNext = 0;
+    }
   }
 }
 

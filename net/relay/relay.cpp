@@ -104,16 +104,16 @@ void Relay::Impl::OnConnected(PeerId peer) {
     ++stats.handshakesDropped;
     return;
   }
-  if (handshakes >= options.maxHandshakes) {
-    // The oldest silent connection makes room: a newcomer is never locked out by a flood.
+  // The oldest silent connections make room, once they have waited: a newcomer is never
+  // locked out by a flood, and a burst of honest newcomers is let in meanwhile.
+  while (handshakes >= options.maxHandshakes) {
     Connection* oldest = nullptr;
     for (auto& [id, other] : connections)
       if (other->handshaking && (oldest == nullptr || other->serial < oldest->serial)) oldest = other.get();
-    if (oldest != nullptr) {
-      ++stats.handshakesDropped;
-      transport.Disconnect(oldest->peer, CloseReason::RelayFull);
-      Forget(*oldest);
-    }
+    if (oldest == nullptr || now - oldest->openedAt < options.handshakeGrace) break;
+    ++stats.handshakesDropped;
+    transport.Disconnect(oldest->peer, CloseReason::RelayFull);
+    Forget(*oldest);
   }
   auto c = std::make_unique<Connection>();
   c->peer = peer;

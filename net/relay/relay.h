@@ -22,12 +22,14 @@ inline constexpr double kServiceClockStart = 1000.0;
 
 struct RelayOptions {
   std::size_t maxConnections = 4095;
-  double handshakeTimeout = 2.0;  // a connection that sends no valid hello in time is closed
+  double handshakeTimeout = 5.0;  // a connection that sends no valid hello in time is closed
   // Connections that have not said hello yet, from one source address and in all. Beyond the
   // first bound a source's new connection is refused; beyond the second the oldest waiting one
-  // makes room, so a flood of silent connections never locks a newcomer out.
+  // makes room once it has been silent for `handshakeGrace` (a burst of honest newcomers is let
+  // in meanwhile), so a flood of silent connections never locks a newcomer out.
   std::size_t maxHandshakesPerSource = 4;
-  std::size_t maxHandshakes = 256;
+  std::size_t maxHandshakes = 1024;
+  double handshakeGrace = 0.25;
   double idleTimeout = 10.0;  // a client that stops answering (it pings every second)
   double maxBackgroundTimeout = 120.0;  // bound on what a client may ask for while in the background
   double lobbyInterval = 1.0;  // at most this often a changed lobby is sent to its watchers

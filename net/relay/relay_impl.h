@@ -1,6 +1,5 @@
 #pragma once
 // The relay's state: connections, populations and rooms. Internal to the relay library.
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,8 +41,9 @@ struct Connection {
   // its transport drains, and what the room sends it meanwhile waits in `outbox`, in order.
   bool catchingUp = false;
   std::uint64_t catchUpNext = 0, catchUpEnd = 0;
-  std::deque<std::vector<std::uint8_t>> outbox;
-  std::size_t outboxBytes = 0;
+  // (A vector read from `outboxNext`: an empty one costs a connection nothing.)
+  std::vector<std::vector<std::uint8_t>> outbox;
+  std::size_t outboxNext = 0, outboxBytes = 0;
 };
 
 struct Member {

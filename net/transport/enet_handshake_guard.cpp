@@ -52,10 +52,14 @@ bool HandshakeGuard::Intercept(ENetHost& host) {
     ++refused_;
     return true;
   }
-  if (fromHost >= bounds_.perHost) {
-    GiveWay(host, oldestOfHost);
-  } else if (pending_.size() >= bounds_.total && oldest < pending_.size()) {
-    GiveWay(host, oldest);
+  const bool hostFull = fromHost >= bounds_.perHost;
+  if (hostFull || pending_.size() >= bounds_.total) {
+    const std::size_t victim = hostFull ? oldestOfHost : oldest;
+    if (victim >= pending_.size() || now - pending_[victim].since < bounds_.graceMs) {
+      ++refused_;
+      return true;
+    }
+    GiveWay(host, victim);
   }
   pending_.push_back(Request{.address = from, .connectId = connectId, .since = now});
   return false;

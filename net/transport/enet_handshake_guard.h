@@ -3,7 +3,7 @@
 // answered but not acknowledged yet each hold a peer slot, so a flood of them from one address
 // would lock every newcomer out. The guard sees each request before the host does, drops the
 // ones over a source's share, makes the oldest give way when a host's share or the total is
-// spent, and expires each one quickly.
+// spent (if it has waited a while; else the new one is dropped), and expires each one quickly.
 #include <enet/enet.h>
 
 #include <cstddef>
@@ -14,9 +14,12 @@ namespace net {
 
 struct HandshakeBounds {
   std::size_t perSource = 4;  // one host and port
-  std::size_t perHost = 64;
-  std::size_t total = 256;
+  std::size_t perHost = 1024;
+  std::size_t total = 1024;
   std::uint32_t timeoutMs = 2000;
+  // Younger than this, a request never gives way: a burst of honest ones beyond a bound has its
+  // newest dropped (their clients ask again) instead of pushing each other out.
+  std::uint32_t graceMs = 250;
 };
 
 class HandshakeGuard {

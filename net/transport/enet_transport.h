@@ -19,11 +19,12 @@ struct EnetOptions {
   // Half-open handshakes of a listening transport (a connection request answered, its
   // acknowledgement not come yet): a source address (host and port) may have this many, one
   // host this many, and all of them together this many; each expires after the time-out.
-  // Beyond a source's or a host's share a request is dropped (a host's oldest one giving way);
-  // beyond the total the oldest one gives way, so a newcomer always finds a slot.
+  // Beyond a source's share a request is dropped; beyond a host's share or the total the
+  // oldest one gives way (once it has waited a quarter of a second), so a newcomer always finds
+  // a slot during a flood, while a burst of honest requests is only slowed.
   std::size_t maxPendingPerSource = 4;
-  std::size_t maxPendingPerHost = 64;
-  std::size_t maxPending = 256;  // at most a quarter of the peer slots, or a source's share
+  std::size_t maxPendingPerHost = 1024;
+  std::size_t maxPending = 1024;  // at most a quarter of the peer slots, or a source's share
   std::uint32_t pendingTimeoutMs = 2000;
 };
 

@@ -195,20 +195,27 @@ TEST(HostileInput, SilentConnectionsAreDroppedAndSlotsAreBounded) {
 TEST(HostileInput, SilentConnectionsBeyondTheBoundMakeRoomForANewcomer) {
   RelayOptions options;
   options.maxHandshakes = 3;
+  options.handshakeTimeout = 10;
   LoopbackRig rig(1, options);
   std::vector<std::unique_ptr<RawPeer>> silent;
-  for (int i = 0; i < 6; ++i) {
+  // A burst is let in beyond the bound: none has waited long enough to give way.
+  for (int i = 0; i < 4; ++i) silent.push_back(std::make_unique<RawPeer>(rig));
+  rig.Run(0.02);
+  EXPECT_EQ(rig.GetRelay().Stats().connections, 4u);
+  rig.Run(0.3);
+  for (int i = 0; i < 2; ++i) {
     silent.push_back(std::make_unique<RawPeer>(rig));
-    rig.Run(0.02);
+    rig.Run(0.3);
   }
   CoreClient& newcomer = rig.AddConnectedClient("new");
   EXPECT_TRUE(newcomer->IsConnected());
   for (auto& s : silent) s->Poll();
-  // The oldest silent ones went first; never more than the bound waited at once.
+  // The oldest silent ones went first, each once it had waited.
   const std::vector<bool> closed = {silent[0]->closed, silent[1]->closed, silent[2]->closed,
                                     silent[3]->closed, silent[4]->closed, silent[5]->closed};
   EXPECT_EQ(closed, (std::vector<bool>{true, true, true, true, false, false}));
   EXPECT_EQ(rig.GetRelay().Stats().handshakesDropped, 4u);
+  EXPECT_EQ(rig.GetRelay().Stats().connections, 3u);
 }
 
 TEST(HostileInput, HelloIsNeverAnsweredWithMoreThanItCarried) {
