@@ -1,5 +1,7 @@
 #include "content/component_types.h"
 
+#include "engine/anim/animation_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/object_template.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_scene.h"
@@ -13,6 +15,8 @@
 namespace content {
 
 void RegisterComponentTypes(engine::ComponentTypes& types) {
+  engine::RegisterAnimationComponents(types);
+  engine::RegisterAudioComponents(types);
   engine::RegisterPhysicsTypes(types);
   engine::RegisterRenderTypes(types);
   types.Register<net::NetworkIdentity>("NetworkIdentity");

@@ -10,6 +10,7 @@
 #include "content/model_reader.h"
 #include "content/object_reader.h"
 #include "content/skin_reader.h"
+#include "content/sound_reader.h"
 #include "content/surface_looks.h"
 #include "engine/core/data.h"
 #include "engine/render/image_file.h"
@@ -203,10 +204,11 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
 
   DataReader r{manifestName};
   if (!r.ExpectTable(*manifest, {},
-                     {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces", "models", "images"}))
+                     {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces", "models", "sounds", "images"}))
     return fail(r.Error());
   const std::string surfacesFile = r.String(*manifest, {}, "surfaces", false);
   const std::string modelsFile = r.String(*manifest, {}, "models", false);
+  const std::string soundsFile = r.String(*manifest, {}, "sounds", false);
   const engine::Data::List& images = r.List(*manifest, {}, "images", false);
   const std::string skinFile = r.String(*manifest, {}, "skin", true);
   const std::string menuFile = r.String(*manifest, {}, "menu", true);
@@ -269,6 +271,13 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
     if (!read) return nullptr;
     content->models = std::move(*read);
     if (!CheckMaterialTextures(*content, modelsFile, error)) return nullptr;
+  }
+  if (!soundsFile.empty()) {
+    auto sounds = ParseFile(directory, soundsFile, error);
+    if (!sounds) return nullptr;
+    auto read = ReadSounds(*sounds, soundsFile, error);
+    if (!read) return nullptr;
+    content->sounds = std::move(*read);
   }
   if (!CheckMenuMaps(*content, menuFile, error)) return nullptr;
   for (const engine::ObjectSpec& object : content->menu.objects)

@@ -10,6 +10,7 @@
 #include "content/model_reader.h"
 #include "content/sprite.h"
 #include "content/surface_looks.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/object_template.h"
 #include "engine/gui/gui_style.h"
 
@@ -37,6 +38,8 @@ struct GameContent {
   SurfaceLooks surfaces;
   // Meshes and materials for templates' renderers (with their painted textures).
   Models models;
+  // Sounds made by the synthesiser, by name, for templates' weapons and sources.
+  std::vector<engine::AudioClip> sounds;
 
   const Sprite* FindSprite(std::string_view name) const;
   const MapData* FindMap(std::string_view name) const;
