@@ -9,6 +9,7 @@
 #include "engine/core/data.h"
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
+#include "engine/physics/collider.h"
 #include "game/match/level_entry.h"
 #include "game/settings/game_settings.h"
 #include "net/package/network_client.h"
@@ -44,6 +45,10 @@ engine::GameObject* Point(engine::Engine& e, const std::string& name, engine::Tr
 }
 
 void BuildMap(engine::Engine& e, const RoomSpec& spec) {
+  // The ground the soldiers stand and walk on, its top at height 0.
+  engine::GameObject* ground = e.CreateObject("Ground");
+  ground->GetTransform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<engine::BoxCollider>()->SetSize({100, 1, 100});
   engine::GameObject* root = e.CreateObject("_ReferencePoints");
   engine::Transform& r = root->GetTransform();
   engine::GameObject* camera = Point(e, "WelcomeCamera", r, {0, 8, -30});
