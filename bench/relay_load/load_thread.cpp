@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,17 @@ void RunLoadThread(const LoadPlan& plan, int first, int count, Control& control,
   const int epoll = epoll_create1(0);
   for (int i = 0; i < count; ++i) {
     const int n = first + i;
-    clients.emplace_back("bot" + std::to_string(n), "room-" + std::to_string(n % plan.rooms), plan.port);
+    try {
+      clients.emplace_back("bot" + std::to_string(n), "room-" + std::to_string(n % plan.rooms), plan.port);
+    } catch (const std::exception& e) {
+      // No socket for this client (too many open files, say): it and the rest of this share
+      // fail with the reason, and the run reports them instead of aborting.
+      const int missing = count - i;
+      if (tally.failed == 0) tally.firstFailure = "bot" + std::to_string(n) + ": " + e.what();
+      tally.failed += missing;
+      control.failed.fetch_add(missing);
+      break;
+    }
     epoll_event e{};
     e.events = EPOLLIN;
     e.data.u32 = static_cast<std::uint32_t>(i);
