@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 
 namespace engine {
 
@@ -54,6 +55,9 @@ void Input::TapKey(Key key) {
 }
 void Input::TypeText(std::string_view utf8) { pendingText_.append(utf8); }
 void Input::SetPointerPosition(Vec2 position) { pendingPointer_ = position; }
+void Input::MovePointerBy(Vec2 delta) {
+  if (std::isfinite(delta.x) && std::isfinite(delta.y)) pendingPointerDelta_ += delta;
+}
 void Input::SetPointerButton(int button, bool down) {
   const Key key = MouseKey(button);
   if (key == Key::None) return;
@@ -100,6 +104,8 @@ void Input::BeginFrame() {
   text_.swap(pendingText_);
   pendingText_.clear();
   pointer_ = pendingPointer_;
+  pointerDelta_ = pendingPointerDelta_;
+  pendingPointerDelta_ = Vec2(0, 0);
 
   // Touches that ended are reported for one frame, then removed; the others are still, until
   // an event of this frame says otherwise.

@@ -92,6 +92,9 @@ class Input {
   // UTF-8 text typed into the focused field during the next frame.
   void TypeText(std::string_view utf8);
   void SetPointerPosition(Vec2 position);
+  // Relative pointer motion in screen pixels (y up), added up until the next frame; it keeps
+  // coming while the pointer is locked and its position stands still.
+  void MovePointerBy(Vec2 delta);
   void SetPointerButton(int button, bool down);
   void BeginTouch(int fingerId, Vec2 position);
   void MoveTouch(int fingerId, Vec2 position);
@@ -104,6 +107,8 @@ class Input {
   bool GetKeyUp(Key key) const;
   bool AnyKeyDown() const;
   Vec2 PointerPosition() const { return pointer_; }
+  // The pointer's motion since the last frame.
+  Vec2 PointerDelta() const { return pointerDelta_; }
   bool GetMouseButton(int button) const;
   bool GetMouseButtonDown(int button) const;
   bool GetMouseButtonUp(int button) const;
@@ -138,6 +143,8 @@ class Input {
   std::string text_;
   Vec2 pointer_{0, 0};
   Vec2 pendingPointer_{0, 0};
+  Vec2 pointerDelta_{0, 0};
+  Vec2 pendingPointerDelta_{0, 0};
 };
 
 }  // namespace engine

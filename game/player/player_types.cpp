@@ -4,6 +4,7 @@
 
 #include "engine/core/object_template.h"
 #include "game/player/camera_fov.h"
+#include "game/player/desktop_controls.h"
 #include "game/player/fps_controller.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/player/fps_weapon_sway.h"
@@ -16,6 +17,7 @@ namespace game {
 
 void RegisterPlayerTypes(engine::ComponentTypes& types) {
   types.Register<CameraFOV>(std::string(CameraFOV::kTypeName));
+  types.Register<DesktopControls>(std::string(DesktopControls::kTypeName));
   types.Register<FPSController>(std::string(FPSController::kTypeName));
   types.Register<FPSMouseLook>(std::string(FPSMouseLook::kTypeName));
   types.Register<FPSWeaponSway>(std::string(FPSWeaponSway::kTypeName));

@@ -12,6 +12,24 @@ engine::Vec2 FiniteOrZero(engine::Vec2 v) { return std::isfinite(v.x) && std::is
 
 void PlayerInput::SetMoveDirection(engine::Vec2 direction) { moveDirection_ = FiniteOrZero(direction); }
 void PlayerInput::SetLookDirection(engine::Vec2 direction) { lookDirection_ = FiniteOrZero(direction); }
+void PlayerInput::SetKeyboardMove(engine::Vec2 direction) { keyboardMove_ = FiniteOrZero(direction); }
+void PlayerInput::SetPointerLook(engine::Vec2 direction) { pointerLook_ = FiniteOrZero(direction); }
+
+engine::Vec2 PlayerInput::moveDirection() const {
+  if (menuOpened_) return {0, 0};
+  const engine::Vec2 both = moveDirection_ + keyboardMove_;
+  const float length = std::sqrt(both.x * both.x + both.y * both.y);
+  // Only a second producer can push the stick past full deflection: it stops there.
+  return keyboardMove_ == engine::Vec2(0, 0) || length <= 1 ? both : both / length;
+}
+
+engine::Vec2 PlayerInput::lookDirection() const {
+  return menuOpened_ ? engine::Vec2(0, 0) : lookDirection_ + pointerLook_;
+}
+
+void PlayerInput::SelectWeaponSlot(int slot) {
+  if (slot >= kFirstWeaponSlot && slot <= kLastWeaponSlot) switchWeaponIndex_ = slot;
+}
 
 int PlayerInput::TakeWeaponSlot() {
   if (switchWeaponIndex_ < kFirstWeaponSlot || switchWeaponIndex_ > kLastWeaponSlot)

@@ -10,6 +10,10 @@
 //   into 1..3 when it reads it, and selects the slot when the value changes.
 // While an in-room window holds the input (`menuOpened`), movement and look read as zero; the
 // requests are kept, and their consumers decide (they stop acting on input while it is set).
+// A keyboard and mouse (the desktop controls) hand over beside the touch controls: their stick
+// and look are added to the touch controls' (the stick's length kept within 1), and they raise
+// and clear the same requests, on key presses and releases only, so neither producer undoes the
+// other's.
 // Each spawn of the local soldier drops the one-shot requests, so a tap made while dead or in a
 // window does not act on the new soldier; a jump asked for in the air or on a ladder still waits
 // for the ground.
@@ -27,10 +31,13 @@ class PlayerInput {
   void SetMenuOpened(bool opened) { menuOpened_ = opened; }
 
   // --- stick and look, written every frame ---
-  engine::Vec2 moveDirection() const { return menuOpened_ ? engine::Vec2(0, 0) : moveDirection_; }
-  engine::Vec2 lookDirection() const { return menuOpened_ ? engine::Vec2(0, 0) : lookDirection_; }
+  engine::Vec2 moveDirection() const;
+  engine::Vec2 lookDirection() const;
   void SetMoveDirection(engine::Vec2 direction);
   void SetLookDirection(engine::Vec2 direction);
+  // The keyboard's stick and the mouse's look, written every frame by the desktop controls.
+  void SetKeyboardMove(engine::Vec2 direction);
+  void SetPointerLook(engine::Vec2 direction);
 
   // --- held requests ---
   bool mobileFiring() const { return mobileFiring_; }
@@ -57,6 +64,8 @@ class PlayerInput {
   void RequestWeaponSwitch() { ++switchWeaponIndex_; }
   // The slot to select: a count outside 1..3 is folded back to 1 (and kept so).
   int TakeWeaponSlot();
+  // A key that names its slot (1..3) selects it directly; other values are ignored.
+  void SelectWeaponSlot(int slot);
   // The buy menu's reset.
   void ResetWeaponSlot() { switchWeaponIndex_ = kFirstWeaponSlot; }
 
@@ -70,6 +79,8 @@ class PlayerInput {
   bool menuOpened_ = false;
   engine::Vec2 moveDirection_{0, 0};
   engine::Vec2 lookDirection_{0, 0};
+  engine::Vec2 keyboardMove_{0, 0};
+  engine::Vec2 pointerLook_{0, 0};
   bool mobileFiring_ = false;
   bool mobileReloading_ = false;
   bool mobileAiming_ = false;

@@ -34,6 +34,14 @@ WindowAction SdlEvents::Handle(const SDL_Event& e, engine::Input& input, const W
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a touch copied as a mouse: the touch counts
       input.SetPointerPosition(FromPoints(g, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      {
+        // The motion in render pixels from the bottom-left, as the positions are (it goes on while
+        // the pointer is locked and its position stands still).
+        const engine::Vec2 to = FromPoints(g, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        const engine::Vec2 from = FromPoints(g, static_cast<float>(e.motion.x - e.motion.xrel),
+                                             static_cast<float>(e.motion.y - e.motion.yrel));
+        input.MovePointerBy(to - from);
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

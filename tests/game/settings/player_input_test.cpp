@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace game {
@@ -92,6 +93,41 @@ TEST(PlayerInput, ADirectionThatIsNotANumberReadsAsNone) {
     input.SetLookDirection(bad);
     EXPECT_EQ(input.moveDirection(), engine::Vec2(0, 0));
     EXPECT_EQ(input.lookDirection(), engine::Vec2(0, 0));
+  }
+}
+
+TEST(PlayerInput, TheKeyboardAndMouseAddToTheTouchControls) {
+  PlayerInput input;
+  input.SetKeyboardMove({1, 1});
+  const engine::Vec2 diagonal = input.moveDirection();
+  EXPECT_NEAR(diagonal.x, 0.7071f, 1e-4f);  // two producers cannot push the stick past full
+  EXPECT_NEAR(diagonal.y, 0.7071f, 1e-4f);
+  input.SetKeyboardMove({0, 0});
+  input.SetMoveDirection({0.3f, 0.4f});  // the touch stick alone keeps its own length
+  EXPECT_EQ(input.moveDirection(), engine::Vec2(0.3f, 0.4f));
+  input.SetKeyboardMove({0, 1});
+  EXPECT_NEAR(glm::length(input.moveDirection()), 1, 1e-5f);
+  input.SetLookDirection({1, 0});
+  input.SetPointerLook({0.5f, -2});
+  EXPECT_EQ(input.lookDirection(), engine::Vec2(1.5f, -2));
+  input.SetMenuOpened(true);
+  EXPECT_EQ(input.lookDirection(), engine::Vec2(0, 0));
+  EXPECT_EQ(input.moveDirection(), engine::Vec2(0, 0));
+  input.SetMenuOpened(false);
+  input.SetPointerLook({std::nanf(""), 0});
+  EXPECT_EQ(input.lookDirection(), engine::Vec2(1, 0));
+}
+
+TEST(PlayerInput, AWeaponKeySelectsItsSlotAndNothingElse) {
+  PlayerInput input;
+  for (const int slot : {3, 2, 1}) {
+    input.SelectWeaponSlot(slot);
+    EXPECT_EQ(input.TakeWeaponSlot(), slot);
+  }
+  input.SelectWeaponSlot(2);
+  for (const int bad : {0, 4, -1}) {
+    input.SelectWeaponSlot(bad);
+    EXPECT_EQ(input.switchWeaponIndex(), 2);
   }
 }
 
