@@ -46,7 +46,7 @@ engine::Color Mix(const engine::Color& a, const engine::Color& b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
 }
 
-engine::Color Shade(const engine::Color& c, float f) {
+engine::Color ShadeClamped(const engine::Color& c, float f) {
   return {std::clamp(c.r * f, 0.0f, 1.0f), std::clamp(c.g * f, 0.0f, 1.0f), std::clamp(c.b * f, 0.0f, 1.0f), 1};
 }
 
@@ -73,14 +73,14 @@ Sprite PaintSurface(std::string name, SurfacePattern pattern, int size, const en
           SmoothNoise(seed + 7, static_cast<float>(x), static_cast<float>(y), std::max(2, size / 8), size);
       engine::Color c;
       switch (pattern) {
-        case SurfacePattern::Speckle: c = Shade(Mix(base, accent, blotch * 0.8f), 0.92f + 0.16f * grain); break;
+        case SurfacePattern::Speckle: c = ShadeClamped(Mix(base, accent, blotch * 0.8f), 0.92f + 0.16f * grain); break;
         case SurfacePattern::Planks: {
           const int row = y / plank;
           const bool seam = y % plank == 0 || (x + row * size / 3) % size == 0;
           const float streak =
               0.5f + 0.5f * std::sin(static_cast<float>(y) * 1.7f + blotch * 6.0f + static_cast<float>(row));
           c = seam ? accent
-                   : Shade(Mix(base, accent, 0.25f * streak),
+                   : ShadeClamped(Mix(base, accent, 0.25f * streak),
                            0.94f + 0.1f * grain - 0.06f * static_cast<float>(row % 2));
           break;
         }
@@ -92,7 +92,7 @@ Sprite PaintSurface(std::string name, SurfacePattern pattern, int size, const en
             return std::abs(a - r * 2) <= r / 2 || std::abs(a - (plate - r * 2)) <= r / 2;
           };
           const bool rivet = near(px) && near(py);
-          c = seam ? accent : (rivet ? Shade(base, 1.25f) : Shade(base, 0.95f + 0.08f * grain + 0.06f * blotch));
+          c = seam ? accent : (rivet ? ShadeClamped(base, 1.25f) : ShadeClamped(base, 0.95f + 0.08f * grain + 0.06f * blotch));
           break;
         }
       }

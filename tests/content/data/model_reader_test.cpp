@@ -12,7 +12,7 @@
 namespace content {
 namespace {
 
-std::optional<Models> Parse(const std::string& json, std::string* error) {
+std::optional<Models> ParseModels(const std::string& json, std::string* error) {
   std::string parseError;
   const auto data = engine::Data::Parse(json, &parseError);
   EXPECT_TRUE(data.has_value()) << parseError;
@@ -33,7 +33,7 @@ void ExpectBounds(const engine::Mesh& m, engine::Vec3 lo, engine::Vec3 hi) {
 
 TEST(Models, PartsVerticesAndMaterialsAreReadAsDescribed) {
   std::string error;
-  const auto models = Parse(R"({
+  const auto models = ParseModels(R"({
     "textures": [{"name": "t/cloth", "pattern": "speckle", "size": 16, "base": [0.8, 0.8, 0.8]}],
     "materials": [
       {"name": "team", "color": [0.2, 0.4, 0.6, 0.5], "mainTexture": "t/cloth", "tiling": [2, 3], "mode": "transparent",
@@ -118,7 +118,7 @@ TEST(Models, BadFilesNameTheField) {
   };
   for (const auto& [json, expected] : cases) {
     std::string error;
-    EXPECT_FALSE(Parse(json, &error).has_value()) << json;
+    EXPECT_FALSE(ParseModels(json, &error).has_value()) << json;
     EXPECT_EQ(error.rfind(expected, 0), 0u) << json << "\n  gave: " << error;
   }
 }

@@ -9,7 +9,7 @@
 namespace content {
 namespace {
 
-std::optional<SurfaceLooks> Parse(const std::string& json, std::string* error) {
+std::optional<SurfaceLooks> ParseLooks(const std::string& json, std::string* error) {
   std::string parseError;
   const auto data = engine::Data::Parse(json, &parseError);
   EXPECT_TRUE(data.has_value()) << parseError;
@@ -24,7 +24,7 @@ constexpr const char* kLooks = R"({
 
 TEST(SurfaceLooks, ATagWearsItsOwnLookAndEveryOtherTagConcrete) {
   std::string error;
-  const auto looks = Parse(kLooks, &error);
+  const auto looks = ParseLooks(kLooks, &error);
   ASSERT_TRUE(looks.has_value()) << error;
   ASSERT_EQ(looks->textures.size(), 2u);
   EXPECT_EQ(looks->textures[0].name, "t/metal");
@@ -61,7 +61,7 @@ TEST(SurfaceLooks, BadFilesNameTheField) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(Parse(c[0], &error).has_value()) << c[0];
+    EXPECT_FALSE(ParseLooks(c[0], &error).has_value()) << c[0];
     EXPECT_EQ(error.rfind(c[1], 0), 0u) << "got: " << error << "\nwanted: " << c[1];
   }
 }

@@ -5,13 +5,13 @@
 namespace skarnhold {
 namespace {
 
-std::optional<ClientOptions> Parse(std::vector<std::string> args, std::string* error = nullptr) {
+std::optional<ClientOptions> ParsedOptions(std::vector<std::string> args, std::string* error = nullptr) {
   return ParseOptions(args, error);
 }
 
 TEST(ClientOptions, ReadsEveryHeadlessOption) {
   std::string error;
-  const auto o = Parse(
+  const auto o = ParsedOptions(
       {"--headless", "--relay",    "127.0.0.1:7777", "--store",   "/tmp/s.txt", "--seed",   "42",        "--frame-time",
        "0.02",       "--script",   "a.txt",          "--trace",   "-",          "--screen", "1920x1080", "--max-frames",
        "100",        "--max-time", "12.5",           "--unpaced", "--content",  "/c"},
@@ -32,25 +32,25 @@ TEST(ClientOptions, ReadsEveryHeadlessOption) {
   EXPECT_FALSE(o->paced);
   EXPECT_EQ(o->contentDir, "/c");
 
-  const auto defaults = Parse({"--headless"});
+  const auto defaults = ParsedOptions({"--headless"});
   ASSERT_TRUE(defaults.has_value());
   EXPECT_TRUE(defaults->relayHost.empty());  // an embedded relay
   EXPECT_FALSE(defaults->seed.has_value());  // drawn at start
   EXPECT_TRUE(defaults->paced);
-  EXPECT_EQ(Parse({"--headless", "--demo"})->mode, ClientOptions::Mode::Demo);
-  EXPECT_EQ(Parse({"--help", "--headless"})->mode, ClientOptions::Mode::Help);
-  const auto summary = Parse({"--summarize", "a.jsonl", "b.jsonl"});
+  EXPECT_EQ(ParsedOptions({"--headless", "--demo"})->mode, ClientOptions::Mode::Demo);
+  EXPECT_EQ(ParsedOptions({"--help", "--headless"})->mode, ClientOptions::Mode::Help);
+  const auto summary = ParsedOptions({"--summarize", "a.jsonl", "b.jsonl"});
   ASSERT_TRUE(summary.has_value());
   EXPECT_EQ(summary->traces, (std::vector<std::string>{"a.jsonl", "b.jsonl"}));
-  EXPECT_TRUE(Parse({"--headless", "--store", "none"})->memoryStore);
-  const auto window = Parse({"--screenshot", "last.png", "--max-frames", "5", "--no-sound", "--frame-figures"});
+  EXPECT_TRUE(ParsedOptions({"--headless", "--store", "none"})->memoryStore);
+  const auto window = ParsedOptions({"--screenshot", "last.png", "--max-frames", "5", "--no-sound", "--frame-figures"});
   ASSERT_TRUE(window.has_value());
   EXPECT_EQ(window->mode, ClientOptions::Mode::Window);
   EXPECT_EQ(window->screenshotPath, "last.png");
   EXPECT_FALSE(window->sound);
   EXPECT_TRUE(window->frameFigures);
-  EXPECT_FALSE(Parse({})->frameFigures);
-  EXPECT_EQ(Parse({})->mode, ClientOptions::Mode::Window);
+  EXPECT_FALSE(ParsedOptions({})->frameFigures);
+  EXPECT_EQ(ParsedOptions({})->mode, ClientOptions::Mode::Window);
 }
 
 TEST(ClientOptions, RejectsBadValuesWithAReason) {
@@ -72,7 +72,7 @@ TEST(ClientOptions, RejectsBadValuesWithAReason) {
   };
   for (const auto& [args, wanted] : cases) {
     std::string error;
-    EXPECT_FALSE(Parse(args, &error).has_value()) << wanted;
+    EXPECT_FALSE(ParsedOptions(args, &error).has_value()) << wanted;
     EXPECT_EQ(error.rfind(wanted, 0), 0u) << "got: " << error;
   }
 }

@@ -90,7 +90,7 @@ class FakeTarget : public ScriptTarget {
   }
 };
 
-Script Parse(const char* text) {
+Script ParseText(const char* text) {
   std::string error;
   auto script = ParseScript(text, "s.txt", &error);
   EXPECT_TRUE(script.has_value()) << error;
@@ -112,7 +112,7 @@ TEST(ScriptRunner, IssuesOneInputPerFrameAndWaitsGameTime) {
   target.controls["Play Now"] = {{640, 300}, true};
   target.fields.push_back({{100, 80}, "ab"});
   std::vector<int> started;
-  ScriptRunner runner(Parse("press \"Play Now\"\nwait 0.25\nclear 1\ntype 1 \"Zed\"\nkey Tab\n"
+  ScriptRunner runner(ParseText("press \"Play Now\"\nwait 0.25\nclear 1\ntype 1 \"Zed\"\nkey Tab\n"
                             "touch begin 2 5 6\ntouch end 2\n"),
                       "s.txt", target, [&](const ScriptCommand& c) { started.push_back(c.line); });
   EXPECT_EQ(runner.Update(), ScriptRunner::Status::Running);
@@ -134,7 +134,7 @@ TEST(ScriptRunner, IssuesOneInputPerFrameAndWaitsGameTime) {
 TEST(ScriptRunner, WaitForSucceedsOnceShownAndEnabledOrTimesOut) {
   FakeTarget target;
   target.controls["Connect"] = {{1, 1}, false};
-  ScriptRunner runner(Parse("waitfor \"Conn*\" 2\npress \"Connect\"\nquit\n"), "s.txt", target);
+  ScriptRunner runner(ParseText("waitfor \"Conn*\" 2\npress \"Connect\"\nquit\n"), "s.txt", target);
   RunFrames(runner, target, 5);
   EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Running);  // shown but disabled
   target.controls["Connect"].enabled = true;
@@ -145,7 +145,7 @@ TEST(ScriptRunner, WaitForSucceedsOnceShownAndEnabledOrTimesOut) {
 
   FakeTarget empty;
   empty.controls["Main Menu"] = {{0, 0}, true};
-  ScriptRunner late(Parse("\nwaitfor \"Connect\" 1\n"), "s.txt", empty);
+  ScriptRunner late(ParseText("\nwaitfor \"Connect\" 1\n"), "s.txt", empty);
   RunFrames(late, empty, 30);
   EXPECT_EQ(late.GetStatus(), ScriptRunner::Status::Failed);
   EXPECT_EQ(late.Error().rfind("s.txt:2: waitfor: \"Connect\" was not shown and enabled within 1 s", 0), 0u)
@@ -158,23 +158,23 @@ TEST(ScriptRunner, PressFailsOnMissingDisabledOrHiddenControls) {
   FakeTarget target;
   target.controls["Refresh"] = {{5, 5}, false};
   target.controls["Room 40"] = {{0, 0}, true, false};
-  ScriptRunner hidden(Parse("press \"Room 4*\""), "s.txt", target);
+  ScriptRunner hidden(ParseText("press \"Room 4*\""), "s.txt", target);
   EXPECT_EQ(hidden.Update(), ScriptRunner::Status::Failed);
   EXPECT_EQ(hidden.Error(), "s.txt:1: press: \"Room 4*\" is out of view");
-  ScriptRunner missing(Parse("press \"Create\""), "s.txt", target);
+  ScriptRunner missing(ParseText("press \"Create\""), "s.txt", target);
   EXPECT_EQ(missing.Update(), ScriptRunner::Status::Failed);
   EXPECT_EQ(missing.Error(), "s.txt:1: press: no control shows \"Create\"; shown: \"Refresh\", \"Room 40\"");
-  ScriptRunner disabled(Parse("press \"Refresh\""), "s.txt", target);
+  ScriptRunner disabled(ParseText("press \"Refresh\""), "s.txt", target);
   EXPECT_EQ(disabled.Update(), ScriptRunner::Status::Failed);
   EXPECT_EQ(disabled.Error(), "s.txt:1: press: \"Refresh\" is disabled");
-  ScriptRunner field(Parse("type 2 \"x\""), "s.txt", target);
+  ScriptRunner field(ParseText("type 2 \"x\""), "s.txt", target);
   EXPECT_EQ(field.Update(), ScriptRunner::Status::Failed);
   EXPECT_TRUE(target.input.empty());
 }
 
 TEST(ScriptRunner, WaitSceneByNameOrIndex) {
   FakeTarget target;
-  ScriptRunner runner(Parse("waitscene Harbour 3\nwaitscene 0 1\n"), "s.txt", target);
+  ScriptRunner runner(ParseText("waitscene Harbour 3\nwaitscene 0 1\n"), "s.txt", target);
   RunFrames(runner, target, 5);
   EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Running);
   target.scene = 1;
@@ -188,7 +188,7 @@ TEST(ScriptRunner, WaitSceneByNameOrIndex) {
 
 TEST(ScriptRunner, WaitPlayersCountsTheRoom) {
   FakeTarget target;
-  ScriptRunner runner(Parse("waitplayers 2 1.5\n"), "s.txt", target);
+  ScriptRunner runner(ParseText("waitplayers 2 1.5\n"), "s.txt", target);
   RunFrames(runner, target, 5);
   EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Running);
   target.players = 2;
@@ -197,7 +197,7 @@ TEST(ScriptRunner, WaitPlayersCountsTheRoom) {
 
   FakeTarget alone;
   alone.players = 1;
-  ScriptRunner lonely(Parse("waitplayers 3 1.5\n"), "s.txt", alone);
+  ScriptRunner lonely(ParseText("waitplayers 3 1.5\n"), "s.txt", alone);
   RunFrames(lonely, alone, 30);
   EXPECT_EQ(lonely.Error(), "s.txt:1: waitplayers: the room did not have 3 players within 1.5 s (it has 1)");
 }
@@ -205,7 +205,7 @@ TEST(ScriptRunner, WaitPlayersCountsTheRoom) {
 TEST(ScriptRunner, ABotWalksTheSoldierToAPointAndTurnsItToAHeading) {
   FakeTarget target;
   target.soldier.heading = 200;
-  ScriptRunner runner(Parse("move 0.5 -1\nwalkto 6 -8 20\nface 90 5\n"), "s.txt", target);
+  ScriptRunner runner(ParseText("move 0.5 -1\nwalkto 6 -8 20\nface 90 5\n"), "s.txt", target);
   RunFrames(runner, target, 5);
   EXPECT_EQ(target.stick, engine::Vec2(0.5f, -1));
   EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Running);  // waits for the soldier to spawn
@@ -221,7 +221,7 @@ TEST(ScriptRunner, ABotWalksTheSoldierToAPointAndTurnsItToAHeading) {
 
 TEST(ScriptRunner, ASoldierThatDoesNotArriveOrDoesNotExistFailsTheScript) {
   FakeTarget nobody;
-  ScriptRunner waiting(Parse("walkto 1 1 2\n"), "s.txt", nobody);
+  ScriptRunner waiting(ParseText("walkto 1 1 2\n"), "s.txt", nobody);
   RunFrames(waiting, nobody, 40);
   EXPECT_EQ(waiting.Error(), "s.txt:1: walkto: there was no soldier to steer within 2 s");
 
@@ -229,7 +229,7 @@ TEST(ScriptRunner, ASoldierThatDoesNotArriveOrDoesNotExistFailsTheScript) {
   walled.hasSoldier = true;
   walled.blocked = true;
   walled.soldier.position = {1, 2, 3};
-  ScriptRunner stuck(Parse("walkto 10 3 1.5\n"), "s.txt", walled);
+  ScriptRunner stuck(ParseText("walkto 10 3 1.5\n"), "s.txt", walled);
   RunFrames(stuck, walled, 40);
   EXPECT_EQ(stuck.Error(),
             "s.txt:1: walkto: the soldier did not reach (10, 3) within 1.5 s; it is at (1.00, 2.00, 3.00)");

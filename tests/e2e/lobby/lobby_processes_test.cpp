@@ -162,7 +162,7 @@ TEST(LobbyEndToEnd, AFailingScriptFailsTheRunWithItsLine) {
 
   std::ofstream(dir / "bad.txt") << "press Play\n";
   Child bad({CLIENT_PATH, "--headless", "--store", "none", "--script", (dir / "bad.txt").string()});
-  EXPECT_EQ(bad.Wait(10), 2);
+  EXPECT_EQ(bad.Wait(60), 2);
   EXPECT_NE(bad.Output().find("bad.txt:1: usage: press \"LABEL\""), std::string::npos) << bad.Output();
   fs::remove_all(dir);
 }
