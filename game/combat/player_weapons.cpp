@@ -45,6 +45,7 @@ int PlayerWeapons::IndexOf(const FPSWeapon& weapon) const {
 }
 
 void PlayerWeapons::QuickSetup(bool local) {
+  setUp = true;
   if (auto* source = firstPersonAudioSource.Get()) firstPersonWeapons = engine::ObjectRef(&source->Object());
   int next = 0;
   for (std::vector<WeaponSet>* section : {&primaryWeapons, &secondaryWeapons, &specialWeapons}) {
@@ -113,6 +114,7 @@ void PlayerWeapons::FireRemote() {
 void PlayerWeapons::Update() {
   GameSettings& settings = Settings(GetEngine());
   PlayerInput& input = settings.input;
+  if (!setUp) return;
   if (input.menuOpened()) {
     isFiring = false;
     return;

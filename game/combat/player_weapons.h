@@ -56,6 +56,7 @@ class PlayerWeapons : public engine::Behaviour<PlayerWeapons> {
   engine::Ref<engine::Camera> mainPlayerCamera;
   bool isAimed = false;
   int previousWeaponIndex = 0;
+  bool setUp = false;  // QuickSetup ran: until then the input step leaves the weapons alone
   SoldierLinks links;
 
   // --- entries by global index ---

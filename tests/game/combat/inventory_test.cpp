@@ -47,6 +47,15 @@ TEST_F(InventoryTest, TheSwitchControlCyclesThroughTheSectionsAndOnlyTheWeaponIn
   EXPECT_EQ(Settings().input.switchWeaponIndex(), 2);  // 4 was folded back to 1 on the way
 }
 
+TEST_F(InventoryTest, AnInventoryNotYetSetUpDrawsNothing) {
+  Frames(3);
+  EXPECT_FALSE(weapons->currentSelectedWeapon);
+  EXPECT_TRUE(rifle->Object().ActiveSelf());  // untouched until set-up hides the weapons
+  Wire();
+  EXPECT_EQ(InHand(), rifle);
+  EXPECT_FALSE(sniper->Object().ActiveSelf());
+}
+
 TEST_F(InventoryTest, SelectingTheSectionInHandDrawsNothing) {
   Wire();
   Run(0.3);
