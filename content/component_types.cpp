@@ -7,6 +7,7 @@
 #include "engine/render/render_scene.h"
 #include "game/ambience/ambience_types.h"
 #include "game/combat/combat_types.h"
+#include "game/hud/hud_types.h"
 #include "game/match/match_types.h"
 #include "game/player/player_types.h"
 #include "game/windows/window_types.h"
@@ -22,6 +23,7 @@ void RegisterComponentTypes(engine::ComponentTypes& types) {
   types.Register<net::NetworkIdentity>("NetworkIdentity");
   game::RegisterAmbienceTypes(types);
   game::RegisterCombatTypes(types);
+  game::RegisterHudTypes(types);
   game::RegisterMatchTypes(types);
   game::RegisterPlayerTypes(types);
   game::RegisterWindowTypes(types);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "content/data_reader.h"
+#include "content/hud_sprites.h"
 #include "content/map_reader.h"
 #include "content/model_reader.h"
 #include "content/object_reader.h"
@@ -160,6 +161,34 @@ bool CheckRenderers(const GameContent& content, const engine::ObjectSpec& object
   return true;
 }
 
+// The HUD's sprite fields name sprites of this build, and their rectangles lie inside them.
+bool CheckHudSprites(const GameContent& content, std::string* error) {
+  static constexpr const char* kFields[] = {"whiteTexture",     "hitDetectorTexture", "navigationCircle",
+                                            "navigationButton", "gunFireIcon",        "gunReloadIcon",
+                                            "gunAimIcon",       "jumpIcon",           "switchWeaponIcon"};
+  for (const engine::ObjectTemplate& t : content.templates)
+    for (const engine::ComponentSpec& c : t.root.components) {
+      if (c.type != "RoomUI") continue;
+      for (const char* field : kFields) {
+        const engine::Data* name = c.fields.Find(field);
+        if (name == nullptr) continue;
+        const std::string where = t.name + ": RoomUI." + field;
+        const Sprite* sprite = name->IsString() ? content.FindSprite(name->AsString()) : nullptr;
+        if (sprite == nullptr) return Fail(error, where + ": not a sprite of this build");
+        const engine::Data* rect = c.fields.Find(std::string(field) + "Rect");
+        if (rect == nullptr || !rect->IsList() || rect->AsList().size() != 4) continue;
+        float r[4];
+        for (int i = 0; i < 4; ++i)
+          r[i] = rect->AsList()[i].IsNumber() ? static_cast<float>(rect->AsList()[i].AsNumber()) : -1;
+        if (r[0] < 0 || r[1] < 0 || r[2] <= 0 || r[3] <= 0 || r[0] + r[2] > sprite->width ||
+            r[1] + r[3] > sprite->height)
+          return Fail(error, where + "Rect: must lie inside the " + std::to_string(sprite->width) + " x " +
+                                 std::to_string(sprite->height) + " sprite");
+      }
+    }
+  return true;
+}
+
 }  // namespace
 
 const Sprite* GameContent::FindSprite(std::string_view name) const {
@@ -264,6 +293,7 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   } else {
     content->surfaces.looks.push_back({std::string(kConcreteSurface), {0.6f, 0.6f, 0.62f, 1}, {}, 1});
   }
+  for (Sprite& hud : MakeHudSprites()) content->sprites.push_back(std::move(hud));
   if (!modelsFile.empty()) {
     auto models = ParseFile(directory, modelsFile, error);
     if (!models) return nullptr;
@@ -279,7 +309,7 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
     if (!read) return nullptr;
     content->sounds = std::move(*read);
   }
-  if (!CheckMenuMaps(*content, menuFile, error)) return nullptr;
+  if (!CheckMenuMaps(*content, menuFile, error) || !CheckHudSprites(*content, error)) return nullptr;
   for (const engine::ObjectSpec& object : content->menu.objects)
     if (!CheckRenderers(*content, object, menuFile + ": " + object.name, error)) return nullptr;
   for (std::size_t i = 0; i < content->templates.size(); ++i)

@@ -128,6 +128,17 @@ TEST_F(BadContent, ErrorsNameTheFileAndTheProblem) {
   Write("skin.json",
         R"({"name": "S", "sprites": [{"name": "x", "kind": "panel", "size": [4096, 10], "fill": [1, 0, 0]}]})");
   EXPECT_EQ(Load(), "skin.json: sprites[0].size: expected [width, height] from 1 to 1024");
+
+  Write("skin.json", R"({"name": "S"})");
+  Write("menu.json", R"({"name": "Menu", "objects": []})");
+  Write(
+      "game.json",
+      R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": ["rc.json"], "qualityLevels": ["Low"], "skin": "skin.json"})");
+  Write("rc.json", R"({"name": "RC", "components": [{"type": "RoomUI", "fields": {"jumpIcon": "hud/jumb"}}]})");
+  EXPECT_EQ(Load(), "RC: RoomUI.jumpIcon: not a sprite of this build");
+  Write("rc.json", R"({"name": "RC", "components": [{"type": "RoomUI", "fields": {"jumpIcon": "hud/jump",
+      "jumpIconRect": [0, 0, 65, 64]}}]})");
+  EXPECT_EQ(Load(), "RC: RoomUI.jumpIconRect: must lie inside the 64 x 64 sprite");
 }
 
 TEST_F(BadContent, RenderersAndMaterialsNameWhatTheContentHas) {

@@ -2,7 +2,9 @@
 // timers, and the result banner.
 #include <algorithm>
 
+#include "engine/canvas/text.h"
 #include "engine/gui/gui_automation.h"
+#include "game/hud/room_ui.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "game/windows/multiplayer_chat.h"
@@ -145,16 +147,24 @@ TEST_F(ChatTest, KeepsTheNewestNineAndEachExpiresOnce) {
   ASSERT_EQ(list.size(), 9u);
   EXPECT_EQ(list.front().text, "line 9");
   EXPECT_EQ(list.back().text, "line 1");
-  Settings(b).updateChatMessages = false;
+  // The HUD rebuilds its chat lines when told, and clears the flag.
+  const RoomUI* hud = Rc(b).GetComponent<RoomUI>();
+  ASSERT_NE(hud, nullptr);
+  const auto shownLines = [&] {
+    int shown = 0;
+    for (const ShadowedText& line : hud->Elements().chatMessages) shown += !line.textShadow->text.empty();
+    return shown;
+  };
+  EXPECT_EQ(shownLines(), 9);
+  EXPECT_EQ(hud->Elements().chatMessages[0].textShadow->text, "Ann: line 9");
+  EXPECT_FALSE(Settings(b).updateChatMessages);
   Run(24.5);
   EXPECT_GT(list.front().timer, 0);
-  EXPECT_FALSE(Settings(b).updateChatMessages);
+  EXPECT_EQ(shownLines(), 9);
   Run(1);
   EXPECT_TRUE(std::all_of(list.begin(), list.end(), [](const auto& m) { return m.timer == -1; }));
-  EXPECT_TRUE(Settings(b).updateChatMessages);
-  Settings(b).updateChatMessages = false;
-  Run(1);
-  EXPECT_FALSE(Settings(b).updateChatMessages);  // told once
+  EXPECT_EQ(shownLines(), 0);
+  EXPECT_FALSE(Settings(b).updateChatMessages);
 }
 
 TEST_F(ChatTest, ButtonsHideBehindMenusAndTheBannerShowsTheResult) {
