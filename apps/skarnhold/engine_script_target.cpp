@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/canvas/canvas_system.h"
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_automation.h"
@@ -62,9 +63,24 @@ engine::Vec2 EngineScriptTarget::ToInput(engine::Vec2 p) const {
   return {p.x, static_cast<float>(engine_.GetDisplay().Height()) - p.y};
 }
 
+// The same flip: both origins are a screen height apart.
+engine::Vec2 EngineScriptTarget::ToTopLeft(engine::Vec2 p) const { return ToInput(p); }
+
 void EngineScriptTarget::Click(engine::Vec2 point) {
   engine_.GetInput().SetPointerPosition(ToInput(point));
   automation::ClickAt(engine_.Get<engine::Gui>(), point);
+}
+
+bool EngineScriptTarget::FindHudElement(std::string_view name, engine::Vec2& centre) const {
+  const engine::CanvasDrawItem* found = nullptr;
+  const std::vector<engine::CanvasDrawItem> items = engine_.Get<engine::CanvasSystem>().DrawList();
+  for (const engine::CanvasDrawItem& item : items)
+    if (item.name == name) found = &item;
+  if (found == nullptr) return false;
+  engine::Vec2 sum{0, 0};
+  for (const engine::Vec2& corner : found->corners) sum += corner;
+  centre = ToTopLeft(sum / 4.0f);
+  return true;
 }
 
 void EngineScriptTarget::Type(std::string_view text) { engine_.GetInput().TypeText(text); }

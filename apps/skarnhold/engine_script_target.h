@@ -19,6 +19,7 @@ class EngineScriptTarget final : public ScriptTarget {
   void Click(engine::Vec2 point) override;
   void Type(std::string_view text) override;
   void TapKey(engine::Key key) override;
+  bool FindHudElement(std::string_view name, engine::Vec2& centre) const override;
   void BeginTouch(int finger, engine::Vec2 point) override;
   void MoveTouch(int finger, engine::Vec2 point) override;
   void EndTouch(int finger) override;
@@ -32,6 +33,7 @@ class EngineScriptTarget final : public ScriptTarget {
  private:
   // Input positions are from the bottom-left; script points from the top-left.
   engine::Vec2 ToInput(engine::Vec2 topLeft) const;
+  engine::Vec2 ToTopLeft(engine::Vec2 fromBottomLeft) const;
   engine::Engine& engine_;
 };
 

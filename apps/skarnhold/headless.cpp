@@ -11,6 +11,7 @@
 #include <random>
 
 #include "apps/skarnhold/engine_script_target.h"
+#include "apps/skarnhold/hud_trace.h"
 #include "apps/skarnhold/room_trace.h"
 #include "apps/skarnhold/script.h"
 #include "apps/skarnhold/script_runner.h"
@@ -164,6 +165,7 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
   probe->trace = &trace;
   TraceRoomEvents(engine, trace);
   SoldierTrace soldierTrace(engine, trace);
+  HudTrace hudTrace(engine, trace);
   std::unique_ptr<FrontEnd> frontEnd;
   if (makeFrontEnd) {
     frontEnd = makeFrontEnd(engine, *gameContent, err);
@@ -207,6 +209,7 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
     probe->CheckDisplay();
     probe->CheckGui();
     soldierTrace.AfterFrame();
+    hudTrace.Check();
     if (runner) {
       const ScriptRunner::Status status = runner->Update();
       if (status == ScriptRunner::Status::Failed) return finish(false, runner->Error());

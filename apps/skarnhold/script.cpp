@@ -140,6 +140,23 @@ bool ParseCommand(const std::vector<Token>& t, ScriptCommand& cmd, std::string& 
     cmd.point = {static_cast<float>(x), static_cast<float>(y)};
     return true;
   }
+  if (name == "tap" || name == "hold" || name == "drag") {
+    const bool hold = name == "hold", drag = name == "drag";
+    cmd.kind = hold ? Kind::Hold : (drag ? Kind::Drag : Kind::Tap);
+    const std::string_view usage = hold   ? "hold \"NAME\" SECONDS [FINGER]"
+                                   : drag ? "drag \"NAME\" DX DY SECONDS [FINGER]"
+                                          : "tap \"NAME\" [FINGER]";
+    const std::size_t fixed = hold ? 2 : (drag ? 4 : 1);
+    if (args < fixed || args > fixed + 1 || !t[1].quoted) return wrongArgs(usage);
+    cmd.text = t[1].text;
+    double dx = 0, dy = 0;
+    if (drag && (!ToNumber(t[2], dx) || !ToNumber(t[3], dy))) return wrongArgs(usage);
+    cmd.point = {static_cast<float>(dx), static_cast<float>(dy)};
+    if ((hold || drag) && (!ToNumber(t[fixed], cmd.seconds) || cmd.seconds < 0)) return wrongArgs(usage);
+    cmd.number = 0;
+    if (args == fixed + 1 && (!ToInt(t[fixed + 1], cmd.number) || cmd.number < 0)) return wrongArgs(usage);
+    return true;
+  }
   if (name == "waitfor") {
     cmd.kind = Kind::WaitFor;
     cmd.seconds = kDefaultWaitTimeout;
@@ -237,6 +254,9 @@ std::string_view CommandName(ScriptCommand::Kind kind) {
     case Kind::TouchBegin: return "touch begin";
     case Kind::TouchMove: return "touch move";
     case Kind::TouchEnd: return "touch end";
+    case Kind::Tap: return "tap";
+    case Kind::Hold: return "hold";
+    case Kind::Drag: return "drag";
     case Kind::WaitFor: return "waitfor";
     case Kind::WaitScene: return "waitscene";
     case Kind::WaitPlayers: return "waitplayers";

@@ -10,6 +10,11 @@
 //   key NAME                          tap a key for one frame (Return, Tab, Escape, A, Space ...)
 //   touch begin|move FINGER X Y       begin or move a touch (pixels from the top-left)
 //   touch end FINGER                  lift a finger
+//   tap "NAME" [FINGER]               touch the centre of the HUD element NAME and lift the finger
+//                                     in the next frame (FINGER defaults to 0)
+//   hold "NAME" SECONDS [FINGER]      touch it, and lift the finger after SECONDS
+//   drag "NAME" DX DY SECONDS [FINGER]  touch it and move the finger evenly by DX, DY pixels
+//                                     (y down) over SECONDS, then lift it
 //   waitfor "LABEL" [SECONDS]         wait until a control showing LABEL is drawn and enabled
 //                                     (default 30 s); fails the script when the time runs out
 //   waitscene NAME|INDEX [SECONDS]    wait until that scene is the active one (default 30 s)
@@ -47,6 +52,9 @@ struct ScriptCommand {
     TouchBegin,
     TouchMove,
     TouchEnd,
+    Tap,
+    Hold,
+    Drag,
     WaitFor,
     WaitScene,
     WaitPlayers,
@@ -57,10 +65,11 @@ struct ScriptCommand {
   };
   Kind kind = Kind::Wait;
   int line = 0;
-  double seconds = 0;  // wait; time-out of waitfor and waitscene
-  std::string text;  // label, typed text or scene name
+  double seconds = 0;  // wait; time-out of waitfor and waitscene; length of a hold or drag
+  std::string text;  // label, typed text, scene name or HUD element
   int number = -1;  // text field (from 1), finger id, scene build index (-1: by name), players
-  engine::Vec2 point{0, 0};  // screen point; stick of move; map point (x, z) of walkto; heading of face in x
+  engine::Vec2 point{0, 0};  // screen point; stick of move; map point (x, z) of walkto; heading of face in x;
+                             // a touch's point, or a drag's distance
   engine::Key key = engine::Key::None;
 };
 

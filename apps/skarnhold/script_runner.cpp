@@ -128,6 +128,9 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
     case Kind::TouchBegin: target_.BeginTouch(cmd.number, cmd.point); return true;
     case Kind::TouchMove: target_.MoveTouch(cmd.number, cmd.point); return true;
     case Kind::TouchEnd: target_.EndTouch(cmd.number); return true;
+    case Kind::Tap:
+    case Kind::Hold:
+    case Kind::Drag: return Gesture(cmd, now);
     case Kind::WaitFor: {
       if (step_ == 0) {
         deadline_ = now + cmd.seconds;
@@ -223,6 +226,29 @@ bool ScriptRunner::Steer(const ScriptCommand& cmd) {
   const bool ahead = cmd.kind == ScriptCommand::Kind::WalkTo && std::fabs(turn) < kWalkCone;
   target_.SetStick({0, ahead ? std::clamp(distance / kSlowDownDistance, kSlowestWalk, 1.0f) : 0.0f});
   return false;
+}
+
+bool ScriptRunner::Gesture(const ScriptCommand& cmd, double now) {
+  using Kind = ScriptCommand::Kind;
+  if (step_ == 0) {
+    if (!target_.FindHudElement(cmd.text, touchedAt_)) {
+      Fail(cmd, "no HUD element \"" + cmd.text + "\" is drawn");
+      return false;
+    }
+    target_.BeginTouch(cmd.number, touchedAt_);
+    startedAt_ = now;
+    step_ = 1;
+    return false;
+  }
+  if (step_ == 1 && cmd.kind == Kind::Drag) {
+    const double done = cmd.seconds > 0 ? std::min(1.0, (now - startedAt_) / cmd.seconds) : 1.0;
+    target_.MoveTouch(cmd.number, touchedAt_ + cmd.point * static_cast<float>(done));
+    if (done >= 1) step_ = 2;
+    return false;
+  }
+  if (cmd.kind == Kind::Hold && now - startedAt_ < cmd.seconds) return false;
+  target_.EndTouch(cmd.number);
+  return true;
 }
 
 void ScriptRunner::Fail(const ScriptCommand& cmd, std::string problem) {

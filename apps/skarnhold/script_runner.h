@@ -30,6 +30,9 @@ class ScriptTarget {
   virtual void Click(engine::Vec2 point) = 0;
   virtual void Type(std::string_view text) = 0;
   virtual void TapKey(engine::Key key) = 0;
+  // The centre of the HUD element called `name` as drawn in the last frame (the topmost of that
+  // name); false when none is drawn.
+  virtual bool FindHudElement(std::string_view name, engine::Vec2& centre) const = 0;
   virtual void BeginTouch(int finger, engine::Vec2 point) = 0;
   virtual void MoveTouch(int finger, engine::Vec2 point) = 0;
   virtual void EndTouch(int finger) = 0;
@@ -70,6 +73,8 @@ class ScriptRunner {
  private:
   // Runs the current command as far as it goes this frame; true when it finished.
   bool Execute(const ScriptCommand& cmd);
+  // Tap, hold and drag on a HUD element: one touch over several frames.
+  bool Gesture(const ScriptCommand& cmd, double now);
   void Fail(const ScriptCommand& cmd, std::string problem);
   // One frame of steering the local soldier to the command's point (walkto) or heading (face);
   // true once it is there, with the stick and the turn at rest.
@@ -87,6 +92,8 @@ class ScriptRunner {
   bool started_ = false;  // the current command has begun
   int step_ = 0;  // progress inside a multi-frame command
   double deadline_ = 0;
+  double startedAt_ = 0;
+  engine::Vec2 touchedAt_{0, 0};  // where a tap, hold or drag began
   int pendingBackspaces_ = 0;
 };
 

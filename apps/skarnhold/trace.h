@@ -10,6 +10,8 @@
 //   script  a script command started ("line", "command", "text")
 //   feed, chat, spawn  activity-feed entries, chat messages, spawns of the local soldier
 //   soldier the local soldier's "position", "heading" and movement "state", ten times a second
+//   hud     the HUD's texts that changed (apps/skarnhold/hud_trace.h)
+//   touch   the touch controls' input values that changed
 //   end     the run ended ("ok", "reason")
 #include <cstdint>
 #include <iosfwd>

@@ -23,6 +23,7 @@ class FakeTarget : public ScriptTarget {
   double now = 0;
   std::map<std::string, Control> controls;
   std::vector<Field> fields;
+  std::map<std::string, engine::Vec2> hud;  // HUD elements by name, their centres
   int scene = 0;
   int players = 0;
   std::string sceneName = "Menu";
@@ -53,6 +54,12 @@ class FakeTarget : public ScriptTarget {
     if (n < 1 || n > static_cast<int>(fields.size())) return false;
     centre = fields[static_cast<std::size_t>(n - 1)].centre;
     text = fields[static_cast<std::size_t>(n - 1)].text;
+    return true;
+  }
+  bool FindHudElement(std::string_view name, engine::Vec2& centre) const override {
+    const auto it = hud.find(std::string(name));
+    if (it == hud.end()) return false;
+    centre = it->second;
     return true;
   }
   void Click(engine::Vec2 p) override { input.push_back("click " + Point(p)); }
@@ -86,7 +93,7 @@ class FakeTarget : public ScriptTarget {
   }
 
   static std::string Point(engine::Vec2 p) {
-    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+    return std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y));
   }
 };
 
@@ -129,6 +136,29 @@ TEST(ScriptRunner, IssuesOneInputPerFrameAndWaitsGameTime) {
   // Nine inputs take a frame each, the 0.25 s wait ends in the fourth frame of 0.1 s after it
   // began, and the last frame reports the end.
   EXPECT_EQ(frames, 13);
+}
+
+TEST(ScriptRunner, TapHoldAndDragTouchHudElementsOverSeveralFrames) {
+  FakeTarget target;
+  target.hud["Fire button icon"] = {1150, 560};
+  target.hud["Moviment Button"] = {160, 560};
+  ScriptRunner runner(Parse("tap \"Fire button icon\"\nhold \"Fire button icon\" 0.25 3\n"
+                            "drag \"Moviment Button\" 40 -80 0.25 1\n"),
+                      "s.txt", target);
+  RunFrames(runner, target, 30);
+  EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Done) << runner.Error();
+  const std::vector<std::string> wanted = {"begin 0 1150,560", "end 0",  // the tap: lifted the next frame
+                                           "begin 3 1150,560", "end 3",  // lifted once 0.25 s have passed
+                                           "begin 1 160,560",  "move 1 176,528", "move 1 192,496",
+                                           "move 1 200,480",   "end 1"};  // the drag, evenly
+  EXPECT_EQ(target.input, wanted);
+
+  FakeTarget none;
+  ScriptRunner missing(Parse("tap \"Nothing\"\n"), "s.txt", none);
+  RunFrames(missing, none, 3);
+  EXPECT_EQ(missing.GetStatus(), ScriptRunner::Status::Failed);
+  EXPECT_EQ(missing.Error(), "s.txt:1: tap: no HUD element \"Nothing\" is drawn");
+  EXPECT_TRUE(none.input.empty());
 }
 
 TEST(ScriptRunner, WaitForSucceedsOnceShownAndEnabledOrTimesOut) {

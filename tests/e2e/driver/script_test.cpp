@@ -28,12 +28,15 @@ TEST(Script, ParsesEveryCommand) {
       "move -0.5 1\n"
       "walkto 16.5 -26 20\n"
       "face 90\n"
-      "quit\r\n";
+      "quit\r\n"
+      "tap \"Fire button icon\"\n"
+      "hold \"Fire button icon\" 0.5 2\n"
+      "drag \"Moviment Button\" 0 -80 1.5\n";
   std::string error;
   const auto script = ParseScript(text, "s.txt", &error);
   ASSERT_TRUE(script.has_value()) << error;
   const auto& c = script->commands;
-  ASSERT_EQ(c.size(), 18u);
+  ASSERT_EQ(c.size(), 21u);
   EXPECT_EQ(c[0].kind, Kind::Wait);
   EXPECT_EQ(c[0].seconds, 1.5);
   EXPECT_EQ(c[0].line, 3);
@@ -67,6 +70,15 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(c[16].seconds, 30);
   EXPECT_EQ(c[17].kind, Kind::Quit);
   EXPECT_EQ(c[17].line, 20);
+  EXPECT_EQ(c[18].kind, Kind::Tap);
+  EXPECT_EQ(c[18].text, "Fire button icon");
+  EXPECT_EQ(c[18].number, 0);  // the default finger
+  EXPECT_EQ(c[19].kind, Kind::Hold);
+  EXPECT_EQ(c[19].seconds, 0.5);
+  EXPECT_EQ(c[19].number, 2);
+  EXPECT_EQ(c[20].kind, Kind::Drag);
+  EXPECT_EQ(c[20].point, engine::Vec2(0, -80));
+  EXPECT_EQ(c[20].seconds, 1.5);
 }
 
 TEST(Script, BadLinesNameTheLineAndTheProblem) {
@@ -83,6 +95,10 @@ TEST(Script, BadLinesNameTheLineAndTheProblem) {
       {"touch end 1 2 3", "s.txt:1: usage: touch end FINGER"},
       {"touch hold 1", "s.txt:1: usage: touch begin|move"},
       {"waitfor \"x\" 0", "s.txt:1: usage: waitfor"},
+      {"tap Fire", "s.txt:1: usage: tap \"NAME\" [FINGER]"},
+      {"hold \"Fire\"", "s.txt:1: usage: hold \"NAME\" SECONDS [FINGER]"},
+      {"hold \"Fire\" 1 -1", "s.txt:1: usage: hold"},
+      {"drag \"Pad\" 10 1", "s.txt:1: usage: drag \"NAME\" DX DY SECONDS [FINGER]"},
       {"quit now", "s.txt:1: usage: quit"},
       {"waitplayers 0", "s.txt:1: usage: waitplayers N [SECONDS]"},
       {"move 0 1.5", "s.txt:1: usage: move X Y (each -1..1)"},

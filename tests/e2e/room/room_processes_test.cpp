@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +88,13 @@ std::string Profile(const std::string& name) {
   return "waitfor \"Player Profile\" 10\nclear 1\ntype 1 \"" + name + "\"\npress \"Save\"\nwaitfor \"Play Now\"\n";
 }
 
+// Creates a room of that name from the connect menu.
+std::string CreateRoom(const std::string& name) {
+  return "press \"Play Now\"\nwaitfor \"Create New Room\" 15\npress \"Create New Room\"\n"
+         "waitfor \"Create\"\nclear 1\ntype 1 \"" +
+         name + "\"\npress \"Create\"\n";
+}
+
 class RoomProcesses : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -106,22 +114,24 @@ class RoomProcesses : public ::testing::Test {
                                                             Trace(name).string(), "--max-time", "120"});
   }
   fs::path Trace(const std::string& name) const { return dir_ / (name + ".trace"); }
+  // Where the relay listens once it says so; empty when it does not.
+  static std::string RelayAddress(Child& relay) {
+    if (!relay.Started()) return {};
+    const std::string ready = relay.WaitForLine("listening on ", 10);
+    const std::size_t at = ready.find("listening on ");
+    return at == std::string::npos ? std::string() : ready.substr(at + 13);
+  }
   fs::path dir_;
 };
 
 TEST_F(RoomProcesses, ThreePlayersPickTeamsAndSpawn) {
   Child relay({RELAY_PATH, "--listen", "127.0.0.1:0"});
-  ASSERT_TRUE(relay.Started());
-  const std::string ready = relay.WaitForLine("listening on ", 10);
-  ASSERT_FALSE(ready.empty()) << relay.Output();
-  const std::string address = ready.substr(ready.find("listening on ") + 13);
+  const std::string address = RelayAddress(relay);
+  ASSERT_FALSE(address.empty()) << relay.Output();
 
-  auto ann = Client("Ann",
-                    Profile("Ann") +
-                        "press \"Play Now\"\nwaitfor \"Create New Room\" 15\npress \"Create New Room\"\n"
-                        "waitfor \"Create\"\nclear 1\ntype 1 \"Processes\"\npress \"Create\"\n"
-                        "waitfor \"Swat\" 30\npress \"Swat\"\nwait 30\nquit\n",
-                    address);
+  auto ann =
+      Client("Ann", Profile("Ann") + CreateRoom("Processes") + "waitfor \"Swat\" 30\npress \"Swat\"\nwait 30\nquit\n",
+             address);
   ASSERT_TRUE(WaitUntil([&] { return EnteredMap(Trace("Ann")); }, 40)) << ann->Output();
   // Those who join find the room in a fresh list and take the team the balance leaves them.
   const std::string join =
@@ -151,6 +161,59 @@ TEST_F(RoomProcesses, ThreePlayersPickTeamsAndSpawn) {
   EXPECT_TRUE(Spawned(annTrace, 1));
   EXPECT_TRUE(Spawned(ReadTrace(Trace("Ben")), 2));
   EXPECT_TRUE(Spawned(cidTrace, 1));
+}
+
+// One player alone in a room plays only by touching the HUD: walks with the pad, flicks the
+// view round, fires (a tap and a held press), reloads and switches weapons. Checked through the
+// trace's HUD texts and the touch controls' input values.
+TEST_F(RoomProcesses, APlayerPlaysByTouchOnly) {
+  Child relay({RELAY_PATH, "--listen", "127.0.0.1:0"});
+  const std::string address = RelayAddress(relay);
+  ASSERT_FALSE(address.empty()) << relay.Output();
+  auto ann = Client("Ann",
+                    Profile("Ann") + CreateRoom("Touch") +
+                        "waitfor \"Swat\" 30\npress \"Swat\"\nwait 7\n"
+                        "drag \"Moviment Button\" 0 -80 1\n"
+                        "drag \"HitDetector 3\" 120 0 0.1 3\nwait 0.3\n"
+                        "tap \"Fire button icon\"\n"
+                        "hold \"Fire button icon\" 0.5 2\n"
+                        "tap \"Reload button icon\"\n"
+                        "tap \"Switch Weapon icon\"\n"
+                        "tap \"Switch Weapon icon\"\n"
+                        "wait 0.5\nquit\n",
+                    address);
+  EXPECT_EQ(ann->Wait(90), 0) << ann->Output();
+  relay.Signal(SIGTERM);
+  relay.Wait(10);
+
+  const auto trace = ReadTrace(Trace("Ann"));
+  const auto number = [](const engine::Data& d, std::string_view key, int index) {
+    const engine::Data* v = d.Find(key);
+    return v != nullptr && v->IsList() && v->AsList().size() == 2 ? v->AsList()[index].AsNumber() : 0.0;
+  };
+  // The flick keeps the view turning after its finger lifts: many look values in a row.
+  int turning = 0;
+  bool health = false, forward = false, fired = false, released = false, reloaded = false;
+  double slot = 0;
+  for (const auto& e : trace) {
+    if (Str(e, "type") == "hud") health = health || Str(e, "hp").ends_with(" HP");
+    if (Str(e, "type") != "touch") continue;
+    forward = forward || number(e, "move", 1) == 1;
+    if (number(e, "look", 0) > 0) ++turning;
+    if (const engine::Data* fire = e.Find("fire"); fire != nullptr) {
+      fired = fired || fire->AsBool();
+      released = fired && !fire->AsBool();
+    }
+    if (const engine::Data* reload = e.Find("reload"); reload != nullptr) reloaded = reloaded || reload->AsBool();
+    if (const engine::Data* s = e.Find("switch"); s != nullptr) slot = std::max(slot, s->AsNumber());
+  }
+  EXPECT_TRUE(health);
+  EXPECT_TRUE(forward);
+  EXPECT_GT(turning, 10);
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(released);
+  EXPECT_TRUE(reloaded);
+  EXPECT_GE(slot, 2);
 }
 
 }  // namespace
