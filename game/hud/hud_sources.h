@@ -16,13 +16,6 @@ class WeaponInHandSource {
   virtual std::optional<WeaponReadout> WeaponInHand() const = 0;
 };
 
-// On the local soldier's root object: its damage and death state.
-class SoldierLifeSource {
- public:
-  virtual ~SoldierLifeSource() = default;
-  virtual bool PlayerKilled() const = 0;
-};
-
 // On the round controller's object: the cash economy.
 class CashSource {
  public:

@@ -8,6 +8,7 @@
 #include "engine/render/texture_library.h"
 #include "game/hud/hud_sources.h"
 #include "game/match/room_controller.h"
+#include "game/player/soldier_damage.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/gui_styles.h"
 #include "game/windows/multiplayer_chat.h"
@@ -75,8 +76,8 @@ void RoomUI::ReadRoom(const RoomController& rc) {
   in.leavingRoom = rc.Windows().leavingRoom();
   const engine::GameObject* soldier = life.ourPlayer().Get();
   in.hasSoldier = soldier != nullptr;
-  const SoldierLifeSource* soldierLife = soldier != nullptr ? FindSeam<SoldierLifeSource>(*soldier) : nullptr;
-  in.playerKilled = soldierLife != nullptr && soldierLife->PlayerKilled();
+  const SoldierDamage* damage = soldier != nullptr ? soldier->GetComponent<SoldierDamage>() : nullptr;
+  in.playerKilled = damage != nullptr && damage->playerKilled;
   in.currentHP = life.currentHP();
   const WeaponInHandSource* weapons = soldier != nullptr ? FindSeam<WeaponInHandSource>(*soldier) : nullptr;
   in.weapon = weapons != nullptr ? weapons->WeaponInHand() : std::nullopt;

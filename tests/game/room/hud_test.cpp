@@ -7,6 +7,7 @@
 #include "engine/core/input.h"
 #include "game/hud/room_ui.h"
 #include "game/player/fps_controller.h"
+#include "game/player/soldier_damage.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "testing/match/room_fixture.h"
@@ -54,6 +55,13 @@ TEST_F(HudTest, TheHudShowsTheRoomAndTheSoldiersLife) {
   EXPECT_EQ(Shown(hud.Elements().hpText), std::to_string(Rc(a).Life().currentHP()) + " HP");
   EXPECT_EQ(Shown(hud.Elements().respawnTimeText.mainText), "");
   EXPECT_TRUE(hud.Elements().crosshairRoot->ActiveSelf());
+  // The soldier's death flag empties the soldier's texts and hides the crosshair.
+  SoldierDamage* damage = Rc(a).Life().ourPlayer().Get()->GetComponent<SoldierDamage>();
+  ASSERT_NE(damage, nullptr);
+  damage->playerKilled = true;
+  Run(0.05);
+  EXPECT_EQ(Shown(hud.Elements().hpText), "");
+  EXPECT_FALSE(hud.Elements().crosshairRoot->ActiveSelf());
 }
 
 TEST_F(HudTest, ThePadDrivesTheSoldierAndTheBuyPromptOpensTheBuyWindow) {
