@@ -168,8 +168,9 @@ TEST_F(Window, AMapShowsItsSkyAndLitGroundFromTheWelcomeCamera) {
 
   // The welcome camera looks down from above the south wall, its upper edge at the horizon: the
   // top rows are the sky's clear colour (no fog there, that is for surfaces), the bottom rows
-  // the concrete ground, textured, lit by ambient and sun. The room's window covers the middle.
-  const engine::Vec2 skyFrom{0, 2}, skyTo{static_cast<float>(kWindowW), 40};
+  // the concrete ground, textured, lit by ambient and sun. The room's window covers the middle,
+  // and the HUD's round time (top centre) and activity feed (top right) the rest of the top rows.
+  const engine::Vec2 skyFrom{0, 2}, skyTo{kWindowW * 0.4f, 40};
   EXPECT_GT(ShareNear(*shot, skyFrom, skyTo, kHarbourSky, 4), 0.98f)
       << "sky median red " << MedianColour(*shot, skyFrom, skyTo).x;
   const float sunOnGround = std::sin(kHarbourSunPitchDegrees * 3.14159265f / 180);
