@@ -48,12 +48,12 @@ bool Fire(float x, float y) {  // a bullet standing on its base
   return tip || body || base;
 }
 
-bool Reload(float x, float y) {  // a circular arrow
+bool Reload(float x, float y) {  // a ring turning clockwise, open after its arrowhead at the top
   const float c = kIconSize / 2.0f;
   const float r = std::hypot(x - c, y - c);
-  const float angle = std::atan2(y - c, x - c);
-  const bool ring = r >= 16 && r <= 22 && angle > -std::numbers::pi_v<float> * 0.35f;
-  const bool head = InTriangle(x, y, c + 9, c - 31, c + 9, c - 7, c + 24, c - 19);
+  const float fromTop = std::atan2(y - c, x - c) + std::numbers::pi_v<float> / 2;
+  const bool ring = r >= 16 && r <= 22 && !(fromTop > 0 && fromTop < 1.0f);
+  const bool head = InTriangle(x, y, c - 2, c - 29, c - 2, c - 9, c + 11, c - 19);
   return ring || head;
 }
 
