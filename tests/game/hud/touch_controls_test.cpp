@@ -17,7 +17,7 @@ using engine::Touch;
 using engine::TouchPhase;
 using engine::Vec2;
 
-constexpr int kW = 800, kH = 600;
+constexpr int kScreenW = 800, kScreenH = 600;
 
 // The layout the HUD stores for an 800-pixel-wide screen (button areas measured from the right).
 TouchLayout Layout() {
@@ -36,8 +36,8 @@ TouchLayout Layout() {
 class TouchControlsTest : public ::testing::Test {
  protected:
   TouchControlsTest() : touch_(Layout()) {
-    room_.screenWidth = kW;
-    room_.screenHeight = kH;
+    room_.screenWidth = kScreenW;
+    room_.screenHeight = kScreenH;
     room_.frameSeconds = 1.0f / 60;
     room_.currentFPS = 60;
   }
