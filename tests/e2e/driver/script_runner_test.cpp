@@ -142,7 +142,7 @@ TEST(ScriptRunner, TapHoldAndDragTouchHudElementsOverSeveralFrames) {
   FakeTarget target;
   target.hud["Fire button icon"] = {1150, 560};
   target.hud["Moviment Button"] = {160, 560};
-  ScriptRunner runner(Parse("tap \"Fire button icon\"\nhold \"Fire button icon\" 0.25 3\n"
+  ScriptRunner runner(ParseText("tap \"Fire button icon\"\nhold \"Fire button icon\" 0.25 3\n"
                             "drag \"Moviment Button\" 40 -80 0.25 1\n"),
                       "s.txt", target);
   RunFrames(runner, target, 30);
@@ -154,7 +154,7 @@ TEST(ScriptRunner, TapHoldAndDragTouchHudElementsOverSeveralFrames) {
   EXPECT_EQ(target.input, wanted);
 
   FakeTarget none;
-  ScriptRunner missing(Parse("tap \"Nothing\"\n"), "s.txt", none);
+  ScriptRunner missing(ParseText("tap \"Nothing\"\n"), "s.txt", none);
   RunFrames(missing, none, 3);
   EXPECT_EQ(missing.GetStatus(), ScriptRunner::Status::Failed);
   EXPECT_EQ(missing.Error(), "s.txt:1: tap: no HUD element \"Nothing\" is drawn");
