@@ -39,6 +39,7 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
                                                std::string* error);
 
 // Reads a whole file of at most `maxBytes`; false with `error` set otherwise.
-bool ReadTextFile(const std::string& path, std::string& text, std::string* error, std::size_t maxBytes = 4u << 20);
+[[nodiscard]] bool ReadTextFile(const std::string& path, std::string& text, std::string* error,
+                                std::size_t maxBytes = 4u << 20);
 
 }  // namespace content

@@ -15,9 +15,9 @@ namespace content {
 
 // `what` names the source in errors (usually the file path). With `types`, the components of the
 // map's further objects must be of known types.
-std::optional<MapData> ReadMap(const engine::Data& data, std::string_view what, std::string* error,
-                               const engine::ComponentTypes* types = nullptr);
-std::optional<MapData> ParseMap(std::string_view json, std::string_view what, std::string* error,
-                                const engine::ComponentTypes* types = nullptr);
+[[nodiscard]] std::optional<MapData> ReadMap(const engine::Data& data, std::string_view what, std::string* error,
+                                             const engine::ComponentTypes* types = nullptr);
+[[nodiscard]] std::optional<MapData> ParseMap(std::string_view json, std::string_view what, std::string* error,
+                                              const engine::ComponentTypes* types = nullptr);
 
 }  // namespace content

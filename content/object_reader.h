@@ -19,7 +19,7 @@ class Data;
 namespace content {
 
 // With `types`, every component type must be registered there.
-std::optional<engine::ObjectSpec> ReadObject(const engine::Data& data, std::string_view what,
-                                             const engine::ComponentTypes* types, std::string* error);
+[[nodiscard]] std::optional<engine::ObjectSpec> ReadObject(const engine::Data& data, std::string_view what,
+                                                           const engine::ComponentTypes* types, std::string* error);
 
 }  // namespace content

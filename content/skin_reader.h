@@ -29,6 +29,6 @@ struct SkinData {
   std::vector<Sprite> sprites;
 };
 
-std::optional<SkinData> ReadSkin(const engine::Data& data, std::string_view what, std::string* error);
+[[nodiscard]] std::optional<SkinData> ReadSkin(const engine::Data& data, std::string_view what, std::string* error);
 
 }  // namespace content

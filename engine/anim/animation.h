@@ -61,8 +61,8 @@ class Animation : public Behaviour<Animation> {
   void Rewind();
   bool Stop(std::string_view name);
   void Stop();
-  bool IsPlaying(std::string_view name) const;
-  bool IsPlaying() const;
+  [[nodiscard]] bool IsPlaying(std::string_view name) const;
+  [[nodiscard]] bool IsPlaying() const;
 
   // --- posing ---
   // Poses the bones from the states as they are, without moving time.

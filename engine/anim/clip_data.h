@@ -17,6 +17,6 @@ namespace engine {
 
 class Data;
 
-std::optional<AnimationClip> AnimationClipFromData(const Data& data, std::string* error = nullptr);
+[[nodiscard]] std::optional<AnimationClip> AnimationClipFromData(const Data& data, std::string* error = nullptr);
 
 }  // namespace engine

@@ -23,7 +23,7 @@ class Data;
 
 namespace synth {
 
-std::optional<AudioClip> SoundFromData(const Data& data, std::string* error = nullptr);
+[[nodiscard]] std::optional<AudioClip> SoundFromData(const Data& data, std::string* error = nullptr);
 
 }  // namespace synth
 }  // namespace engine

@@ -46,7 +46,7 @@ class Data {
 
   // Strict JSON; returns nullopt and sets `error` ("line 3: expected ','") on bad input.
   // Nesting deeper than 64 levels is refused.
-  static std::optional<Data> Parse(std::string_view json, std::string* error = nullptr);
+  [[nodiscard]] static std::optional<Data> Parse(std::string_view json, std::string* error = nullptr);
   std::string ToJson() const;
 
  private:

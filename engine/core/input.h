@@ -102,16 +102,16 @@ class Input {
   void CancelTouch(int fingerId);
 
   // --- reading, for the current frame ---
-  bool GetKey(Key key) const;
-  bool GetKeyDown(Key key) const;
-  bool GetKeyUp(Key key) const;
-  bool AnyKeyDown() const;
+  [[nodiscard]] bool GetKey(Key key) const;
+  [[nodiscard]] bool GetKeyDown(Key key) const;
+  [[nodiscard]] bool GetKeyUp(Key key) const;
+  [[nodiscard]] bool AnyKeyDown() const;
   Vec2 PointerPosition() const { return pointer_; }
   // The pointer's motion since the last frame.
   Vec2 PointerDelta() const { return pointerDelta_; }
-  bool GetMouseButton(int button) const;
-  bool GetMouseButtonDown(int button) const;
-  bool GetMouseButtonUp(int button) const;
+  [[nodiscard]] bool GetMouseButton(int button) const;
+  [[nodiscard]] bool GetMouseButtonDown(int button) const;
+  [[nodiscard]] bool GetMouseButtonUp(int button) const;
   const std::vector<Touch>& Touches() const { return touches_; }
   int TouchCount() const { return static_cast<int>(touches_.size()); }
   const std::string& TextThisFrame() const { return text_; }

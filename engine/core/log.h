@@ -22,7 +22,7 @@ class Log {
   void Write(Level level, std::string_view text);
 
   const std::vector<Line>& Lines() const { return lines_; }
-  bool Contains(std::string_view text) const;
+  [[nodiscard]] bool Contains(std::string_view text) const;
   void Clear() { lines_.clear(); }
   void SetEcho(bool echo) { echo_ = echo; }
   void SetPrefix(std::string prefix) { prefix_ = std::move(prefix); }

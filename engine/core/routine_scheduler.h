@@ -31,8 +31,8 @@ class RoutineScheduler {
   void Stop(RoutineHandle handle);
   void StopNamed(Component& owner, std::string_view name);
   void StopAll(Component& owner);
-  bool IsRunning(RoutineHandle handle) const;
-  bool IsRunning(const Component& owner, std::string_view name) const;
+  [[nodiscard]] bool IsRunning(RoutineHandle handle) const;
+  [[nodiscard]] bool IsRunning(const Component& owner, std::string_view name) const;
   std::size_t Count() const { return entries_.Live(); }
 
   // Records how the routine in `slot` waits; false: it goes on at once.

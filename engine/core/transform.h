@@ -32,7 +32,7 @@ class Transform {
   Transform* Root();
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
-  bool IsChildOf(const Transform& ancestor) const;
+  [[nodiscard]] bool IsChildOf(const Transform& ancestor) const;
 
   // --- local pose ---
   Vec3 LocalPosition() const { return localPosition_; }

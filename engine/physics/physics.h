@@ -53,17 +53,19 @@ class Physics final : public Module {
   Physics(const Physics&) = delete;
   Physics& operator=(const Physics&) = delete;
 
-  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
-               std::uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Collide);
-  bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-               std::uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Collide);
+  [[nodiscard]] bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
+                             std::uint32_t layerMask = kDefaultRaycastLayers,
+                             QueryTriggers triggers = QueryTriggers::Collide);
+  [[nodiscard]] bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+                             std::uint32_t layerMask = kDefaultRaycastLayers,
+                             QueryTriggers triggers = QueryTriggers::Collide);
   // Every hit along the ray, nearest first.
-  std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-                                     std::uint32_t layerMask = kDefaultRaycastLayers,
-                                     QueryTriggers triggers = QueryTriggers::Collide);
+  [[nodiscard]] std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+                                                   std::uint32_t layerMask = kDefaultRaycastLayers,
+                                                   QueryTriggers triggers = QueryTriggers::Collide);
   // Colliders overlapping the sphere, in a stable order.
-  std::vector<Collider*> OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
-                                       QueryTriggers triggers = QueryTriggers::Collide);
+  [[nodiscard]] std::vector<Collider*> OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
+                                                     QueryTriggers triggers = QueryTriggers::Collide);
 
   Vec3 Gravity() const { return gravity_; }
   void SetGravity(Vec3 g) { gravity_ = g; }

@@ -71,8 +71,8 @@ class World {
 
   // --- queries (the caller has synced) ---
   // Closest hit; `skip` is a slot the ray ignores (or -1).
-  bool Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers,
-               RaycastHit& hit) const;
+  [[nodiscard]] bool Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers,
+                             RaycastHit& hit) const;
   void RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMask, QueryTriggers triggers,
                   std::vector<RaycastHit>& hits) const;
   // Slots whose bounds overlap `box`, in ascending slot order.

@@ -18,18 +18,18 @@ class KeyValueStore {
   // An empty path keeps the store in memory only.
   explicit KeyValueStore(std::string path = {}, Log* log = nullptr);
   // Default location: $XDG_CONFIG_HOME/skarnhold/store.txt (or ~/.config/...).
-  static std::string DefaultPath();
+  [[nodiscard]] static std::string DefaultPath();
 
   const std::string& Path() const { return path_; }
   // Points the store at another file and loads it.
   void SetPath(std::string path);
 
-  bool HasKey(std::string_view key) const;
+  [[nodiscard]] bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
-  std::string GetString(std::string_view key, std::string_view fallback = {}) const;
-  int GetInt(std::string_view key, int fallback = 0) const;
-  float GetFloat(std::string_view key, float fallback = 0) const;
+  [[nodiscard]] std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+  [[nodiscard]] int GetInt(std::string_view key, int fallback = 0) const;
+  [[nodiscard]] float GetFloat(std::string_view key, float fallback = 0) const;
   void SetString(std::string_view key, std::string_view value);
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);
@@ -41,8 +41,9 @@ class KeyValueStore {
   void Load();
 
   // The file format, exposed for tests.
-  static std::string Encode(const std::map<std::string, Value, std::less<>>& values);
-  static std::optional<std::map<std::string, Value, std::less<>>> Decode(std::string_view text, std::string* error);
+  [[nodiscard]] static std::string Encode(const std::map<std::string, Value, std::less<>>& values);
+  [[nodiscard]] static std::optional<std::map<std::string, Value, std::less<>>> Decode(std::string_view text,
+                                                                                       std::string* error);
 
  private:
   std::string path_;

@@ -9,6 +9,6 @@ namespace engine::text {
 
 // Returns true when the tables the rasteriser uses lie inside the file and agree with each
 // other; otherwise false and a reason in `error`. Glyph outlines themselves are not checked.
-bool CheckSfnt(const std::vector<std::uint8_t>& bytes, std::string* error);
+[[nodiscard]] bool CheckSfnt(const std::vector<std::uint8_t>& bytes, std::string* error);
 
 }  // namespace engine::text

@@ -20,7 +20,7 @@ inline std::string ReadMapName(const net::Table& room) { return room.GetString(k
 inline std::string ReadGameMode(const net::Table& room) { return room.GetString(kGameMode); }
 
 // The winner's actor number; nothing when the key is missing or empty.
-inline std::optional<int> ReadWinningPlayer(const net::Table& room) {
+[[nodiscard]] inline std::optional<int> ReadWinningPlayer(const net::Table& room) {
   const net::Value* v = room.Find(kWinningPlayer);
   if (v == nullptr) return std::nullopt;
   if (const net::PlayerRef* p = v->As<net::PlayerRef>(); p != nullptr && p->actor > 0) return p->actor;

@@ -35,7 +35,7 @@ class Writer {
   std::size_t Size() const { return out_.size(); }
 
   // False once something did not fit its bound; the caller must not send the output then.
-  bool Ok() const { return error_.empty(); }
+  [[nodiscard]] bool Ok() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
   void Fail(std::string why) {
     if (error_.empty()) error_ = std::move(why);
@@ -72,11 +72,11 @@ class Reader {
   // A count of elements that each take at least `minElementBytes` of the rest of the input.
   std::size_t Count(std::size_t maxCount, std::size_t minElementBytes = 1);
 
-  bool Ok() const { return error_.empty(); }
+  [[nodiscard]] bool Ok() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
   void Fail(std::string why);
   std::size_t Remaining() const { return static_cast<std::size_t>(end_ - p_); }
-  bool AtEnd() const { return p_ == end_; }
+  [[nodiscard]] bool AtEnd() const { return p_ == end_; }
 
  private:
   bool Need(std::size_t n);
@@ -94,6 +94,6 @@ class Reader {
 std::size_t EncodedSize(const Table& table);
 
 // True when `s` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(std::string_view s);
+[[nodiscard]] bool IsValidUtf8(std::string_view s);
 
 }  // namespace net

@@ -608,8 +608,8 @@ struct Decoded {
   std::string error;  // why the bytes are malformed, when `message` is empty
 };
 // Decodes one whole message; trailing bytes, unknown types and broken bounds are errors.
-Decoded<ClientMessage> DecodeClientMessage(std::span<const std::uint8_t> bytes);
-Decoded<RelayMessage> DecodeRelayMessage(std::span<const std::uint8_t> bytes);
+[[nodiscard]] Decoded<ClientMessage> DecodeClientMessage(std::span<const std::uint8_t> bytes);
+[[nodiscard]] Decoded<RelayMessage> DecodeRelayMessage(std::span<const std::uint8_t> bytes);
 
 // A client's state message read in place: its header, and its values as they are on the wire
 // (a view into the bytes it was read from).
@@ -620,7 +620,7 @@ struct StateView {
 };
 // Checks the bytes exactly as DecodeClientMessage would check a state message, without building
 // its values. Empty when they are one, else the cause.
-std::string ReadStateInPlace(std::span<const std::uint8_t> bytes, StateView& out);
+[[nodiscard]] std::string ReadStateInPlace(std::span<const std::uint8_t> bytes, StateView& out);
 // The relayed sample of `state` into `out` (cleared first): it decodes as the StateSample with
 // the same fields, and is byte for byte what Encode makes of that when `state` came from Encode.
 void WriteStateSample(std::int32_t sender, const StateView& state, double serverTime, std::vector<std::uint8_t>& out);

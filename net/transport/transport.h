@@ -68,6 +68,6 @@ class Transport {
 };
 
 // "host:port" split in two; false on a malformed text.
-bool ParseAddress(std::string_view text, std::string& host, std::uint16_t& port);
+[[nodiscard]] bool ParseAddress(std::string_view text, std::string& host, std::uint16_t& port);
 
 }  // namespace net

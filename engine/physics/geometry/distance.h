@@ -32,10 +32,10 @@ Contact ShapeContact(const Shape& a, const Shape& b);
 Contact ShapeContact(const Shape& a, const Shape& b, const CoreDistance& cores);
 
 // Whether the two shapes overlap (touching is not overlapping).
-bool ShapesOverlap(const Shape& a, const Shape& b);
+[[nodiscard]] bool ShapesOverlap(const Shape& a, const Shape& b);
 
 // True when the point `p` on (or near) box `box` lies on an edge or corner rather than inside a
 // face.
-bool OnBoxEdge(const Shape& box, Vec3 p);
+[[nodiscard]] bool OnBoxEdge(const Shape& box, Vec3 p);
 
 }  // namespace engine::physics

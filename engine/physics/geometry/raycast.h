@@ -11,10 +11,10 @@ struct RayHit {
   Vec3 normal{0, 0, 0};  // unit, facing the ray's origin side
 };
 
-bool RaySphere(const Ray& ray, float maxDistance, Vec3 center, float radius, RayHit& hit);
-bool RayCapsule(const Ray& ray, float maxDistance, Vec3 a, Vec3 b, float radius, RayHit& hit);
-bool RayBox(const Ray& ray, float maxDistance, const Shape& box, RayHit& hit);
-bool RayShape(const Ray& ray, float maxDistance, const Shape& shape, RayHit& hit);
+[[nodiscard]] bool RaySphere(const Ray& ray, float maxDistance, Vec3 center, float radius, RayHit& hit);
+[[nodiscard]] bool RayCapsule(const Ray& ray, float maxDistance, Vec3 a, Vec3 b, float radius, RayHit& hit);
+[[nodiscard]] bool RayBox(const Ray& ray, float maxDistance, const Shape& box, RayHit& hit);
+[[nodiscard]] bool RayShape(const Ray& ray, float maxDistance, const Shape& shape, RayHit& hit);
 
 // Slab test for the broad phase: the distance at which the ray enters the box (0 when it starts
 // inside), if that is within [0, maxDistance]. `inverseDirection` comes from SafeInverse.

@@ -66,7 +66,7 @@ struct Shape {
   // The point of the shape farthest along `direction` (need not be unit).
   Vec3 Support(Vec3 direction) const;
   // Whether `p` lies inside the shape (the boundary counts as outside).
-  bool ContainsPoint(Vec3 p) const;
+  [[nodiscard]] bool ContainsPoint(Vec3 p) const;
 };
 
 }  // namespace engine::physics

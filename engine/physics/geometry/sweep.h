@@ -17,7 +17,8 @@ struct SweepHit {
 // Moves `moving` by `displacement` against `target` and reports the first contact. Shapes that
 // already touch (gap within `touchSlop`) or overlap block only a motion towards the target; a
 // motion along or away from it passes.
-bool Sweep(const Shape& moving, Vec3 displacement, const Shape& target, SweepHit& hit, float touchSlop = 1e-4f);
+[[nodiscard]] bool Sweep(const Shape& moving, Vec3 displacement, const Shape& target, SweepHit& hit,
+                         float touchSlop = 1e-4f);
 
 // The swept bounds of `moving`, grown by `touchSlop`: Sweep finds nothing against a target whose
 // bounds they miss, so that a caller casting against many targets can test the boxes first.
