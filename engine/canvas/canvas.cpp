@@ -3,10 +3,10 @@
 #include "engine/canvas/canvas_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
-#include "engine/core/reflect_enum.h"
 #include "engine/canvas/text.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_enum.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
-#include "engine/core/reflect_enum.h"
 #include "engine/canvas/text.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_enum.h"
 
 namespace engine {
 
