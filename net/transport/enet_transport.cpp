@@ -11,9 +11,6 @@
 namespace net {
 
 namespace {
-// A receive pass reads at most 256 datagrams; a poll makes a few passes so that a burst is
-// handled at once, but never spins forever on a socket that keeps filling.
-constexpr int kReceivePasses = 4;
 // How long a transport being destroyed waits for its closing peers: a few round trips on any
 // network a game is played on, and nothing on loopback, where they finish at once.
 constexpr std::uint32_t kCloseLingerMs = 100;

@@ -6,8 +6,9 @@ namespace engine::testing {
 namespace {
 
 constexpr GuiRect kHeld{200, 200, 120, 40};
-constexpr Vec2 kOnHeld{260, 220};
-constexpr Vec2 kOnHeldForInput{260, 600 - 220};  // the input counts from the bottom of the 600-pixel screen
+constexpr Vec2 kOnHeld{260, 220};  // inside kHeld, in the GUI's top-left pixels
+// The input counts from the bottom of the 600-pixel screen.
+constexpr Vec2 kOnHeldForInput{kOnHeld.x, 600 - kOnHeld.y};
 
 // Presses and releases by mouse or by a finger, in the input's bottom-left pixels.
 struct Pointer {
