@@ -1,14 +1,24 @@
-# Warnings are on for every target of the project and kept clean.
+# Warnings are on for every target of the project and kept clean; SKARNHOLD_WERROR (on in every
+# build tools/build makes) turns them into errors.
+option(SKARNHOLD_WERROR "Treat compiler warnings as errors" OFF)
 function(skarnhold_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
     $<$<BOOL:${SKARNHOLD_WERROR}>:-Werror>)
 endfunction()
 
-# A test executable that registers each of its cases with CTest, so they run in parallel.
+# A test executable that registers each of its cases with CTest, so they run in parallel:
+#   skarnhold_test(name [NO_SANITIZE] sources...)
+# NO_SANITIZE labels every case `no_sanitize`, which the sanitizer run of tools/test leaves out
+# (for cases whose subject the sanitizers cannot run, such as a GPU driver).
 function(skarnhold_test name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_SANITIZE" "" "")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   skarnhold_warnings(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  set(labels)
+  if(arg_NO_SANITIZE)
+    set(labels LABELS no_sanitize)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${labels})
 endfunction()
