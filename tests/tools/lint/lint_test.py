@@ -8,6 +8,8 @@ import tempfile
 import unittest
 
 LINT, FORMAT, TIDY = sys.argv[1], sys.argv[2], sys.argv[3]
+with open(TIDY, encoding="utf-8") as settings:
+    TIDY_TEXT = settings.read()
 
 HEADER = "#pragma once\n#include <string>\n\ninline int Twice(int x) { return 2 * x; }\n"
 SOURCE = ('#include <utility>\n\n#include "src/util.h"\n\n'
@@ -17,16 +19,17 @@ MOVED_FROM = SOURCE.replace("b.size()", "a.size()")
 
 
 class Tree:
-    def __init__(self, files):
+    def __init__(self, files, sources=("src/count.cpp",)):
         self.dir = tempfile.mkdtemp()
         shutil.copy(FORMAT, os.path.join(self.dir, ".clang-format"))
         shutil.copy(TIDY, os.path.join(self.dir, ".clang-tidy"))
         for path, text in files.items():
             self.write(path, text)
         os.makedirs(os.path.join(self.dir, "build"))
-        unit = {"directory": self.dir, "file": "src/count.cpp",
-                "command": f"clang++ -std=c++20 -I{self.dir} -c src/count.cpp -o count.o"}
-        self.write("build/compile_commands.json", json.dumps([unit]))
+        units = [{"directory": self.dir, "file": source,
+                  "command": f"clang++ -std=c++20 -I{self.dir} -c {source} -o {os.path.basename(source)}.o"}
+                 for source in sources]
+        self.write("build/compile_commands.json", json.dumps(units))
 
     def write(self, path, text):
         os.makedirs(os.path.join(self.dir, os.path.dirname(path)), exist_ok=True)
@@ -40,10 +43,10 @@ class Tree:
 
 
 class Lint(unittest.TestCase):
-    def tree(self, **changes):
-        files = {"src/util.h": HEADER, "src/count.cpp": SOURCE}
+    def tree(self, sources=("src/count.cpp",), **changes):
+        files = {"src/util.h": HEADER, **{source: SOURCE for source in sources}}
         files.update({k.replace("__", "/").replace("_dot_", "."): v for k, v in changes.items()})
-        tree = Tree(files)
+        tree = Tree(files, sources)
         self.addCleanup(shutil.rmtree, tree.dir)
         return tree
 
@@ -89,12 +92,27 @@ class Lint(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertIn("analysed 0 of 1 unit(s); 1 unchanged", err)
         for path, text in [("src/util.h", HEADER + "inline int Thrice(int x) { return 3 * x; }\n"),
-                           (".clang-tidy", open(TIDY, encoding="utf-8").read() + "# other checks, other findings\n")]:
+                           (".clang-tidy", TIDY_TEXT + "# other checks, other findings\n")]:
             self.assertEqual(tree.lint("--no-format", "--update-baseline")[0], 0)
             tree.write(path, text)
             code, _, err = tree.lint("--no-format")
             self.assertEqual(code, 0, err)
             self.assertIn("analysed 1 of 1 unit(s); 0 unchanged", err, path)
+
+    def test_a_changed_header_is_analysed_through_one_unit_and_a_changed_source_through_its_own(self):
+        tree = self.tree(sources=("src/count.cpp", "src/other.cpp"))
+        self.assertEqual(tree.lint("--no-format", "--update-baseline")[0], 0)
+        tree.write("src/util.h", HEADER + MOVED_FROM.split("\n\n", 2)[2].replace("int Count", "inline int Count2"))
+        code, out, err = tree.lint("--no-format")
+        self.assertEqual(code, 1, err)
+        self.assertIn("analysed 1 of 2 unit(s)", err)
+        self.assertRegex(out, r"^src/util\.h:\d+: 'a' used after it was moved")
+        tree.write("src/util.h", HEADER)
+        tree.write("src/other.cpp", MOVED_FROM)
+        code, out, err = tree.lint("--no-format")
+        self.assertEqual(code, 1, err)
+        self.assertIn("analysed 1 of 2 unit(s)", err)
+        self.assertRegex(out, r"^src/other\.cpp:\d+: 'a' used after it was moved")
 
     def test_missing_compile_database_cannot_run(self):
         tree = self.tree()
