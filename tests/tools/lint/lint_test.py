@@ -99,13 +99,14 @@ class Lint(unittest.TestCase):
             self.assertEqual(code, 0, err)
             self.assertIn("analysed 1 of 1 unit(s); 0 unchanged", err, path)
 
-    def test_a_changed_header_is_analysed_through_one_unit_and_a_changed_source_through_its_own(self):
+    def test_a_changed_source_is_analysed_alone_and_a_header_through_units_that_may_include_it(self):
+        # With no headers recorded by a build, a unit may include any of the project's files.
         tree = self.tree(sources=("src/count.cpp", "src/other.cpp"))
         self.assertEqual(tree.lint("--no-format", "--update-baseline")[0], 0)
         tree.write("src/util.h", HEADER + MOVED_FROM.split("\n\n", 2)[2].replace("int Count", "inline int Count2"))
         code, out, err = tree.lint("--no-format")
         self.assertEqual(code, 1, err)
-        self.assertIn("analysed 1 of 2 unit(s)", err)
+        self.assertIn("analysed 2 of 2 unit(s)", err)
         self.assertRegex(out, r"^src/util\.h:\d+: 'a' used after it was moved")
         tree.write("src/util.h", HEADER)
         tree.write("src/other.cpp", MOVED_FROM)
