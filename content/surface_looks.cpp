@@ -81,7 +81,7 @@ Sprite PaintSurface(std::string name, SurfacePattern pattern, int size, const en
               0.5f + 0.5f * std::sin(static_cast<float>(y) * 1.7f + blotch * 6.0f + static_cast<float>(row));
           c = seam ? accent
                    : ShadeClamped(Mix(base, accent, 0.25f * streak),
-                           0.94f + 0.1f * grain - 0.06f * static_cast<float>(row % 2));
+                                  0.94f + 0.1f * grain - 0.06f * static_cast<float>(row % 2));
           break;
         }
         case SurfacePattern::Plates: {
@@ -92,7 +92,8 @@ Sprite PaintSurface(std::string name, SurfacePattern pattern, int size, const en
             return std::abs(a - r * 2) <= r / 2 || std::abs(a - (plate - r * 2)) <= r / 2;
           };
           const bool rivet = near(px) && near(py);
-          c = seam ? accent : (rivet ? ShadeClamped(base, 1.25f) : ShadeClamped(base, 0.95f + 0.08f * grain + 0.06f * blotch));
+          c = seam ? accent
+                   : (rivet ? ShadeClamped(base, 1.25f) : ShadeClamped(base, 0.95f + 0.08f * grain + 0.06f * blotch));
           break;
         }
       }

@@ -45,7 +45,7 @@ TEST(Models, PartsVerticesAndMaterialsAreReadAsDescribed) {
       {"name": "posts", "parts": [{"mesh": "post"}, {"mesh": "post", "position": [0, 0, 5], "rotation": [0, 90, 0]}]},
       {"name": "tri", "vertices": [[0, 0, 0, 0, 0, -3, 0, 1], [0, 1, 0, 0, 0, -1, 0, 0], [1, 0, 0, 0, 0, -1, 1, 1]],
        "triangles": [[0, 1, 2]]}]})",
-                            &error);
+                                  &error);
   ASSERT_TRUE(models.has_value()) << error;
   ASSERT_EQ(models->textures.size(), 1u);
 

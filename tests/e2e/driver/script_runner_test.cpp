@@ -120,7 +120,7 @@ TEST(ScriptRunner, IssuesOneInputPerFrameAndWaitsGameTime) {
   target.fields.push_back({{100, 80}, "ab"});
   std::vector<int> started;
   ScriptRunner runner(ParseText("press \"Play Now\"\nwait 0.25\nclear 1\ntype 1 \"Zed\"\nkey Tab\n"
-                            "touch begin 2 5 6\ntouch end 2\n"),
+                                "touch begin 2 5 6\ntouch end 2\n"),
                       "s.txt", target, [&](const ScriptCommand& c) { started.push_back(c.line); });
   EXPECT_EQ(runner.Update(), ScriptRunner::Status::Running);
   EXPECT_EQ(target.input, std::vector<std::string>{"click 640,300"});  // one input only
