@@ -143,7 +143,7 @@ TEST(ScriptRunner, TapHoldAndDragTouchHudElementsOverSeveralFrames) {
   target.hud["Fire button icon"] = {1150, 560};
   target.hud["Moviment Button"] = {160, 560};
   ScriptRunner runner(ParseText("tap \"Fire button icon\"\nhold \"Fire button icon\" 0.25 3\n"
-                            "drag \"Moviment Button\" 40 -80 0.25 1\n"),
+                                "drag \"Moviment Button\" 40 -80 0.25 1\n"),
                       "s.txt", target);
   RunFrames(runner, target, 30);
   EXPECT_EQ(runner.GetStatus(), ScriptRunner::Status::Done) << runner.Error();

@@ -219,12 +219,12 @@ TEST_F(HudElementsTest, TextsAndImagesCarryTheirLook) {
 
 TEST_F(HudElementsTest, TheTouchAreasAreTheDrawnSquares) {
   const HudElements h = Build(0, 0);
-  EXPECT_EQ(layout_.moveArea, engine::Rect(110, 110, 100, 100));
-  EXPECT_EQ(layout_.fire.mainArea, engine::Rect(110, 110, 100, 100));
-  EXPECT_EQ(layout_.reload.mainArea, engine::Rect(235, 110, 64, 64));
-  EXPECT_EQ(layout_.aim.mainArea, engine::Rect(203, 203, 64, 64));
-  EXPECT_EQ(layout_.jump.mainArea, engine::Rect(110, 235, 64, 64));
-  EXPECT_EQ(layout_.switchWeapon.mainArea, engine::Rect(21, 203, 64, 64));
+  EXPECT_EQ(layout_.moveArea, (engine::Rect{110, 110, 100, 100}));
+  EXPECT_EQ(layout_.fire.mainArea, (engine::Rect{110, 110, 100, 100}));
+  EXPECT_EQ(layout_.reload.mainArea, (engine::Rect{235, 110, 64, 64}));
+  EXPECT_EQ(layout_.aim.mainArea, (engine::Rect{203, 203, 64, 64}));
+  EXPECT_EQ(layout_.jump.mainArea, (engine::Rect{110, 235, 64, 64}));
+  EXPECT_EQ(layout_.switchWeapon.mainArea, (engine::Rect{21, 203, 64, 64}));
   EXPECT_EQ(layout_.buyPromptY, 99);
 
   // Each stored area, read from the right and bottom edges, is where its background is drawn.
@@ -246,10 +246,10 @@ TEST_F(HudElementsTest, TheTouchAreasAreTheDrawnSquares) {
                  {"Switch Weapon Background", layout_.switchWeapon}};
   for (const auto& b : buttons) {
     const engine::Rect& m = b.button.mainArea;
-    EXPECT_EQ(drawn(b.name), engine::Rect(W - m.x - m.width, m.y, m.width, m.height)) << b.name;
+    EXPECT_EQ(drawn(b.name), (engine::Rect{W - m.x - m.width, m.y, m.width, m.height})) << b.name;
   }
-  EXPECT_EQ(drawn("Moviment Button"), engine::Rect(110, 110, 100, 100));
-  EXPECT_EQ(drawn("Moviment Circle"), engine::Rect(100, 100, 120, 120));
+  EXPECT_EQ(drawn("Moviment Button"), (engine::Rect{110, 110, 100, 100}));
+  EXPECT_EQ(drawn("Moviment Circle"), (engine::Rect{100, 100, 120, 120}));
 }
 
 }  // namespace
