@@ -54,7 +54,7 @@ void Install(engine::Engine& engine, std::shared_ptr<const GameContent> content)
   InstallLooks(engine, *c);
   for (const engine::AudioClip& clip : c->sounds) engine.Get<engine::AudioSystem>().Clips().Add(clip);
   // The module keeps the content alive for the scene builders above.
-  engine.Get<InstalledContent>().content_ = std::move(content);
+  engine.Emplace<InstalledContent>().content_ = std::move(content);
 }
 
 }  // namespace content

@@ -2,7 +2,8 @@
 // Makes an engine instance ready to run the game from loaded content: the component types,
 // the templates, the scenes (the menu at build index 0, the maps from 1), the quality levels,
 // the GUI skin, the sprites and surface textures (into the texture library, by name) and the
-// surfaces' materials.
+// surfaces' materials. The engine's, the client package's and the game's modules are installed
+// first (InstallEngineModules, InstallClientModules, InstallGameModules).
 #include <memory>
 #include <string_view>
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/frame_driver.h"
 #include "engine/core/method_table.h"
 
 namespace skarnhold {
@@ -39,6 +40,7 @@ class Pulse : public engine::Behaviour<Pulse> {
 int RunEngineDemo(const EngineDemoOptions& options, std::FILE* out) {
   struct Peer {
     std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<engine::FrameDriver> driver;
     engine::Ref<Pulse> pulse;
   };
   std::vector<Peer> peers;
@@ -48,11 +50,12 @@ int RunEngineDemo(const EngineDemoOptions& options, std::FILE* out) {
     o.logPrefix = "[peer " + std::to_string(i) + "] ";
     auto e = std::make_unique<engine::Engine>(o);
     Pulse* pulse = e->CreateObject("Pulse")->AddComponent<Pulse>();
-    peers.push_back(Peer{std::move(e), pulse});
+    auto driver = std::make_unique<engine::FrameDriver>(*e, options.frameSeconds);
+    peers.push_back(Peer{std::move(e), std::move(driver), pulse});
   }
   const int frames = static_cast<int>(options.seconds / options.frameSeconds + 0.5);
   for (int f = 0; f < frames; ++f)
-    for (Peer& p : peers) p.engine->Step(options.frameSeconds);
+    for (Peer& p : peers) p.driver->Tick();
 
   for (std::size_t i = 0; i < peers.size(); ++i) {
     const Peer& p = peers[i];

@@ -25,8 +25,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/frame_driver.h"
 #include "engine/core/monotonic_clock.h"
+#include "engine/install/engine_modules.h"
 #include "engine/store/key_value_store.h"
+#include "game/match/game_modules.h"
 #include "game/match/service_config.h"
+#include "net/package/client_modules.h"
 #include "net/relay/relay.h"
 #include "net/transport/enet_transport.h"
 
@@ -155,6 +158,9 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
   // Written as text: a 64-bit seed does not fit a JSON number exactly.
   trace.Write(0, 0, "start", {{"seed", std::to_string(seed)}, {"seedFrom", options.seed ? "option" : "entropy"}});
   engine.GetDisplay().SetScreenSize(options.screenWidth, options.screenHeight);
+  engine::InstallEngineModules(engine);
+  net::InstallClientModules(engine);
+  game::InstallGameModules(engine);
   content::Install(engine, gameContent);
   game::ServiceConfig& service = engine.Get<game::ServiceConfig>();
   service.host = relayHost;

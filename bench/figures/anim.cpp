@@ -45,6 +45,7 @@ std::shared_ptr<AnimationClip> MakeClip(const std::string& name, float length, f
 
 void Figures_anim(bench::Report& report) {
   engine::Engine e(engine::EngineOptions{.echoLog = false});
+  engine::AnimationSystem& system = e.Emplace<engine::AnimationSystem>();
   const auto idle = MakeClip("idle", 2.0f, 3, 0);
   const auto walk = MakeClip("walk", 1.0f, 25, 0.5f);
   const auto strafe = MakeClip("strafe", 1.0f, 20, 1.0f);
@@ -77,7 +78,6 @@ void Figures_anim(bench::Report& report) {
     soldiers.push_back(a);
   }
 
-  engine::AnimationSystem& system = e.Get<engine::AnimationSystem>();
   const float dt = 1.0f / 60.0f;
   long frame = 0;
   // What the game does between frames: direction changes cross-fade the legs, shots restart

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/text/fonts.h"
 #include "report.h"
 
 void Figures_gui(bench::Report& report) {
@@ -13,7 +14,8 @@ void Figures_gui(bench::Report& report) {
   options.echoLog = false;
   engine::Engine e(options);
   e.GetDisplay().SetScreenSize(1280, 720);
-  engine::Gui& gui = e.Get<engine::Gui>();
+  e.Emplace<engine::Fonts>();
+  engine::Gui& gui = e.Emplace<engine::Gui>();
 
   std::vector<std::string> names;
   for (int i = 0; i < 25; ++i) names.push_back("Player " + std::to_string(10000 + i * 37));

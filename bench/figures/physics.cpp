@@ -20,7 +20,7 @@ void Figures_physics(bench::Report& report) {
   engine::EngineOptions options;
   options.echoLog = false;
   engine::Engine e(options);
-  engine::Physics& physics = e.Get<engine::Physics>();
+  engine::Physics& physics = e.Emplace<engine::Physics>();
   bench::Map500 map(e);
   if (map.count != 500) report.Print("physics_map_colliders_wrong", map.count, "colliders");
 

@@ -34,6 +34,7 @@ class AnimationClipLibrary {
 
 class AnimationSystem : public Module {
  public:
+  static constexpr ModuleStage kStage = ModuleStage::Animation;
   explicit AnimationSystem(Engine& engine) : engine_(engine) {}
   ~AnimationSystem() override;
 

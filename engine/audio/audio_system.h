@@ -41,6 +41,7 @@ class AudioClipLibrary {
 
 class AudioSystem : public Module {
  public:
+  static constexpr ModuleStage kStage = ModuleStage::Audio;
   // Starts with a headless backend.
   explicit AudioSystem(Engine& engine);
   ~AudioSystem() override;

@@ -51,6 +51,7 @@ struct CanvasDrawItem {
 
 class CanvasSystem : public Module {
  public:
+  static constexpr ModuleStage kStage = ModuleStage::Canvas;
   explicit CanvasSystem(Engine& engine);
   ~CanvasSystem() override;
 

@@ -1,8 +1,12 @@
 // The engine instance: services, modules and the frame.
 #include "engine/core/engine.h"
 
-#include <cmath>
+#include <cxxabi.h>
 
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/assert.h"
 #include "engine/core/invocations.h"
 #include "engine/core/routine_scheduler.h"
 #include "engine/store/key_value_store.h"
@@ -33,6 +37,7 @@ Engine::~Engine() {
   while (!modules_.empty()) {
     std::unique_ptr<Module> last = std::move(modules_.back().module);
     modules_.pop_back();
+    std::erase(moduleOrder_, last.get());
     last.reset();
   }
   DestroyAllObjects();  // whatever a module's teardown left behind
@@ -57,8 +62,44 @@ Module* Engine::FindModule(const std::type_info& type) const {
   return nullptr;
 }
 
-void Engine::AddModule(const std::type_info& type, std::unique_ptr<Module> module) {
-  modules_.push_back(ModuleEntry{&type, std::move(module)});
+namespace {
+
+std::string ReadableName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name != nullptr ? std::string(name.get()) : std::string(type.name());
+}
+
+}  // namespace
+
+void Engine::CheckCanEmplace(const std::type_info& type) const {
+  if (inFrame_) {
+    SKARNHOLD_FATAL(("engine module " + ReadableName(type) +
+                     " created during a frame: the composition root creates modules before the frames start")
+                        .c_str());
+  }
+  if (FindModule(type) != nullptr) SKARNHOLD_FATAL(("engine module " + ReadableName(type) + " created twice").c_str());
+}
+
+void Engine::MissingModule(const std::type_info& type) const {
+  SKARNHOLD_FATAL(("engine module " + ReadableName(type) +
+                   " is missing: the composition root creates it with Engine::Emplace before use")
+                      .c_str());
+}
+
+void Engine::AddModule(const std::type_info& type, ModuleStage stage, std::unique_ptr<Module> module) {
+  Module* added = module.get();
+  modules_.push_back(ModuleEntry{&type, std::move(module), stage});
+  // After every module of the same or an earlier stage: within a stage, creation order.
+  auto at = moduleOrder_.begin();
+  for (const ModuleEntry& m : modules_)
+    if (m.module.get() != added && m.stage <= stage) ++at;
+  moduleOrder_.insert(at, added);
+}
+
+template <class Hook>
+void Engine::RunModules(Hook hook) {
+  for (Module* m : moduleOrder_) hook(*m);
 }
 
 // --- the frame ---
@@ -71,16 +112,16 @@ void Engine::Step(double unscaledSeconds) {
   time_.unscaledTime += tick.unscaledSeconds;
   time_.time += tick.scaledSeconds;
 
-  // Modules may be added by the hooks they run, so these loops go by index.
+  inFrame_ = true;
   input_.BeginFrame();
-  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnFrameBegin();
+  RunModules([](Module& m) { m.OnFrameBegin(); });
 
   for (int s = 0; s < tick.fixedSteps; ++s) {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     time_.fixedTime += Time::kFixedStep;
     RunPhase(kListFixed, [](Component& c) { c.FixedUpdate(); });
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnFixedStep();
+    RunModules([](Module& m) { m.OnFixedStep(); });
     time_.inFixedStep = false;
     time_.deltaTime = tick.deltaTime;
   }
@@ -89,19 +130,20 @@ void Engine::Step(double unscaledSeconds) {
   RunPhase(kListUpdate, [](Component& c) { c.Update(); });
   routines_->RunFrame();
   invocations_->RunDue();
-  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnAnimate();
+  RunModules([](Module& m) { m.OnAnimate(); });
   RunPhase(kListLate, [](Component& c) { c.LateUpdate(); });
-  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnLateUpdate();
+  RunModules([](Module& m) { m.OnLateUpdate(); });
   ProcessSceneLoad();
   RunGuiPasses();
   routines_->RunEndOfFrame();
   FlushDestruction();
-  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnFrameEnd();
+  RunModules([](Module& m) { m.OnFrameEnd(); });
+  inFrame_ = false;
 }
 
 void Engine::RunGuiPasses() {
-  for (std::size_t i = 0; i < modules_.size(); ++i)
-    if (modules_[i].module->RunGuiPasses(drawAllGui_)) return;
+  for (Module* m : moduleOrder_)
+    if (m->RunGuiPasses(drawAllGui_)) return;
   drawAllGui_();
 }
 
@@ -162,7 +204,7 @@ void Engine::ProcessSceneLoad() {
       notify.push_back(slot.component->id_);
   for (SlotId id : notify)
     if (Component* c = ResolveComponent(id); c != nullptr && c->IsActiveAndEnabled()) c->OnSceneLoaded(index);
-  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnSceneLoaded(index);
+  RunModules([index](Module& m) { m.OnSceneLoaded(index); });
 }
 
 }  // namespace engine

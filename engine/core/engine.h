@@ -20,7 +20,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/display.h"
@@ -77,9 +79,16 @@ class Engine {
   TemplateLibrary& Templates() { return templates_; }
   SceneList& Scenes() { return scenes_; }
 
-  // A module of type T, created on first use (T needs a constructor taking Engine&).
+  // --- modules (engine/core/module.h) ---
+  // Creates the module T from `args` (after this engine, when T's constructor takes it first).
+  // Only the composition root does this, before the frames start: creating one during a frame,
+  // or a second one of a type, stops the process with the type's name.
+  template <class T, class... Args>
+  T& Emplace(Args&&... args);
+  // The module T, which must exist: a missing one stops the process with the type's name.
   template <class T>
-  T& Get();
+  T& Get() const;
+  // The module T, or nullptr.
   template <class T>
   T* Find() const;
 
@@ -161,9 +170,22 @@ class Engine {
   struct ModuleEntry {
     const std::type_info* type;
     std::unique_ptr<Module> module;
+    ModuleStage stage;
   };
+  template <class T>
+  static constexpr ModuleStage StageOf() {
+    if constexpr (requires { T::kStage; }) {
+      return T::kStage;
+    } else {
+      return ModuleStage::Game;
+    }
+  }
   Module* FindModule(const std::type_info& type) const;
-  void AddModule(const std::type_info& type, std::unique_ptr<Module> module);
+  void CheckCanEmplace(const std::type_info& type) const;
+  [[noreturn]] void MissingModule(const std::type_info& type) const;
+  void AddModule(const std::type_info& type, ModuleStage stage, std::unique_ptr<Module> module);
+  template <class Hook>
+  void RunModules(Hook hook);
   void DestroyAllObjects();
 
   friend class GameObject;
@@ -206,7 +228,9 @@ class Engine {
   SceneList scenes_;
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<Invocations> invocations_;
-  std::vector<ModuleEntry> modules_;
+  std::vector<ModuleEntry> modules_;  // in creation order; torn down in reverse
+  std::vector<Module*> moduleOrder_;  // by stage, then creation: the order of the frame hooks
+  bool inFrame_ = false;
 
   std::vector<ObjectSlot> objects_;
   std::vector<std::uint32_t> freeObjects_;
@@ -238,13 +262,26 @@ class Engine {
   bool quitRequested_ = false;
 };
 
-template <class T>
-T& Engine::Get() {
-  if (Module* m = FindModule(typeid(T))) return static_cast<T&>(*m);
-  auto owned = std::make_unique<T>(*this);
+template <class T, class... Args>
+T& Engine::Emplace(Args&&... args) {
+  static_assert(std::is_base_of_v<Module, T>, "a module derives from engine::Module");
+  CheckCanEmplace(typeid(T));
+  std::unique_ptr<T> owned;
+  if constexpr (std::is_constructible_v<T, Engine&, Args...>) {
+    owned = std::make_unique<T>(*this, std::forward<Args>(args)...);
+  } else {
+    owned = std::make_unique<T>(std::forward<Args>(args)...);
+  }
   T& ref = *owned;
-  AddModule(typeid(T), std::move(owned));
+  AddModule(typeid(T), StageOf<T>(), std::move(owned));
   return ref;
+}
+
+template <class T>
+T& Engine::Get() const {
+  Module* m = FindModule(typeid(T));
+  if (m == nullptr) MissingModule(typeid(T));
+  return static_cast<T&>(*m);
 }
 
 template <class T>

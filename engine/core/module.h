@@ -1,12 +1,31 @@
 #pragma once
 // A subsystem hung off an engine instance (physics, GUI, audio, animation, network client...).
-// Modules are created on first use through Engine::Get<T>() and take part in the frame through
-// these hooks, at the places the frame order gives them.
+// The composition root (an app, a test rig, the bench) creates each one up front with
+// Engine::Emplace<T>(); code reaches it with Get<T>(), which requires it, or Find<T>(), which may
+// give none. Modules take part in the frame through these hooks, at the places the frame order
+// gives them, and within each hook in the order of their stages, whatever order they were
+// created in.
+#include <cstdint>
 #include <functional>
 
 namespace engine {
 
 class GameObject;
+
+// The order modules take their turn within each frame hook, first to last. A module type
+// declares its stage as `static constexpr ModuleStage kStage`; modules of one stage go in the
+// order they were created; a type that declares none is in `Game`.
+enum class ModuleStage : std::uint8_t {
+  Network,  // the client package dispatches what arrived, so everything after it sees that
+  Canvas,  // canvas UI: this frame's pointer events
+  Physics,  // fixed steps and triggers
+  Animation,  // clip animation
+  Audio,  // audio advances with the objects where they ended up
+  Render,  // the scene model for a renderer
+  Gui,  // immediate-mode GUI passes
+  Text,  // fonts (no frame hooks)
+  Game,  // the game's own modules, and any that declares no stage
+};
 
 class Module {
  public:

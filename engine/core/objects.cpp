@@ -197,7 +197,7 @@ void Engine::DestroyObjectNow(GameObject& root) {
     }
   for (SlotId id : tree)
     if (GameObject* o = ResolveObject(id))
-      for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i].module->OnObjectDestroyed(*o);
+      for (Module* m : moduleOrder_) m->OnObjectDestroyed(*o);
 
   GameObject* again = ResolveObject(rootId);
   if (again == nullptr) return;

@@ -34,7 +34,10 @@ const char* ToString(GuiControlKind kind) {
 namespace gui_detail {
 
 GuiState::GuiState(Engine& e)
-    : engine(e), defaultSkin(std::make_shared<const GuiSkin>(GuiSkin::Default())), skin(defaultSkin) {
+    : engine(e),
+      fonts(&e.Get<Fonts>()),
+      defaultSkin(std::make_shared<const GuiSkin>(GuiSkin::Default())),
+      skin(defaultSkin) {
   EnterIdle();
 }
 
@@ -179,7 +182,6 @@ void GuiState::ReportOnce(const std::string& message) {
 }
 
 const Font& GuiState::FontFor(const GuiStyle& style) {
-  if (fonts == nullptr) fonts = &engine.Get<Fonts>();
   return fonts->Face(style.font.empty() ? skin->font : style.font, style.fontStyle);
 }
 

@@ -45,6 +45,8 @@ struct GuiState;
 
 class Gui : public Module {
  public:
+  static constexpr ModuleStage kStage = ModuleStage::Gui;
+  // Takes the engine's Fonts module, which is created first.
   explicit Gui(Engine& engine);
   ~Gui() override;
   Gui(const Gui&) = delete;

@@ -204,7 +204,7 @@ std::uint8_t CharacterController::Move(Vec3 displacement) {
   const bool wasGrounded = IsGrounded();
   flags_ = kCollisionNone;
   if (!Finite(displacement)) displacement = Vec3(0);
-  physics::World& world = GetEngine().Get<Physics>().GetWorld();
+  physics::World& world = World();
   world.Sync();
 
   Transform& transform = GetTransform();

@@ -11,9 +11,13 @@
 namespace engine {
 
 namespace {
-physics::World& WorldOf(const Component& c) { return c.GetEngine().Get<Physics>().GetWorld(); }
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 }  // namespace
+
+physics::World& Collider::World() const {
+  if (world_ == nullptr) world_ = &GetEngine().Get<Physics>().GetWorld();
+  return *world_;
+}
 
 void Collider::SetCenter(Vec3 center) {
   center_ = center;
@@ -22,16 +26,16 @@ void Collider::SetCenter(Vec3 center) {
 
 void Collider::ShapeChanged() {
   ++shapeVersion_;
-  if (slot_ >= 0) WorldOf(*this).MarkShapesChanged();
+  if (slot_ >= 0) World().MarkShapesChanged();
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
-  if (const physics::ColliderSlot* s = WorldOf(*this).SlotOf(*this)) return s->body;
+  if (const physics::ColliderSlot* s = World().SlotOf(*this)) return s->body;
   return GetComponentInParent<Rigidbody>();
 }
 
-void Collider::OnEnable() { WorldOf(*this).Add(*this); }
-void Collider::OnDisable() { WorldOf(*this).Remove(*this); }
+void Collider::OnEnable() { World().Add(*this); }
+void Collider::OnDisable() { World().Remove(*this); }
 
 void Collider::Reflect(Reflector& r) {
   r.Field("isTrigger", isTrigger_);

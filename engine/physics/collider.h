@@ -39,6 +39,9 @@ class Collider : public Component {
   virtual physics::Shape ComputeWorldShape() const = 0;
   // Shape fields changed: the cached world shape is recomputed.
   void ShapeChanged();
+  // The physics world of this collider's engine, found once (the Physics module outlives every
+  // object of its engine).
+  physics::World& World() const;
 
  private:
   friend class physics::World;
@@ -46,6 +49,7 @@ class Collider : public Component {
   Vec3 center_{0, 0, 0};
   int slot_ = -1;  // in the physics world, while enabled
   unsigned shapeVersion_ = 1;
+  mutable physics::World* world_ = nullptr;
 };
 
 // Supplies the copy used when an object is copied, like Behaviour<Self> does for plain

@@ -48,6 +48,7 @@ struct RaycastHit {
 
 class Physics final : public Module {
  public:
+  static constexpr ModuleStage kStage = ModuleStage::Physics;
   explicit Physics(Engine& engine);
   ~Physics() override;
   Physics(const Physics&) = delete;

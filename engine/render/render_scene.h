@@ -34,6 +34,7 @@ inline constexpr std::string_view kParticleTexture = "builtin/particle";
 
 class RenderScene final : public Module {
  public:
+  static constexpr ModuleStage kStage = ModuleStage::Render;
   explicit RenderScene(Engine& engine);
   ~RenderScene() override;
   RenderScene(const RenderScene&) = delete;

@@ -17,6 +17,7 @@ class Engine;
 
 class TextureLibrary final : public Module {
  public:
+  static constexpr ModuleStage kStage = ModuleStage::Render;
   explicit TextureLibrary(Engine& engine);
   ~TextureLibrary() override;
 

@@ -21,6 +21,7 @@ class Font;
 
 class Fonts : public Module {
  public:
+  static constexpr ModuleStage kStage = ModuleStage::Text;
   static constexpr std::string_view kDefaultDirectory = "/usr/share/fonts/truetype/dejavu";
   static constexpr std::string_view kDefaultFamily = "DejaVuSans";
 

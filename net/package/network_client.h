@@ -29,6 +29,7 @@ struct MessageInfo;
 
 class NetworkClient final : public engine::Module {
  public:
+  static constexpr engine::ModuleStage kStage = engine::ModuleStage::Network;
   static constexpr int kDefaultSendRate = 20;
 
   explicit NetworkClient(engine::Engine& engine);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "net/package/client_modules.h"
+
 namespace net::testing {
 
 PeerRig::PeerRig(std::uint64_t seed, RelayOptions options) : LoopbackRig(seed, options) {
@@ -28,6 +30,7 @@ engine::Engine& PeerRig::AddPeer(const std::function<void(engine::Engine&)>& set
     peers_.back().driver->SetPacing(engine::FramePacing::Virtual(Now()));
     peers_.back().driver->Tick();
   }
+  InstallClientModules(e);
   Net(e).SetTransports(Transports());
   if (setup) setup(e);
   return e;

@@ -19,7 +19,7 @@ class PeerRig : public LoopbackRig {
   ~PeerRig();
 
   // A new engine instance whose client package reaches this rig's relay. `setup` runs before
-  // the first frame (register component types and templates there).
+  // the first frame (create further modules, register component types and templates there).
   engine::Engine& AddPeer(const std::function<void(engine::Engine&)>& setup = {});
   engine::Engine& Peer(std::size_t i) { return *peers_.at(i).engine; }
   static NetworkClient& Net(engine::Engine& e) { return e.Get<NetworkClient>(); }

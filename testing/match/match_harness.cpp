@@ -7,6 +7,8 @@
 #include "content/game_content.h"
 #include "content/install.h"
 #include "engine/core/engine.h"
+#include "engine/install/engine_modules.h"
+#include "game/match/game_modules.h"
 #include "game/match/room_controller.h"
 #include "game/match/service_config.h"
 #include "game/settings/properties.h"
@@ -35,6 +37,8 @@ Peer& MatchHarness::AddPeer(const PeerOptions& options) {
   Content();
   engine::Engine& e = rig_->AddPeer([&](engine::Engine& engine) {
     engine.GetDisplay().SetScreenSize(options.screenWidth, options.screenHeight);
+    engine::InstallEngineModules(engine);
+    InstallGameModules(engine);
     content::Install(engine, content_);
     const net::ClientSettings relay = rig_->Settings();
     ServiceConfig& service = engine.Get<ServiceConfig>();

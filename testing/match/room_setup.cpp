@@ -8,8 +8,9 @@
 #include "content/object_reader.h"
 #include "engine/core/data.h"
 #include "engine/core/engine.h"
-#include "engine/gui/gui.h"
+#include "engine/install/engine_modules.h"
 #include "engine/physics/collider.h"
+#include "game/match/game_modules.h"
 #include "game/match/level_entry.h"
 #include "game/settings/game_settings.h"
 #include "net/package/network_client.h"
@@ -69,8 +70,8 @@ void BuildMap(engine::Engine& e, const RoomSpec& spec) {
 }  // namespace
 
 void InstallRoomPeer(engine::Engine& e, const RoomSpec& spec) {
-  Settings(e);
-  e.Get<engine::Gui>();
+  engine::InstallEngineModules(e);
+  InstallGameModules(e);
   content::RegisterComponentTypes(e.Types());
   AddTemplate(e, "room_controller.json");
   AddTemplate(e, "soldier.json");

@@ -8,6 +8,9 @@
 #include "content/content_loader.h"
 #include "content/install.h"
 #include "engine/core/engine.h"
+#include "engine/install/engine_modules.h"
+#include "game/match/game_modules.h"
+#include "net/package/client_modules.h"
 
 namespace content {
 
@@ -22,6 +25,9 @@ class InstalledGame : public ::testing::Test {
     engine::EngineOptions options;
     options.echoLog = false;
     engine_ = std::make_unique<engine::Engine>(options);
+    engine::InstallEngineModules(*engine_);
+    net::InstallClientModules(*engine_);
+    game::InstallGameModules(*engine_);
     Install(*engine_, content_);
   }
   void Load(int index) {

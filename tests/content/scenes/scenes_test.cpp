@@ -5,6 +5,7 @@
 #include "content/install.h"
 #include "content/scene_builder.h"
 #include "engine/core/engine.h"
+#include "engine/install/engine_modules.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"

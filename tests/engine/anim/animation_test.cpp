@@ -34,6 +34,7 @@ std::shared_ptr<AnimationClip> Turn(const char* name, float length, float from, 
 class AnimationTest : public ::testing::Test {
  protected:
   AnimationTest() : engine_(EngineOptions{.echoLog = false}) {
+    engine_.Emplace<AnimationSystem>();
     soldier_ = engine_.CreateObject("Soldier");
     GameObject* hips = engine_.CreateObject("Hips", &soldier_->GetTransform());
     GameObject* spine = engine_.CreateObject("Spine", &hips->GetTransform());
@@ -115,6 +116,7 @@ TEST_F(AnimationTest, OnceStopsAtItsEndLoopWrapsClampHolds) {
   for (const Case c : {Case{WrapMode::Once, false, 0.0f, 40}, Case{WrapMode::Loop, true, 0.25f, 10},
                        Case{WrapMode::ClampForever, true, 1.25f, 40}}) {
     Engine engine(EngineOptions{.echoLog = false});
+    engine.Emplace<AnimationSystem>();
     GameObject* root = engine.CreateObject("Root");
     engine.CreateObject("Spine", &root->GetTransform());
     auto* a = root->AddComponent<Animation>();

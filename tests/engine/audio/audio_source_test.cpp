@@ -25,6 +25,7 @@ std::shared_ptr<const AudioClip> Silence(const char* name, double seconds) {
 class AudioTest : public ::testing::Test {
  protected:
   AudioTest() : engine_(EngineOptions{.echoLog = false}) {
+    engine_.Emplace<AudioSystem>();
     GameObject* camera = engine_.CreateObject("Camera");
     listener_ = camera->AddComponent<AudioListener>();
   }
@@ -169,6 +170,7 @@ TEST_F(AudioTest, FilterComponentsShapeWhatIsMixed) {
   auto noise = std::make_shared<const AudioClip>(synth::NoiseBurst("noise", 1.0f, 5, 0, 0.5f, kRate));
   auto record = [&](bool lowPass, bool highPass) {
     Engine engine(EngineOptions{.echoLog = false});
+    engine.Emplace<AudioSystem>();
     engine.CreateObject("Ears")->AddComponent<AudioListener>();
     GameObject* o = engine.CreateObject("Radio");
     if (lowPass) o->AddComponent<AudioLowPassFilter>()->cutoffFrequency = 1000;

@@ -23,6 +23,7 @@ class CanvasTest : public ::testing::Test {
   }
   CanvasTest() : engine_(Options()) {
     engine_.GetDisplay().SetScreenSize(static_cast<int>(W), static_cast<int>(H));
+    engine_.Emplace<CanvasSystem>();
     root_ = engine_.CreateObject("Canvas");
     canvas_ = root_->AddComponent<Canvas>();
     root_->AddComponent<GraphicRaycaster>();

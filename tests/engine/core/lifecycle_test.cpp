@@ -51,7 +51,7 @@ class Module : public engine::Module {
 TEST(Lifecycle, FrameRunsPhasesInTheDocumentedOrder) {
   Journal j;  // outlives the engine, whose teardown still reports
   Engine e({.echoLog = false});
-  e.Get<Module>().journal = &j;
+  e.Emplace<Module>().journal = &j;
   e.CreateObject("a")->AddComponent<Recorder>(&j);
   EXPECT_EQ(j.calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
   j.calls.clear();
@@ -95,7 +95,7 @@ class Scripted : public engine::Behaviour<Scripted> {
 TEST(Lifecycle, RoutinesAndDestructionSitWhereTheFrameOrderSays) {
   Journal j;
   Engine e({.echoLog = false});
-  e.Get<Module>().journal = &j;
+  e.Emplace<Module>().journal = &j;
   e.CreateObject("a")->AddComponent<Recorder>(&j);
   e.CreateObject("s")->AddComponent<Scripted>(&j);
   e.Step(0.005);  // too short for a fixed step: Start, and the routine's first wait
@@ -269,19 +269,9 @@ TEST(Lifecycle, GuiCallbacksRunOncePerFrameOrAsTheGuiModuleAsks) {
   Counter* c = e.CreateObject("a")->AddComponent<Counter>();
   e.Advance(2, 0.02);
   EXPECT_EQ(c->gui, 2);
-  e.Get<TwoPassGui>();
+  e.Emplace<TwoPassGui>();
   e.Step(0.02);
   EXPECT_EQ(c->gui, 4);
-}
-
-TEST(Lifecycle, ModulesAreCreatedOncePerEngine) {
-  Engine a({.echoLog = false});
-  Engine b({.echoLog = false});
-  EXPECT_EQ(a.Find<TwoPassGui>(), nullptr);
-  TwoPassGui& first = a.Get<TwoPassGui>();
-  EXPECT_EQ(&a.Get<TwoPassGui>(), &first);
-  EXPECT_EQ(a.Find<TwoPassGui>(), &first);
-  EXPECT_EQ(b.Find<TwoPassGui>(), nullptr);
 }
 
 }  // namespace

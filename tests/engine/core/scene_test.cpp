@@ -50,7 +50,7 @@ TEST_F(Scenes, LoadingHappensAtTheScenePointAndReplacesTheObjects) {
 }
 
 TEST_F(Scenes, ComponentsAndModulesHearTheBuildIndex) {
-  SceneWatcher& watcher = e.Get<SceneWatcher>();
+  SceneWatcher& watcher = e.Emplace<SceneWatcher>();
   engine::GameObject* kept = e.CreateObject("connect menu");
   Listener* persistent = kept->AddComponent<Listener>();
   Listener* doomed = e.CreateObject("doomed")->AddComponent<Listener>();

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_automation.h"
+#include "engine/text/fonts.h"
 
 namespace engine::testing {
 
@@ -30,7 +31,8 @@ class GuiTest : public ::testing::Test {
   }
   GuiTest() : engine_(Options()) {
     engine_.GetDisplay().SetScreenSize(static_cast<int>(kWidth), static_cast<int>(kHeight));
-    engine_.Get<Gui>();
+    engine_.Emplace<Fonts>();
+    engine_.Emplace<Gui>();
   }
 
   GuiScript& Script(std::function<void(Gui&)> draw) {

@@ -17,7 +17,7 @@ namespace engine {
 
 class PhysicsFixture : public ::testing::Test {
  protected:
-  PhysicsFixture() : engine_(MakeOptions()), physics_(engine_.Get<Physics>()) {}
+  PhysicsFixture() : engine_(MakeOptions()), physics_(engine_.Emplace<Physics>()) {}
 
   static EngineOptions MakeOptions() {
     EngineOptions o;

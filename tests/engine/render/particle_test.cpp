@@ -73,6 +73,10 @@ TEST_F(ParticleTest, TheSameSeedGivesTheSameBurst) {
   // Two peers with the same seed throw the same bursts.
   Engine other(EngineOptions{.echoLog = false});
   Engine again(EngineOptions{.echoLog = false});
+  for (Engine* peer : {&other, &again}) {
+    peer->Emplace<TextureLibrary>();
+    peer->Emplace<RenderScene>();
+  }
   auto* x = other.CreateObject("Impact")->AddComponent<ParticleBurst>();
   auto* y = again.CreateObject("Impact")->AddComponent<ParticleBurst>();
   EXPECT_EQ(x->Seed(), y->Seed());

@@ -8,6 +8,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_scene.h"
+#include "engine/render/texture_library.h"
 
 namespace engine {
 
@@ -29,7 +30,9 @@ class RenderFixture : public ::testing::Test {
   }
 
   Engine engine_{EngineOptions{.echoLog = false}};
-  RenderScene& scene_ = engine_.Get<RenderScene>();
+  // The scene finds its textures as it is made.
+  TextureLibrary& textureLibrary_ = engine_.Emplace<TextureLibrary>();
+  RenderScene& scene_ = engine_.Emplace<RenderScene>();
 };
 
 inline void ExpectVec(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {

@@ -29,7 +29,7 @@ class TextureTest : public ::testing::Test {
   std::string Path(const std::string& file) const { return (dir_ / file).string(); }
 
   Engine engine_{EngineOptions{.echoLog = false}};
-  TextureLibrary& textures_ = engine_.Get<TextureLibrary>();
+  TextureLibrary& textures_ = engine_.Emplace<TextureLibrary>();
   std::filesystem::path dir_;
 };
 

@@ -24,7 +24,7 @@ int ErrorLines(Engine& e) {
 
 TEST(Fonts, LoadsTheDefaultFamilyInEachStyle) {
   Engine engine(Quiet());
-  Fonts& fonts = engine.Get<Fonts>();
+  Fonts& fonts = engine.Emplace<Fonts>();
   const Font& regular = fonts.Default();
   const Font& bold = fonts.Face("DejaVuSans", FontStyle::Bold);
   const Font& italic = fonts.Face({}, FontStyle::Italic);
@@ -38,7 +38,7 @@ TEST(Fonts, LoadsTheDefaultFamilyInEachStyle) {
 
 TEST(Fonts, AMissingFontIsReportedOnceAndMeasuresWithTheFallback) {
   Engine engine(Quiet());
-  Fonts& fonts = engine.Get<Fonts>();
+  Fonts& fonts = engine.Emplace<Fonts>();
   const Font& before = fonts.Default();
   fonts.SetDirectory("/nonexistent/fonts");
   const Font& missing = fonts.Default();
@@ -56,7 +56,7 @@ TEST(Fonts, RegisterRefusesAFileThatIsNoFont) {
   Engine engine(Quiet());
   const std::string path = ::testing::TempDir() + "not_a_font.ttf";
   std::ofstream(path) << "this is not a font file, only some text that is long enough to have a header";
-  Fonts& fonts = engine.Get<Fonts>();
+  Fonts& fonts = engine.Emplace<Fonts>();
   EXPECT_FALSE(fonts.Register("Mine", FontStyle::Normal, path));
   EXPECT_TRUE(engine.GetLog().Contains("not registered"));
   EXPECT_TRUE(

@@ -53,7 +53,7 @@ TEST(ChatRules, SenderMustBeTheStampedPlayerAndTeamMessagesStayInTheTeam) {
 
 TEST(ChatRules, StoredMessageHasTeamColourCleanTextAndMarker) {
   engine::Engine e;
-  const GameSettings& s = Settings(e);
+  const GameSettings& s = e.Emplace<GameSettings>();
   ChatMessage a = MakeChatMessage(s, {"Ann", "<b>gg</b>", 2, true});
   EXPECT_EQ(a.text, "gg");
   EXPECT_EQ(a.isTeamChat, "[T]");
@@ -89,7 +89,7 @@ TEST(ChatRules, TimerExpiresOnceAfterTwentyFiveSeconds) {
 
 TEST(ResultBanner, TextsAndColoursByModeAndStatus) {
   engine::Engine e;
-  const GameSettings& s = Settings(e);
+  const GameSettings& s = e.Emplace<GameSettings>();
   EXPECT_FALSE(MakeResultBanner(s, "TDM", 0, 600, ""));
   EXPECT_FALSE(MakeResultBanner(s, "FFA", 1, 10, ""));
   EXPECT_FALSE(MakeResultBanner(s, "FFA", 0, 10, "Ann"));

@@ -24,7 +24,7 @@ TEST(ActionFeed, SixthEntryDropsTheOldestAtOnce) {
 
 TEST(ActionFeed, ColourCodesPickTeamOrHudColours) {
   engine::Engine e;
-  const GameSettings& s = Settings(e);
+  const GameSettings& s = e.Emplace<GameSettings>();
   EXPECT_EQ(FeedColor(s, 1), s.teamAColor);
   EXPECT_EQ(FeedColor(s, 2), s.teamBColor);
   for (int code : {0, 3, -7}) EXPECT_EQ(FeedColor(s, code), s.hudColor) << code;

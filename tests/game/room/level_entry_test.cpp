@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "game/match/game_modules.h"
 #include "game/match/match_types.h"
 #include "game/match/room_controller.h"
 #include "game/settings/game_settings.h"
 #include "game/windows/window_types.h"
+#include "net/package/client_modules.h"
 
 namespace game {
 namespace {
@@ -15,7 +17,8 @@ namespace {
 class LevelEntryTest : public ::testing::Test {
  protected:
   LevelEntryTest() {
-    Settings(e);
+    net::InstallClientModules(e);
+    InstallGameModules(e);
     RegisterMatchTypes(e.Types());
     RegisterWindowTypes(e.Types());
     engine::ObjectTemplate rc{"RoomController", {}};

@@ -16,7 +16,7 @@ engine::EngineOptions Quiet(std::uint64_t seed) {
 
 TEST(ColorToHex, ConvertsTheGameColoursAndClampsChannels) {
   engine::Engine engine(Quiet(1));
-  const GameSettings& s = Settings(engine);
+  const GameSettings& s = engine.Emplace<GameSettings>();
   struct Case {
     engine::Color color;
     const char* hex;
@@ -32,7 +32,7 @@ TEST(ColorToHex, ConvertsTheGameColoursAndClampsChannels) {
 
 TEST(HexToColor, ParsesThreeBytesWithOpaqueAlpha) {
   engine::Engine engine(Quiet(1));
-  const GameSettings& s = Settings(engine);
+  const GameSettings& s = engine.Emplace<GameSettings>();
   const auto hud = GameSettings::HexToColor("1DD9F2");
   ASSERT_TRUE(hud.has_value());
   EXPECT_FLOAT_EQ(hud->r, s.hudColor.r);
@@ -48,6 +48,7 @@ TEST(HexToColor, ParsesThreeBytesWithOpaqueAlpha) {
 
 TEST(GameSettings, OneInstancePerEngineWithTheMaskDrawnFromItsSeed) {
   engine::Engine a(Quiet(7)), b(Quiet(7)), c(Quiet(8));
+  for (engine::Engine* e : {&a, &b, &c}) e->Emplace<GameSettings>();
   GameSettings& sa = Settings(a);
   EXPECT_EQ(&sa, &Settings(a));
   EXPECT_EQ(sa.MaskingValue(), Settings(b).MaskingValue());
@@ -70,7 +71,7 @@ TEST(GameSettings, StateSurvivesSceneLoads) {
   engine::Engine engine(Quiet(3));
   engine.Scenes().Add({"Menu", [](engine::Engine&) {}});
   engine.Scenes().Add({"Map", [](engine::Engine&) {}});
-  GameSettings& s = Settings(engine);
+  GameSettings& s = engine.Emplace<GameSettings>();
   const int mask = s.MaskingValue();
   s.ourTeam = 1;
   s.errorText = "Unable to create / join new room, please try again";
@@ -86,7 +87,7 @@ TEST(GameSettings, StateSurvivesSceneLoads) {
 
 TEST(GameSettings, KeyTableIsIndexAligned) {
   engine::Engine engine(Quiet(1));
-  const GameSettings& s = Settings(engine);
+  const GameSettings& s = engine.Emplace<GameSettings>();
   EXPECT_EQ(s.playerKeysNames[GameSettings::kBuyMenuKeyIndex], "Buy Menu");
   EXPECT_EQ(s.playerKeys[GameSettings::kBuyMenuKeyIndex], engine::Key::B);
   EXPECT_EQ(s.playerKeysNames[0], "Fire");
