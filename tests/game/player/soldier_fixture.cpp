@@ -4,9 +4,11 @@
 #include "content/content_loader.h"
 #include "content/object_reader.h"
 #include "engine/core/data.h"
+#include "engine/install/engine_modules.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "game/match/game_modules.h"
 #include "game/player/fps_controller.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/player/fps_weapon_sway.h"
@@ -19,6 +21,8 @@ namespace game {
 engine::Vec3 SoldierParts::Position() const { return root->GetTransform().Position(); }
 
 SoldierTest::SoldierTest() : engine(engine::EngineOptions{.seed = 7, .echoLog = false}) {
+  engine::InstallEngineModules(engine);
+  InstallGameModules(engine);
   content::RegisterComponentTypes(engine.Types());
   const std::string path = content::DefaultContentDirectory() + "/templates/soldier.json";
   std::string text, error;
