@@ -35,7 +35,7 @@ TEST(AudioDevice, PlayedClipReachesTheDeviceOutput) {
     std::string error;
     auto backend = platform::SdlAudioBackend::Open(&error);
     ASSERT_NE(backend, nullptr) << error;
-    engine.Get<engine::AudioSystem>().SetBackend(std::move(backend));
+    engine.Emplace<engine::AudioSystem>().SetBackend(std::move(backend));
     engine.CreateObject("Ears")->AddComponent<engine::AudioListener>();
     auto* source = engine.CreateObject("Beeper")->AddComponent<engine::AudioSource>();
     source->clip = std::make_shared<const engine::AudioClip>(engine::synth::Tone("beep", 440, 0.6f));
