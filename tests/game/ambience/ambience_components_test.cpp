@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/install/engine_modules.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/render/light.h"
@@ -24,6 +25,7 @@ using engine::Vec3;
 class AmbienceTest : public ::testing::Test {
  protected:
   static constexpr double kFrame = 1.0 / 60;
+  AmbienceTest() { engine::InstallEngineModules(engine); }
   void Run(double seconds) { engine.AdvanceSeconds(seconds, kFrame); }
 
   // A group object with a point light and a glowing panel under it.
