@@ -8,6 +8,8 @@
 #include "content/content_loader.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_driver.h"
+#include "engine/install/engine_modules.h"
+#include "game/match/game_modules.h"
 #include "game/player/fps_controller.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/player/fps_weapon_sway.h"
@@ -19,6 +21,8 @@ void Figures_player(bench::Report& report) {
   engine::EngineOptions options;
   options.echoLog = false;
   engine::Engine e(options);
+  engine::InstallEngineModules(e);
+  game::InstallGameModules(e);
   content::RegisterComponentTypes(e.Types());
   std::string error;
   const auto content = content::LoadContent(content::DefaultContentDirectory(), &e.Types(), &error);

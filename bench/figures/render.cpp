@@ -7,6 +7,7 @@
 #include "content/content_loader.h"
 #include "content/install.h"
 #include "engine/core/engine.h"
+#include "engine/install/engine_modules.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -15,6 +16,8 @@
 #include "engine/render/particle_burst.h"
 #include "engine/render/render_list.h"
 #include "engine/render/render_scene.h"
+#include "game/match/game_modules.h"
+#include "net/package/client_modules.h"
 #include "report.h"
 
 namespace {
@@ -80,6 +83,9 @@ void Figures_render(bench::Report& report) {
     return;
   }
   engine::Engine e(engine::EngineOptions{.echoLog = false});
+  engine::InstallEngineModules(e);
+  net::InstallClientModules(e);
+  game::InstallGameModules(e);
   content::Install(e, content);
   e.LoadScene("Harbour");
   e.Step(1.0 / 60);
