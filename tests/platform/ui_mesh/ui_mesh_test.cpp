@@ -49,7 +49,7 @@ Bounds BoundsOf(const std::vector<UiVertex>& v, std::size_t first = 0, std::size
 
 class UiMesh : public ::testing::Test {
  protected:
-  UiMesh() : engine_(Quiet()), builder_(engine_.Get<engine::Fonts>(), images_) {}
+  UiMesh() : engine_(Quiet()), builder_(engine_.Emplace<engine::Fonts>(), images_) {}
   engine::Engine engine_;
   ImageAtlas images_;
   UiMeshBuilder builder_;
