@@ -1,6 +1,7 @@
 #include "game/match/game_modules.h"
 
 #include "engine/core/engine.h"
+#include "game/combat/combat_links.h"
 #include "game/match/room_events.h"
 #include "game/match/service_config.h"
 #include "game/settings/game_settings.h"
@@ -13,6 +14,7 @@ void InstallGameModules(engine::Engine& engine) {
   engine.Emplace<SkinLibrary>();
   engine.Emplace<ServiceConfig>();
   engine.Emplace<RoomEvents>();
+  engine.Emplace<CombatLinks>();
 }
 
 }  // namespace game

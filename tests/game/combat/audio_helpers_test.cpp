@@ -6,6 +6,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/synth.h"
 #include "engine/core/engine.h"
+#include "engine/install/engine_modules.h"
 #include "game/combat/bullet_auto_destroy.h"
 #include "game/combat/reload_sound.h"
 #include "game/combat/stc_audio_source.h"
@@ -27,6 +28,7 @@ int Emitters(engine::GameObject& go) {
 
 TEST(AudioHelpers, EmittersShareOneHolderAreNamedAfterTheirSoundAndGoWhenTheClipEnds) {
   engine::Engine engine;
+  engine::InstallEngineModules(engine);
   engine::GameObject* go = engine.CreateObject("Weapon");
   go->GetTransform().SetPosition({3, 1, 2});
   auto clip = std::make_shared<const engine::AudioClip>(engine::synth::Tone("click", 440, 0.25f));
@@ -55,6 +57,7 @@ TEST(AudioHelpers, EmittersShareOneHolderAreNamedAfterTheirSoundAndGoWhenTheClip
 class ReloadSoundTest : public ::testing::Test {
  protected:
   ReloadSoundTest() {
+    engine::InstallEngineModules(engine);
     auto& clips = engine.Get<engine::AudioSystem>().Clips();
     for (const char* name : {"out", "in", "bolt"}) clips.Add(engine::synth::ReloadClick(name));
     weapon = engine.CreateObject("Rifle");

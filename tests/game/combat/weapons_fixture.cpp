@@ -2,10 +2,12 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/object_template.h"
+#include "engine/install/engine_modules.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
+#include "game/match/game_modules.h"
 #include "game/settings/game_settings.h"
 
 namespace game {
@@ -21,6 +23,8 @@ std::vector<WeaponSet>& Section(PlayerWeapons& weapons, int section) {
 
 WeaponsTest::WeaponsTest() {
   engine.GetLog().SetEcho(false);  // the weapons built here have no animation player, and say so
+  engine::InstallEngineModules(engine);
+  InstallGameModules(engine);
   for (const char* effect : {"Concrete", "Metal", "Wood", "Blood"}) {
     engine::ObjectTemplate t;
     t.name = effect;
