@@ -15,6 +15,7 @@
 #include "game/player/ladder_script.h"
 #include "game/player/soldier_damage.h"
 #include "game/settings/game_settings.h"
+#include "net/package/client_modules.h"
 
 namespace game {
 
@@ -22,6 +23,7 @@ engine::Vec3 SoldierParts::Position() const { return root->GetTransform().Positi
 
 SoldierTest::SoldierTest() : engine(engine::EngineOptions{.seed = 7, .echoLog = false}) {
   engine::InstallEngineModules(engine);
+  net::InstallClientModules(engine);
   InstallGameModules(engine);
   content::RegisterComponentTypes(engine.Types());
   const std::string path = content::DefaultContentDirectory() + "/templates/soldier.json";
