@@ -14,7 +14,10 @@ namespace {
 
 class DesktopControlsTest : public ::testing::Test {
  protected:
-  DesktopControlsTest() { engine.CreateObject("Controls")->AddComponent<DesktopControls>(); }
+  DesktopControlsTest() {
+    engine.Emplace<GameSettings>();
+    engine.CreateObject("Controls")->AddComponent<DesktopControls>();
+  }
   void Frame() { engine.Advance(1, 1.0 / 60); }
   PlayerInput& Input() { return Settings(engine).input; }
   engine::Engine engine{engine::EngineOptions{.seed = 5, .echoLog = false}};
