@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/install/engine_modules.h"
 
 namespace game::testing {
 
 class HudEngineTest : public ::testing::Test {
  protected:
   explicit HudEngineTest(int width, int height) : engine_(Options()) {
+    engine::InstallEngineModules(engine_);
     engine_.GetDisplay().SetScreenSize(width, height);
   }
 
