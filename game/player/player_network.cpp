@@ -6,6 +6,7 @@
 #include "engine/core/reflect.h"
 #include "engine/math/mathf.h"
 #include "game/player/fps_controller.h"
+#include "game/player/soldier_motion.h"
 #include "net/package/network_client.h"
 #include "net/package/network_identity.h"
 
@@ -15,7 +16,15 @@ namespace {
 // The aim point lies this far along the view.
 constexpr float kAimDistance = 100;
 
+// A shown position this far from the newest sample counts as moving.
+constexpr float kMovingDistance = 0.1f;
+
 bool Finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+float PitchOf(engine::Vec3 forward) {
+  const float flat = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+  return glm::degrees(std::atan2(forward.y, flat));
+}
 
 }  // namespace
 
@@ -64,19 +73,43 @@ void PlayerNetwork::Read(net::StateStream& stream, const net::MessageInfo& info)
 }
 
 void PlayerNetwork::Update() {
-  if (isMine) return;
   engine::Transform& self = GetTransform();
+  const engine::Vec3 before = self.Position();
+  const float dt = GetEngine().GetTime().deltaTime;
+  if (isMine) {
+    ShowMotion(before, dt);
+    return;
+  }
   const double serverTime = GetEngine().Get<net::NetworkClient>().ServerTime();
   if (const std::optional<engine::Vec3> shown = states.PositionAt(serverTime - interpolationBackTime)) {
     d = glm::length(self.Position() - states[0].pos);
     self.SetPosition(*shown);
   }
-  const float dt = GetEngine().GetTime().deltaTime;
   smoothAimPos = engine::math::Lerp(smoothAimPos, aimPos, dt * positionSmoother);
   if (aimPos != engine::Vec3(0, 0, 0)) {
     const engine::Vec3 flat(smoothAimPos.x - self.Position().x, 0, smoothAimPos.z - self.Position().z);
     if (glm::length(flat) > 1e-4f) self.SetRotation(engine::math::LookRotation(flat, engine::Vec3(0, 1, 0)));
   }
+  ShowMotion(before, dt);
+}
+
+void PlayerNetwork::ShowMotion(engine::Vec3 before, float dt) {
+  auto* motion = GetComponent<SoldierMotion>();
+  if (motion == nullptr) return;
+  const engine::Vec3 now = GetTransform().Position();
+  motion->velocity = dt > 0 ? (now - before) / dt : engine::Vec3(0, 0, 0);
+  const FPSController* controller = GetComponent<FPSController>();
+  if (controller != nullptr) motion->aimCamera = controller->playerCamera;
+  if (const engine::GameObject* camera = motion->aimCamera.Get())
+    motion->aimPitch = PitchOf(camera->GetTransform().Forward());
+  if (isMine) {
+    if (controller == nullptr) return;
+    motion->movementState = controller->movementState;
+    motion->isMoving = controller->isMoving;
+    return;
+  }
+  if (receivedMovementState >= 0) motion->movementState = receivedMovementState;
+  motion->isMoving = d > kMovingDistance;
 }
 
 void PlayerNetwork::Reflect(engine::Reflector& r) {

@@ -46,6 +46,8 @@ class PlayerNetwork : public engine::Behaviour<PlayerNetwork>, public net::Netwo
  private:
   void Write(net::StateStream& stream);
   void Read(net::StateStream& stream, const net::MessageInfo& info);
+  // Tells the body what the soldier does this frame; `before` is where it stood last frame.
+  void ShowMotion(engine::Vec3 before, float dt);
   bool started_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "game/player/ladder_script.h"
 #include "game/player/player_network.h"
 #include "game/player/soldier_damage.h"
+#include "game/player/soldier_motion.h"
 #include "game/player/soldier_ownership.h"
 
 namespace game {
@@ -24,6 +25,7 @@ void RegisterPlayerTypes(engine::ComponentTypes& types) {
   types.Register<LadderScript>(std::string(LadderScript::kTypeName));
   types.Register<PlayerNetwork>(std::string(PlayerNetwork::kTypeName));
   types.Register<SoldierDamage>(std::string(SoldierDamage::kTypeName));
+  types.Register<SoldierMotion>(std::string(SoldierMotion::kTypeName));
   types.Register<SoldierOwnership>(std::string(SoldierOwnership::kTypeName));
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "game/player/player_network.h"
+#include "game/player/soldier_motion.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "net/package/network_identity.h"
@@ -58,6 +59,12 @@ TEST_F(ReplicationTest, ACopyFollowsItsOwnerTheDelayBehindAndHoldsWhereItStopped
     ++compared;
   }
   EXPECT_GT(compared, 50);
+  // The body reads the walk: moving, walking, at about the walk speed.
+  const SoldierMotion* motion = copy->GetComponent<SoldierMotion>();
+  ASSERT_NE(motion, nullptr);
+  EXPECT_TRUE(motion->isMoving);
+  EXPECT_EQ(motion->movementState, SoldierMotion::kWalking);
+  EXPECT_NEAR(glm::length(motion->velocity), 9, 2);
   const float behind = glm::length(own->GetTransform().Position() - copy->GetTransform().Position());
   EXPECT_GT(behind, 2);  // shown where the owner was the delay ago, not at the newest sample
   // Facing where the owner looks.
@@ -68,6 +75,8 @@ TEST_F(ReplicationTest, ACopyFollowsItsOwnerTheDelayBehindAndHoldsWhereItStopped
   Settings(a).input.SetMoveDirection({0, 0});
   Run(2);
   EXPECT_LT(glm::length(own->GetTransform().Position() - copy->GetTransform().Position()), 1e-3f);
+  EXPECT_FALSE(motion->isMoving);
+  EXPECT_LT(glm::length(motion->velocity), 1e-3f);
 }
 
 }  // namespace
