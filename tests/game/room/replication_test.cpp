@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "engine/core/engine.h"
+#include "game/player/fps_controller.h"
 #include "game/player/player_network.h"
 #include "game/player/soldier_motion.h"
 #include "game/settings/game_settings.h"
@@ -47,6 +48,9 @@ TEST_F(ReplicationTest, ACopyFollowsItsOwnerTheDelayBehindAndHoldsWhereItStopped
   };
   std::deque<Seen> history;
   int compared = 0;
+  const SoldierMotion* motion = copy->GetComponent<SoldierMotion>();
+  ASSERT_NE(motion, nullptr);
+  engine::Vec3 velocities{0, 0, 0};
   for (int frame = 0; frame < 150; ++frame) {
     Run(kFrame);
     const double now = ServerTime(a);
@@ -56,15 +60,17 @@ TEST_F(ReplicationTest, ACopyFollowsItsOwnerTheDelayBehindAndHoldsWhereItStopped
     while (history.size() > 1 && history[1].serverTime <= then) history.pop_front();
     const float gap = glm::length(copy->GetTransform().Position() - history.front().at);
     ASSERT_LT(gap, 9 * 0.15f) << "frame " << frame;
+    EXPECT_TRUE(motion->isMoving) << "frame " << frame;
+    velocities += motion->velocity;
     ++compared;
   }
   EXPECT_GT(compared, 50);
-  // The body reads the walk: moving, walking, at about the walk speed.
-  const SoldierMotion* motion = copy->GetComponent<SoldierMotion>();
-  ASSERT_NE(motion, nullptr);
-  EXPECT_TRUE(motion->isMoving);
-  EXPECT_EQ(motion->movementState, SoldierMotion::kWalking);
-  EXPECT_NEAR(glm::length(motion->velocity), 9, 2);
+  // The body reads the owner's movement state and the walk at about the walk speed.
+  const FPSController* walker = own->GetComponent<FPSController>();
+  ASSERT_NE(walker, nullptr);
+  EXPECT_EQ(motion->movementState, walker->movementState);
+  const engine::Vec3 mean = velocities / static_cast<float>(compared);
+  EXPECT_NEAR(glm::length(engine::Vec3(mean.x, 0, mean.z)), 9, 0.5f);
   const float behind = glm::length(own->GetTransform().Position() - copy->GetTransform().Position());
   EXPECT_GT(behind, 2);  // shown where the owner was the delay ago, not at the newest sample
   // Facing where the owner looks.
