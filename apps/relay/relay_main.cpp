@@ -1,4 +1,4 @@
-// skarnhold-relay: the multiplayer service as a process, on one thread.
+// skarnhold-relay: the multiplayer service as a process, on one worker thread or several.
 #include <signal.h>
 
 #include <chrono>
@@ -9,7 +9,7 @@
 
 #include "net/client/client_core.h"
 #include "net/relay/relay.h"
-#include "net/transport/enet_transport.h"
+#include "net/relay/relay_workers.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ void PrintHelp() {
   std::printf(
       "usage: skarnhold-relay [options]\n"
       "  --listen HOST:PORT     address to listen on (default 127.0.0.1:%u; port 0 picks a free one)\n"
-      "  --max-connections N    peer slots (default and most 4095)\n"
+      "  --max-connections N    peer slots of each worker (default and most 4095)\n"
+      "  --workers N            worker threads, each with its own socket on the port (default 1)\n"
       "  --stats-interval S     seconds between statistics lines, 0 for none (default 10)\n"
       "  --help                 this text\n"
       "Prints \"listening on HOST:PORT\" once ready; stops cleanly on SIGINT and SIGTERM. SIGUSR1 prints a\n"
@@ -28,7 +29,9 @@ void PrintHelp() {
 std::string Stamp() {
   const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+  std::tm local{};
+  localtime_r(&now, &local);  // called from every worker's thread
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
   return buf;
 }
 
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   std::uint16_t port = net::kDefaultRelayPort;
   net::RelayOptions options;
+  std::size_t workers = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* {
@@ -57,6 +61,13 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--max-connections") {
       options.maxConnections = static_cast<std::size_t>(std::max(1L, std::strtol(value(), nullptr, 10)));
+    } else if (arg == "--workers") {
+      const long n = std::strtol(value(), nullptr, 10);
+      if (n < 1 || n > 256) {
+        std::fprintf(stderr, "skarnhold-relay: --workers wants 1 to 256\n");
+        return 2;
+      }
+      workers = static_cast<std::size_t>(n);
     } else if (arg == "--stats-interval") {
       options.statsInterval = std::max(0.0, std::strtod(value(), nullptr));
     } else {
@@ -76,40 +87,40 @@ int main(int argc, char** argv) {
   auto seconds = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   options.wallClock = seconds;
 
-  std::unique_ptr<net::EnetTransport> transport;
+  std::unique_ptr<net::RelayWorkers> relay;
   try {
-    transport = std::make_unique<net::EnetTransport>(net::EnetOptions{.bindHost = host,
-                                                                      .port = port,
-                                                                      .listen = true,
-                                                                      .maxPeers = options.maxConnections,
-                                                                      .maxPacketBytes = 65536,
-                                                                      .peerTimeoutMs = 0});
+    relay = std::make_unique<net::RelayWorkers>(
+        net::RelayWorkersOptions{.host = host,
+                                 .port = port,
+                                 .workers = workers,
+                                 .maxConnectionsPerWorker = options.maxConnections,
+                                 .relay = options,
+                                 .directory = nullptr,
+                                 .relayId = {}},
+        seconds, [](std::string_view line) {
+          std::printf("%s %.*s\n", Stamp().c_str(), static_cast<int>(line.size()), line.data());
+          std::fflush(stdout);
+        });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skarnhold-relay: %s\n", e.what());
     return 1;
   }
-  net::Relay relay(*transport, options, [](std::string_view line) {
-    std::printf("%s %.*s\n", Stamp().c_str(), static_cast<int>(line.size()), line.data());
-    std::fflush(stdout);
-  });
-  std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(transport->LocalPort()));
+  std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(relay->Port()));
   std::fflush(stdout);
+  relay->Start();
 
-  const timespec noWait{0, 0};
+  const timespec tick{0, 50'000'000};
   for (;;) {
-    const int sig = sigtimedwait(&stopSignals, nullptr, &noWait);
-    if (sig == SIGUSR1) relay.ReportStats();
+    const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+    if (sig == SIGUSR1) relay->ReportStats();
     if (sig == SIGINT || sig == SIGTERM) {
       std::printf("%s stopping on %s\n", Stamp().c_str(), sig == SIGINT ? "SIGINT" : "SIGTERM");
+      std::fflush(stdout);
       break;
     }
-    // Wait for traffic (at most a millisecond), then let the relay handle all of it.
-    transport->WaitForTraffic(1);
-    relay.Step(seconds());
   }
   // Every client is told the relay is closing, then the goodbyes get a moment to be answered.
-  relay.Shutdown();
-  transport->FinishClosing(200);
+  relay->Stop();
   std::printf("%s stopped\n", Stamp().c_str());
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "net/protocol/limits.h"
 #include "net/relay/relay_impl.h"
+#include "net/relay/room_directory.h"
 
 namespace net {
 
@@ -30,6 +31,7 @@ void Relay::Step(double now) { impl_->Step(now); }
 void Relay::ReportStats() { impl_->PrintStats(); }
 void Relay::Flush() { impl_->transport.Flush(); }
 void Relay::Shutdown() { impl_->Shutdown(); }
+void Relay::Adopt(PeerId peer, const HandedOver& connection) { impl_->Adopt(peer, connection); }
 double Relay::Now() const { return impl_->now; }
 
 RelayStats Relay::Stats() const {
@@ -115,6 +117,12 @@ void Relay::Impl::OnConnected(PeerId peer) {
     transport.Disconnect(oldest->peer, CloseReason::RelayFull);
     Forget(*oldest);
   }
+  Connection& c = Open(peer, std::move(source));
+  ++handshakesBySource[c.source];
+  ++handshakes;
+}
+
+Connection& Relay::Impl::Open(PeerId peer, std::string source) {
   auto c = std::make_unique<Connection>();
   c->peer = peer;
   c->serial = nextSerial++;
@@ -123,9 +131,41 @@ void Relay::Impl::OnConnected(PeerId peer) {
   c->messages = TokenBucket(options.messagesPerSecond, options.messageBurst, now);
   c->bytes = TokenBucket(options.bytesPerSecond, options.byteBurst, now);
   c->refusalLines = TokenBucket(options.refusalLinesPerSecond, options.refusalLineBurst, now);
-  ++handshakesBySource[c->source];
-  ++handshakes;
+  Connection& ref = *c;
   connections[peer] = std::move(c);
+  return ref;
+}
+
+void Relay::Impl::Adopt(PeerId peer, const HandedOver& state) {
+  if (connections.count(peer)) return;
+  Connection& c = Open(peer, state.source);
+  c.handshaking = false;
+  c.welcomed = true;
+  c.protocol = state.protocol;
+  c.gameVersion = state.gameVersion;
+  c.region = state.region;
+  c.name = state.name;
+  c.backgroundTimeout = state.backgroundTimeout;
+  c.background = state.background;
+  EnterPopulation(c);
+  Log("connection " + std::to_string(c.serial) + " from " + c.source + " handed over");
+  if (state.request.empty()) {
+    SendLobby(c);
+  } else {
+    OnReceived(c, Channel::Reliable, state.request);
+  }
+}
+
+void Relay::Impl::EnterPopulation(Connection& c) {
+  auto& p = populations[c.gameVersion];
+  if (!p) {
+    p = std::make_unique<Population>();
+    p->gameVersion = c.gameVersion;
+  }
+  c.population = p.get();
+  ++p->connections;
+  p->lobbyDirty = true;
+  c.watchingLobby = true;
 }
 
 void Relay::Impl::EndHandshake(Connection& c) {
@@ -177,7 +217,9 @@ void Relay::Impl::OnReceived(Connection& c, Channel channel, std::span<const std
     }
     return;
   }
+  request = bytes;
   Dispatch(c, m);
+  request = {};
 }
 
 // The hot path: a sample is checked in place and its copy for the room is written once, from
@@ -222,15 +264,7 @@ void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t re
   c.region = hello.region;
   c.name = hello.playerName;
   c.backgroundTimeout = std::clamp(static_cast<double>(hello.backgroundTimeout), 0.0, options.maxBackgroundTimeout);
-  auto& p = populations[c.gameVersion];
-  if (!p) {
-    p = std::make_unique<Population>();
-    p->gameVersion = c.gameVersion;
-  }
-  c.population = p.get();
-  ++p->connections;
-  p->lobbyDirty = true;
-  c.watchingLobby = true;
+  EnterPopulation(c);
   Log("connection " + std::to_string(c.serial) + " from " + c.source + " joined version \"" + c.gameVersion +
       "\" region \"" + c.region + "\"");
   SendTo(c, msg::Welcome{.serverTime = now});
@@ -264,7 +298,10 @@ void Relay::Impl::Forget(Connection& c) {
   if (c.population != nullptr) {
     --c.population->connections;
     c.population->lobbyDirty = true;
-    if (c.population->connections == 0 && c.population->rooms.empty()) populations.erase(c.population->gameVersion);
+    if (c.population->connections == 0 && c.population->rooms.empty()) {
+      if (options.directory != nullptr) options.directory->SetConnections(c.population->gameVersion, options.holder, 0);
+      populations.erase(c.population->gameVersion);
+    }
   }
   connections.erase(c.peer);  // `c` is gone after this
 }
@@ -293,6 +330,12 @@ void Relay::Impl::SendLobbies() {
   if (now - lastLobby < options.lobbyInterval) return;
   lastLobby = now;
   for (auto& [version, p] : populations) {
+    if (options.directory != nullptr) {
+      if (p->lobbyDirty) Publish(*p);
+      const std::uint64_t changes = options.directory->Changes(version);
+      if (changes != p->directoryChanges) p->lobbyDirty = true;
+      p->directoryChanges = changes;
+    }
     if (!p->lobbyDirty) continue;
     p->lobbyDirty = false;
     // Encoded once for each protocol a watcher speaks.

@@ -8,11 +8,32 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "net/transport/transport.h"
 
 namespace net {
 
-class Transport;
+class RoomDirectory;
+
+// A welcomed connection as one relay (or worker) hands it to another, with the request that
+// made it move (a join of a room the other holds; empty for none).
+struct HandedOver {
+  std::string source, gameVersion, region, name;
+  std::uint16_t protocol = 0;
+  double backgroundTimeout = 0;
+  bool background = false;
+  std::vector<std::uint8_t> request;
+};
+
+// A client asked to join a room that `holder` holds.
+struct HandOff {
+  PeerId peer = kNoPeer;
+  std::string holder;
+  HandedOver connection;
+};
 
 // The service's clock, which every peer reads, starts here rather than at 0: the game counts a
 // round's reference time below 1 as missing, and a round started early in a relay's life must
@@ -55,6 +76,13 @@ struct RelayOptions {
   // (its wait in the socket before that pass is not seen). The statistics line reports the
   // percentiles.
   std::function<double()> wallClock;
+  // Rooms shared with other relays or workers: the lobby lists the directory's rooms, a new room
+  // is claimed there under `holder`, and a join of a room another holds goes to `handOff`. When
+  // it returns true the connection is the callee's to serve from then on (the relay forgets it
+  // without closing it); otherwise the join fails. Without a directory the relay is alone.
+  RoomDirectory* directory = nullptr;
+  std::string holder = "local";
+  std::function<bool(HandOff&)> handOff;
 };
 
 struct RelayStats {
@@ -100,6 +128,9 @@ class Relay {
   RelayStats Stats() const;
   // Logs a statistics line for the interval since the last one now, and starts a new interval.
   void ReportStats();
+  // Serves a connection another relay or worker handed over as `peer` of this relay's
+  // transport: welcomed already, it is not greeted again; its request is handled at once.
+  void Adopt(PeerId peer, const HandedOver& connection);
 
   struct Impl;
 

@@ -109,6 +109,7 @@ struct Population {
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
   std::size_t connections = 0;
   bool lobbyDirty = true;
+  std::uint64_t directoryChanges = 0;  // of the shared directory when its lobby was last sent
 };
 
 struct Relay::Impl {
@@ -130,6 +131,7 @@ struct Relay::Impl {
   TransportVisitor visitor;
   std::vector<std::uint8_t> scratch;
   std::vector<PeerId> recipients;
+  std::span<const std::uint8_t> request;  // the bytes of the message being handled
   double lastTimeoutCheck = -1e9;
   // Connections still waiting for their hello, in all and by source address.
   std::size_t handshakes = 0;
@@ -146,6 +148,11 @@ struct Relay::Impl {
   void OnReceived(Connection& c, Channel channel, std::span<const std::uint8_t> bytes);
   void RelayState(Connection& c, std::span<const std::uint8_t> bytes);
   void OnHello(Connection& c, const msg::Hello& hello, std::size_t requestBytes);
+  void Adopt(PeerId peer, const HandedOver& state);
+  Connection& Open(PeerId peer, std::string source);
+  void EnterPopulation(Connection& c);
+  // The rooms of `p` this relay holds, as the shared directory lists them.
+  void Publish(Population& p);
   void Close(Connection& c, CloseReason reason, std::string_view detail, bool forCause);
   void Shutdown();
   void Forget(Connection& c);
@@ -174,6 +181,9 @@ struct Relay::Impl {
   void Dispatch(Connection& c, ClientMessage& m);
   void OnJoin(Connection& c, msg::JoinOrCreate& m);
   void OnLeave(Connection& c);
+  // Hands `c` to the holder of the room it asked for, or calls `fail`.
+  template <class Fail>
+  void HandOver(Connection& c, std::string holder, Fail& fail);
   void OnRoomProps(Connection& c, msg::SetRoomProps& m);
   void OnPlayerProps(Connection& c, msg::SetPlayerProps& m);
   void OnInstantiate(Connection& c, msg::Instantiate& m);

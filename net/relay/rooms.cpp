@@ -4,6 +4,7 @@
 #include "net/protocol/codec.h"
 #include "net/protocol/limits.h"
 #include "net/relay/relay_impl.h"
+#include "net/relay/room_directory.h"
 
 namespace net {
 
@@ -83,19 +84,47 @@ void Relay::Impl::Dispatch(Connection& c, ClientMessage& m) {
       m);
 }
 
+void Relay::Impl::Publish(Population& p) {
+  for (const auto& [name, room] : p.rooms)
+    options.directory->Update(p.gameVersion, DirectoryRoom{.name = name,
+                                                           .holder = options.holder,
+                                                           .players = static_cast<std::int32_t>(room->members.size()),
+                                                           .maxPlayers = room->maxPlayers,
+                                                           .listed = room->open && room->visible,
+                                                           .properties = Listed(room->properties, room->lobbyKeys)});
+  options.directory->SetConnections(p.gameVersion, options.holder, static_cast<std::int64_t>(p.connections));
+}
+
 std::vector<std::vector<std::uint8_t>> Relay::Impl::EncodeLobby(const Population& p, std::uint16_t protocol) {
+  // The rooms listed: this relay's own, or every holder's from the shared directory.
+  std::vector<RoomInfo> listed;
+  std::int64_t players = static_cast<std::int64_t>(p.connections);
+  std::size_t rooms = p.rooms.size();
+  if (options.directory != nullptr) {
+    DirectoryListing all = options.directory->List(p.gameVersion);
+    players = std::max(players, all.connections);
+    rooms = all.rooms.size();
+    for (DirectoryRoom& room : all.rooms)
+      if (room.listed)
+        listed.push_back(RoomInfo{.name = std::move(room.name),
+                                  .players = room.players,
+                                  .maxPlayers = room.maxPlayers,
+                                  .properties = std::move(room.properties)});
+  } else {
+    for (const auto& [name, room] : p.rooms)
+      if (room->open && room->visible)
+        listed.push_back(RoomInfo{.name = name,
+                                  .players = static_cast<std::int32_t>(room->members.size()),
+                                  .maxPlayers = room->maxPlayers,
+                                  .properties = Listed(room->properties, room->lobbyKeys)});
+  }
   // Rooms go into parts by their encoded size; a room's listed properties are bounded, so every
   // room fits a part and no room can push the others out.
   std::vector<std::vector<RoomInfo>> parts(1);
   std::size_t partBytes = 0;
-  for (const auto& [name, room] : p.rooms) {
-    if (!room->open || !room->visible) continue;
-    RoomInfo info{.name = name,
-                  .players = static_cast<std::int32_t>(room->members.size()),
-                  .maxPlayers = room->maxPlayers,
-                  .properties = Listed(room->properties, room->lobbyKeys)};
+  for (RoomInfo& info : listed) {
     if (!info.properties.Empty() && EncodedSize(info.properties) > limits::kMaxLobbyPropertyBytes) info.properties = {};
-    const std::size_t bytes = name.size() + 16 + (info.properties.Empty() ? 1 : EncodedSize(info.properties));
+    const std::size_t bytes = info.name.size() + 16 + (info.properties.Empty() ? 1 : EncodedSize(info.properties));
     if (!parts.back().empty() &&
         (partBytes + bytes > limits::kLobbyPartBytes || parts.back().size() >= limits::kMaxListedRooms)) {
       if (parts.size() >= limits::kMaxLobbyParts) break;
@@ -105,8 +134,8 @@ std::vector<std::vector<std::uint8_t>> Relay::Impl::EncodeLobby(const Population
     parts.back().push_back(std::move(info));
     partBytes += bytes;
   }
-  const auto totalPlayers = static_cast<std::int32_t>(p.connections);
-  const auto totalRooms = static_cast<std::int32_t>(p.rooms.size());
+  const auto totalPlayers = static_cast<std::int32_t>(players);
+  const auto totalRooms = static_cast<std::int32_t>(rooms);
   std::vector<std::vector<std::uint8_t>> out;
   std::string error;
   if (protocol < 2) {
@@ -174,6 +203,11 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
       return fail(JoinError::BadRequest, "room properties too large");
     if (!ListedFits(initial, m.options.lobbyKeys))
       return fail(JoinError::BadRequest, "lobby-listed room properties too large");
+    if (options.directory != nullptr) {
+      // Another relay or worker may hold the room: the client is served there from now on.
+      std::string holder = options.directory->Claim(p.gameVersion, m.roomName, options.holder);
+      if (holder != options.holder) return HandOver(c, std::move(holder), fail);
+    }
     auto room = std::make_unique<Room>();
     room->name = m.roomName;
     room->population = &p;
@@ -235,6 +269,24 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
             &c);
 }
 
+template <class Fail>
+void Relay::Impl::HandOver(Connection& c, std::string holder, Fail& fail) {
+  HandOff handOff{.peer = c.peer,
+                  .holder = std::move(holder),
+                  .connection = HandedOver{.source = c.source,
+                                           .gameVersion = c.gameVersion,
+                                           .region = c.region,
+                                           .name = c.name,
+                                           .protocol = c.protocol,
+                                           .backgroundTimeout = c.backgroundTimeout,
+                                           .background = c.background,
+                                           .request = std::vector<std::uint8_t>(request.begin(), request.end())}};
+  if (!options.handOff || !options.handOff(handOff))
+    return fail(JoinError::BadRequest, "the room is held by a relay that cannot be reached");
+  Log("connection " + std::to_string(c.serial) + " handed to " + handOff.holder);
+  Forget(c);
+}
+
 void Relay::Impl::OnLeave(Connection& c) {
   if (c.room == nullptr) return;
   RemoveFromRoom(c);
@@ -279,6 +331,7 @@ void Relay::Impl::RemoveFromRoom(Connection& c) {
 void Relay::Impl::CloseRoom(Room& room) {
   Log("room \"" + room.name + "\" closed");
   Population& p = *room.population;
+  if (options.directory != nullptr) options.directory->Remove(p.gameVersion, room.name, options.holder);
   p.rooms.erase(room.name);  // `room` is gone after this
   p.lobbyDirty = true;
 }

@@ -1,6 +1,7 @@
 #include "net/transport/enet_transport.h"
 
 #include <enet/enet.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <optional>
@@ -17,7 +18,8 @@ constexpr std::uint32_t kCloseLingerMs = 100;
 }  // namespace
 
 // A peer id names an ENet peer slot and the generation of its use: the low 16 bits are the
-// slot index plus one, the high 16 bits count the slot's uses, so a stale id finds nothing.
+// slot index plus one, the next 15 bits count the slot's uses, so a stale id finds nothing. The
+// high bit stays clear for the ids a relay worker gives clients served for another worker.
 struct EnetTransport::Impl {
   struct Slot {
     ENetPeer* peer = nullptr;  // null when the id of this slot is not in use
@@ -48,7 +50,7 @@ struct EnetTransport::Impl {
   }
   PeerId Adopt(ENetPeer* peer) {
     Slot& s = slots[IndexOf(peer)];
-    s.generation = static_cast<std::uint16_t>(s.generation == 0xFFFF ? 1 : s.generation + 1);
+    s.generation = static_cast<std::uint16_t>(s.generation >= 0x7FFF ? 1 : s.generation + 1);
     s.peer = peer;
     s.closing = false;
     ++connected;
@@ -118,9 +120,22 @@ EnetTransport::EnetTransport(const EnetOptions& options) : impl_(std::make_uniqu
     bind = &address;
   }
   const std::size_t peers = std::clamp<std::size_t>(options.maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-  impl_->host = enet_host_create(bind, peers, kChannelCount, 0, 0);
-  if (impl_->host == nullptr)
-    throw std::runtime_error("cannot open UDP socket on " + options.bindHost + ":" + std::to_string(options.port));
+  // A shared port is bound here, after the option that lets the socket share it.
+  impl_->host = enet_host_create(options.sharePort ? nullptr : bind, peers, kChannelCount, 0, 0);
+  const auto cannotOpen = [&] {
+    return std::runtime_error("cannot open UDP socket on " + options.bindHost + ":" + std::to_string(options.port));
+  };
+  if (impl_->host == nullptr) throw cannotOpen();
+  if (options.sharePort && bind != nullptr) {
+    const int on = 1;
+    if (setsockopt(impl_->host->socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        enet_socket_bind(impl_->host->socket, bind) != 0 ||
+        enet_socket_get_address(impl_->host->socket, &impl_->host->address) != 0) {
+      enet_host_destroy(impl_->host);
+      impl_->host = nullptr;
+      throw cannotOpen();
+    }
+  }
   impl_->slots.resize(impl_->host->peerCount);
   impl_->host->maximumPacketSize = options.maxPacketBytes;
   impl_->host->maximumWaitingData = options.maxPacketBytes * 8;

@@ -13,6 +13,9 @@ struct EnetOptions {
   std::string bindHost = "127.0.0.1";  // for a listening transport
   std::uint16_t port = 0;  // 0 with listen: any free port (read back with LocalPort)
   bool listen = false;
+  // Several listening transports (one per worker thread) may bind the same port: the kernel
+  // spreads incoming clients over them by address, and a client stays with its socket.
+  bool sharePort = false;
   std::size_t maxPeers = 1;  // peer slots; connection attempts beyond are refused
   std::size_t maxPacketBytes = 65536;  // larger packets are dropped by the transport itself
   std::uint32_t peerTimeoutMs = 0;  // 0: ENet's own default

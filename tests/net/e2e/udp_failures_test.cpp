@@ -10,60 +10,15 @@
 #include "net/client/client_core.h"
 #include "net/transport/enet_transport.h"
 #include "tests/support/child_process.h"
+#include "tests/support/udp_client.h"
 
 namespace net {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct UdpClient {
-  std::vector<ClientEvent> events;
-  ClientCore core{[] { return std::make_unique<EnetTransport>(EnetOptions{}); },
-                  [this](const ClientEvent& e) { events.push_back(e); }};
-  Clock::time_point origin = Clock::now();
-
-  double Now() const { return std::chrono::duration<double>(Clock::now() - origin).count(); }
-  // Updates every millisecond until `done` holds or `seconds` pass; the seconds it took, or -1.
-  template <class Done>
-  double RunUntil(Done done, double seconds) {
-    const double start = Now();
-    while (Now() - start < seconds) {
-      core.Update(Now());
-      if (done()) return Now() - start;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return -1;
-  }
-  template <class E>
-  bool Saw() const {
-    for (const ClientEvent& e : events)
-      if (std::holds_alternative<E>(e)) return true;
-    return false;
-  }
-  // How the first event of kind E says the connection ended (empty when there is none).
-  template <class E>
-  ConnectionEnd EndOf() const {
-    for (const ClientEvent& e : events)
-      if (const E* x = std::get_if<E>(&e)) return *x;
-    return {};
-  }
-  template <class E>
-  std::string CauseOf() const {
-    return EndOf<E>().cause;
-  }
-};
-
-// Updates every client each millisecond until `done` holds or `seconds` pass.
-template <class Done>
-bool RunAll(std::vector<UdpClient*> clients, Done done, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    for (UdpClient* c : clients) c->core.Update(c->Now());
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
+using e2e::RunAll;
+using e2e::UdpClient;
 
 struct RelayProcess {
   e2e::Child child{{RELAY_PATH, "--listen", "127.0.0.1:0", "--stats-interval", "0"}};

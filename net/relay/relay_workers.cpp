@@ -1,0 +1,147 @@
+#include "net/relay/relay_workers.h"
+
+#include "net/relay/relay_worker.h"
+#include "net/relay/room_directory.h"
+#include "net/relay/worker_exchange.h"
+#include "net/transport/enet_transport.h"
+
+namespace net {
+
+namespace {
+// How often a worker copies its statistics out for other threads to read.
+constexpr double kStatsCopyInterval = 0.1;
+// How long goodbyes get at the end.
+constexpr std::uint32_t kClosingMs = 200;
+}  // namespace
+
+struct RelayWorkers::Worker {
+  std::unique_ptr<EnetTransport> socket;
+  std::unique_ptr<RelayWorker> worker;
+  std::thread thread;
+  std::atomic<bool> reportStats{false};
+  mutable std::mutex statsMutex;
+  RelayStats stats;
+  double statsCopied = -1e9;
+};
+
+RelayWorkers::RelayWorkers(RelayWorkersOptions options, std::function<double()> clock, const RelayLog& log)
+    : options_(std::move(options)), clock_(std::move(clock)) {
+  const std::size_t count = std::max<std::size_t>(1, options_.workers);
+  exchange_ = std::make_unique<WorkerExchange>(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto w = std::make_unique<Worker>();
+    w->socket = std::make_unique<EnetTransport>(EnetOptions{.bindHost = options_.host,
+                                                            .port = i == 0 ? options_.port : port_,
+                                                            .listen = true,
+                                                            .sharePort = count > 1,
+                                                            .maxPeers = options_.maxConnectionsPerWorker,
+                                                            .maxPacketBytes = 65536,
+                                                            .peerTimeoutMs = 0});
+    if (i == 0) port_ = w->socket->LocalPort();
+    workers_.push_back(std::move(w));
+  }
+  relayId_ = options_.relayId.empty() ? options_.host + ":" + std::to_string(port_) : options_.relayId;
+  RoomDirectory* directory = options_.directory;
+  if (directory == nullptr && count > 1) {
+    ownDirectory_ = std::make_unique<LocalRoomDirectory>();
+    directory = ownDirectory_.get();
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    RelayLog workerLog = log;
+    if (count > 1 && log)
+      workerLog = [log, prefix = "[worker " + std::to_string(i) + "] "](std::string_view line) {
+        log(prefix + std::string(line));
+      };
+    workers_[i]->worker = std::make_unique<RelayWorker>(
+        *workers_[i]->socket, *exchange_,
+        RelayWorkerSetup{.index = i, .relayId = relayId_, .directory = directory, .relay = options_.relay},
+        std::move(workerLog));
+  }
+}
+
+RelayWorkers::~RelayWorkers() { Stop(); }
+
+void RelayWorkers::Start() {
+  if (started_) return;
+  started_ = true;
+  for (auto& w : workers_) w->thread = std::thread([this, &w = *w] { Run(w); });
+}
+
+void RelayWorkers::Run(Worker& w) {
+  Relay& relay = w.worker->GetRelay();
+  while (!stopping_.load(std::memory_order_relaxed)) {
+    // Wait for traffic (at most a millisecond: other workers' posts are taken at least as often).
+    w.socket->WaitForTraffic(1);
+    const double now = clock_();
+    w.worker->Step(now);
+    if (w.reportStats.exchange(false)) relay.ReportStats();
+    if (now - w.statsCopied >= kStatsCopyInterval) {
+      w.statsCopied = now;
+      const RelayStats s = relay.Stats();
+      std::lock_guard lock(w.statsMutex);
+      w.stats = s;
+    }
+  }
+  // Every relay closes its connections; closes of clients on other workers' sockets are posted
+  // there, so each worker takes its posts until every relay has closed.
+  relay.Shutdown();
+  closed_.fetch_add(1);
+  const auto noAdoption = [](PeerId, const HandedOver&) {};
+  while (closed_.load() < workers_.size()) {
+    w.worker->Link().TakePosts(noAdoption);
+    w.worker->Link().Flush();
+    std::this_thread::yield();
+  }
+  w.worker->Link().TakePosts(noAdoption);
+  w.worker->Link().Flush();
+  w.socket->FinishClosing(kClosingMs);
+}
+
+void RelayWorkers::ReportStats() {
+  for (auto& w : workers_) w->reportStats = true;
+}
+
+std::vector<RelayStats> RelayWorkers::WorkerStats() const {
+  std::vector<RelayStats> out;
+  for (const auto& w : workers_) {
+    std::lock_guard lock(w->statsMutex);
+    out.push_back(w->stats);
+  }
+  return out;
+}
+
+RelayStats RelayWorkers::Stats() const {
+  RelayStats sum;
+  for (const RelayStats& s : WorkerStats()) {
+    sum.connections += s.connections;
+    sum.rooms += s.rooms;
+    sum.messagesIn += s.messagesIn;
+    sum.messagesOut += s.messagesOut;
+    sum.bytesIn += s.bytesIn;
+    sum.bytesOut += s.bytesOut;
+    sum.samplesIn += s.samplesIn;
+    sum.samplesOut += s.samplesOut;
+    sum.droppedSamples += s.droppedSamples;
+    sum.closedForCause += s.closedForCause;
+    sum.refusals += s.refusals;
+    sum.refusalsUnlogged += s.refusalsUnlogged;
+    sum.handshakesDropped += s.handshakesDropped;
+    sum.closedForBacklog += s.closedForBacklog;
+    sum.bufferedBytes += s.bufferedBytes;
+    sum.queuedBytes += s.queuedBytes;
+  }
+  return sum;
+}
+
+void RelayWorkers::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  stopping_ = true;
+  if (!started_) {
+    for (auto& w : workers_) w->worker->GetRelay().Shutdown();
+    return;
+  }
+  for (auto& w : workers_) w->thread.join();
+}
+
+}  // namespace net

@@ -1,0 +1,72 @@
+#pragma once
+// A relay process's workers on UDP: one thread each, each with its own socket on the same
+// port, stepping its own relay. Every worker lists every room, and a client is served by the
+// worker holding its room whichever socket it came in on.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/relay/relay.h"
+
+namespace net {
+
+class EnetTransport;
+class RelayWorker;
+class WorkerExchange;
+class LocalRoomDirectory;
+
+struct RelayWorkersOptions {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 0;  // 0: a free one (read back with Port)
+  std::size_t workers = 1;
+  std::size_t maxConnectionsPerWorker = 4095;  // sockets' peer slots (at most 4095 each)
+  RelayOptions relay;  // of every worker (its directory and holder are set per worker)
+  // A directory shared with other relay processes; without one, a process of several workers
+  // shares one of its own, and a single worker is a relay alone.
+  RoomDirectory* directory = nullptr;
+  std::string relayId;  // this relay in a shared directory (default "host:port")
+};
+
+class RelayWorkers {
+ public:
+  // Opens every worker's socket (throws std::runtime_error when one cannot be bound); `clock`
+  // gives the relays' time in seconds from 0; `log` is called from every worker's thread.
+  RelayWorkers(RelayWorkersOptions options, std::function<double()> clock, const RelayLog& log = {});
+  ~RelayWorkers();
+  RelayWorkers(const RelayWorkers&) = delete;
+  RelayWorkers& operator=(const RelayWorkers&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  std::size_t Workers() const { return workers_.size(); }
+  const std::string& RelayId() const { return relayId_; }
+  // Starts the threads.
+  void Start();
+  // Asks each worker for a statistics line at its next step.
+  void ReportStats();
+  // The sum of the workers' statistics, as of their last few milliseconds.
+  RelayStats Stats() const;
+  // Each worker's statistics.
+  std::vector<RelayStats> WorkerStats() const;
+  // Tells every client that the relay closes, lets the goodbyes go out, and stops the threads.
+  void Stop();
+
+ private:
+  struct Worker;
+  void Run(Worker& w);
+  RelayWorkersOptions options_;
+  std::function<double()> clock_;
+  std::string relayId_;
+  std::uint16_t port_ = 0;
+  std::unique_ptr<LocalRoomDirectory> ownDirectory_;
+  std::unique_ptr<WorkerExchange> exchange_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> closed_{0};  // workers whose relays have closed every connection
+  bool started_ = false, stopped_ = false;
+};
+
+}  // namespace net
