@@ -10,8 +10,10 @@
 #include <ostream>
 #include <random>
 
+#include "apps/skarnhold/bot_peers.h"
 #include "apps/skarnhold/engine_script_target.h"
 #include "apps/skarnhold/hud_trace.h"
+#include "apps/skarnhold/match_report.h"
 #include "apps/skarnhold/room_trace.h"
 #include "apps/skarnhold/script.h"
 #include "apps/skarnhold/script_runner.h"
@@ -27,9 +29,11 @@
 #include "engine/core/monotonic_clock.h"
 #include "engine/install/engine_modules.h"
 #include "engine/store/key_value_store.h"
+#include "game/bots/bot.h"
 #include "game/match/game_modules.h"
 #include "game/match/service_config.h"
 #include "net/package/client_modules.h"
+#include "net/package/network_client.h"
 #include "net/relay/relay.h"
 #include "net/transport/enet_transport.h"
 
@@ -46,7 +50,10 @@ class EmbeddedRelay {
         relay_(transport_, Options(), [&out](std::string_view line) { out << "relay: " << line << '\n'; }),
         start_(Clock::now()) {}
   std::uint16_t Port() const { return transport_.LocalPort(); }
-  void Step() { relay_.Step(std::chrono::duration<double>(Clock::now() - start_).count()); }
+  // On the wall clock, or on the run's virtual clock when the frames do not follow the wall's.
+  void Step(std::optional<double> virtualNow) {
+    relay_.Step(virtualNow.value_or(std::chrono::duration<double>(Clock::now() - start_).count()));
+  }
 
  private:
   static net::RelayOptions Options() {
@@ -177,6 +184,29 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
     frontEnd = makeFrontEnd(engine, *gameContent, err);
     if (!frontEnd) return 2;
   }
+  // A bot plays this peer; or, in the window with bots to fill its room, one takes it into a
+  // room of its own and leaves the playing to the person.
+  const bool hostForBots = frontEnd != nullptr && options.extraBots > 0;
+  game::bots::LobbyPlan plan;
+  plan.playerName = options.botName;
+  plan.roomName = options.roomName;
+  plan.createName = options.roomName.empty() ? "Bot Room" : options.roomName;
+  plan.mode = options.roomMode;
+  plan.killLimit = options.killLimit;
+  if (options.bot || hostForBots) {
+    engine.Emplace<game::bots::Bot>(
+        game::bots::BotOptions{.skill = options.skill, .lobby = plan, .seed = seed, .playsInRoom = options.bot});
+  }
+  std::unique_ptr<BotPeers> botPeers;
+  if (options.extraBots > 0) {
+    game::bots::LobbyPlan joining;
+    joining.roomName = plan.createName;
+    joining.createWhenNone = false;
+    botPeers = std::make_unique<BotPeers>(gameContent, relayHost, relayPort, options.extraBots, options.skill, joining,
+                                          seed, err);
+  }
+  std::unique_ptr<MatchReport> report;
+  if (options.rounds > 0) report = std::make_unique<MatchReport>(engine);
   engine.LoadScene(0);
 
   EngineScriptTarget target(engine);
@@ -206,11 +236,17 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
     reason = std::move(why);
     driver.Stop();
   };
+  const auto relayNow = [&]() -> std::optional<double> {
+    if (options.paced) return std::nullopt;
+    return engine.GetTime().unscaledTime;
+  };
+  bool wasInRoom = false;
   driver.SetBeforeFrame([&] {
-    if (relay) relay->Step();
+    if (relay) relay->Step(relayNow());
   });
   driver.SetAfterFrame([&] {
-    if (relay) relay->Step();
+    if (botPeers) botPeers->Step(engine.GetTime().unscaledDeltaTime);
+    if (relay) relay->Step(relayNow());
     if (frontEnd) frontEnd->AfterFrame();
     probe->CheckDisplay();
     probe->CheckGui();
@@ -223,6 +259,13 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
         return finish(true, runner->QuitRequested() ? "the script quit" : "the script ended");
     }
     if (engine.QuitRequested()) return finish(true, "the game quit");
+    if (report) {
+      report->AfterFrame();
+      if (static_cast<int>(report->Rounds().size()) >= options.rounds) return finish(true, "the rounds were played");
+    }
+    const bool inRoom = engine.Get<net::NetworkClient>().CurrentRoom() != nullptr;
+    if (options.bot && wasInRoom && !inRoom) return finish(true, "the room closed");
+    wasInRoom = inRoom;
     const bool frameLimit = options.maxFrames > 0 && driver.FramesRun() >= options.maxFrames;
     const bool timeLimit = options.maxSeconds > 0 && engine.GetTime().unscaledTime >= options.maxSeconds;
     if (frameLimit || timeLimit)
@@ -238,6 +281,11 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
   if (frontEnd && !frontEnd->Finish(err)) {
     ok = false;
     reason = "the window's last frame could not be saved";
+  }
+  if (report) report->Print(out);
+  if (botPeers && botPeers->ErrorLines() > 0) {
+    ok = false;
+    reason = "the bot peers logged " + std::to_string(botPeers->ErrorLines()) + " error lines";
   }
   probe->Write("end", {{"ok", ok}, {"reason", reason}});
   engine.Store().Save();

@@ -49,7 +49,21 @@ std::string Usage() {
          "  --content DIR        content directory (default: the one built in)\n"
          "  --screenshot PATH    window: write the last frame as a PNG when the run ends\n"
          "  --no-sound           window: leave the audio device alone\n"
-         "  --frame-figures      window: print the last frames' times as 'name value unit' at the end\n";
+         "  --frame-figures      window: print the last frames' times as 'name value unit' at the end\n"
+         "\n"
+         "bots:\n"
+         "  --bot                a bot plays this peer: it joins a room and plays until the room closes\n"
+         "                       or a limit is reached\n"
+         "  --skill N            how well the bots play, 1 (a beginner beats them) to 5 (default 3)\n"
+         "  --name NAME          the bot's player name\n"
+         "  --room NAME          the room the bot joins, created when it is not listed (default: the\n"
+         "                       first listed, or a new one)\n"
+         "  --mode TDM|FFA       the game mode of a room the bot creates (default TDM)\n"
+         "  --kill-limit N       the kill limit of an FFA room the bot creates\n"
+         "  --bots N             N more bots in this process that join this peer's room; in the window,\n"
+         "                       this peer's room is created for it and the bots join it\n"
+         "  --rounds N           end the run once N rounds have ended, printing the kill feed, the\n"
+         "                       scoreboard and the winner\n";
 }
 
 std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -113,6 +127,24 @@ std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, 
       o.sound = false;
     } else if (a == "--frame-figures") {
       o.frameFigures = true;
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--skill") {
+      if (!value(v) || !ParseNumber(v, o.skill) || o.skill < 1 || o.skill > 5) return fail("--skill needs 1 to 5");
+    } else if (a == "--name") {
+      if (!value(o.botName) || o.botName.empty()) return fail("--name needs a player name");
+    } else if (a == "--room") {
+      if (!value(o.roomName) || o.roomName.empty()) return fail("--room needs a room name");
+    } else if (a == "--mode") {
+      if (!value(o.roomMode) || (o.roomMode != "TDM" && o.roomMode != "FFA")) return fail("--mode needs TDM or FFA");
+    } else if (a == "--kill-limit") {
+      if (!value(v) || !ParseNumber(v, o.killLimit) || o.killLimit <= 0)
+        return fail("--kill-limit needs a positive integer");
+    } else if (a == "--bots") {
+      if (!value(v) || !ParseNumber(v, o.extraBots) || o.extraBots < 0 || o.extraBots > 15)
+        return fail("--bots needs 0 to 15");
+    } else if (a == "--rounds") {
+      if (!value(v) || !ParseNumber(v, o.rounds) || o.rounds <= 0) return fail("--rounds needs a positive integer");
     } else {
       return fail("unknown option " + a);
     }
@@ -126,6 +158,11 @@ std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, 
     return fail("--screenshot needs the window (leave out --headless)");
   if (o.frameFigures && o.mode != ClientOptions::Mode::Window)
     return fail("--frame-figures needs the window (leave out --headless)");
+  if (o.bot && o.mode != ClientOptions::Mode::Headless) return fail("--bot needs --headless");
+  if (o.bot && !o.scriptPath.empty()) return fail("--bot and --script would both play the peer; choose one");
+  for (const auto& [given, name] : {std::pair{!o.botName.empty(), "--name"}, std::pair{!o.roomName.empty(), "--room"},
+                                    std::pair{o.killLimit > 0, "--kill-limit"}})
+    if (given && !o.bot) return fail(std::string(name) + " needs --bot");
   return o;
 }
 

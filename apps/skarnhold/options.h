@@ -30,6 +30,15 @@ struct ClientOptions {
   std::string screenshotPath;  // window: a PNG of the last frame, written when the run ends
   bool sound = true;  // window: play through the audio device
   bool frameFigures = false;  // window: print the recent frames' times as figures when the run ends
+  // --- bots ---
+  bool bot = false;  // a bot plays this peer
+  int skill = 3;  // of every bot of the run, 1..5
+  std::string botName;  // empty: the profile's
+  std::string roomName;  // the room a bot joins, or creates when it is not listed; empty: the first listed
+  std::string roomMode = "TDM";  // of a room a bot creates
+  int killLimit = -1;  // of an FFA room a bot creates; -1: the menu's default
+  int extraBots = 0;  // bot peers run in this process that join this peer's room
+  int rounds = 0;  // the run ends once this many rounds have ended; 0: no such end
 };
 
 // Parses argv; on an error returns nothing and sets `error`.

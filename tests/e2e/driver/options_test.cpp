@@ -51,6 +51,18 @@ TEST(ClientOptions, ReadsEveryHeadlessOption) {
   EXPECT_TRUE(window->frameFigures);
   EXPECT_FALSE(ParsedOptions({})->frameFigures);
   EXPECT_EQ(ParsedOptions({})->mode, ClientOptions::Mode::Window);
+  const auto bot = ParsedOptions({"--headless", "--bot", "--skill", "5", "--name", "Ada", "--room", "Dock", "--mode",
+                                  "FFA", "--kill-limit", "25", "--bots", "7", "--rounds", "2"});
+  ASSERT_TRUE(bot.has_value());
+  EXPECT_TRUE(bot->bot);
+  EXPECT_EQ(bot->skill, 5);
+  EXPECT_EQ(bot->botName, "Ada");
+  EXPECT_EQ(bot->roomName, "Dock");
+  EXPECT_EQ(bot->roomMode, "FFA");
+  EXPECT_EQ(bot->killLimit, 25);
+  EXPECT_EQ(bot->extraBots, 7);
+  EXPECT_EQ(bot->rounds, 2);
+  EXPECT_EQ(ParsedOptions({"--bots", "6"})->extraBots, 6);  // the window fills its room
 }
 
 TEST(ClientOptions, RejectsBadValuesWithAReason) {
@@ -69,6 +81,16 @@ TEST(ClientOptions, RejectsBadValuesWithAReason) {
       {{"--headless", "--script"}, "--script needs"},
       {{"--summarize"}, "--summarize needs"},
       {{"--headless", "--fast"}, "unknown option --fast"},
+      {{"--bot"}, "--bot needs --headless"},
+      {{"--headless", "--bot", "--script", "s.txt"}, "--bot and --script"},
+      {{"--headless", "--bot", "--skill", "0"}, "--skill needs 1 to 5"},
+      {{"--headless", "--bot", "--skill", "6"}, "--skill needs 1 to 5"},
+      {{"--headless", "--name", "Ada"}, "--name needs --bot"},
+      {{"--headless", "--room", "Dock"}, "--room needs --bot"},
+      {{"--headless", "--bot", "--mode", "CTF"}, "--mode needs TDM or FFA"},
+      {{"--headless", "--bot", "--kill-limit", "0"}, "--kill-limit needs"},
+      {{"--headless", "--bots", "16"}, "--bots needs 0 to 15"},
+      {{"--headless", "--rounds", "0"}, "--rounds needs"},
   };
   for (const auto& [args, wanted] : cases) {
     std::string error;

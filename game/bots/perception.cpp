@@ -1,0 +1,77 @@
+#include "game/bots/perception.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/physics.h"
+#include "game/combat/player_weapons.h"
+#include "game/player/soldier_damage.h"
+#include "net/package/network_identity.h"
+
+namespace game::bots {
+namespace {
+
+constexpr std::string_view kSoldierTemplate = "Soldier";
+constexpr float kBodyClearance = 0.6f;  // the line of sight ends this short of the target's centre
+
+// Other players' soldiers that still live, with their owners.
+template <class Visit>
+void ForOtherSoldiers(engine::Engine& engine, Visit visit) {
+  for (net::NetworkIdentity* id : engine.FindObjectsOfType<net::NetworkIdentity>()) {
+    if (id->TemplateName() != kSoldierTemplate || id->IsMine() || !id->Object().ActiveInHierarchy()) continue;
+    const auto* damage = id->GetComponent<SoldierDamage>();
+    if (damage != nullptr && damage->playerKilled) continue;
+    visit(*id);
+  }
+}
+
+}  // namespace
+
+std::vector<Sighting> SeeEnemies(engine::Engine& engine, const Eyes& eyes, const EnemyTest& isEnemy) {
+  std::vector<Sighting> out;
+  engine::Physics& physics = engine.Get<engine::Physics>();
+  const float cosHalf = std::cos(eyes.halfFieldOfView * engine::math::kDeg2Rad);
+  const float forwardLength = glm::length(eyes.forward);
+  if (forwardLength < 1e-6f) return out;
+  const engine::Vec3 forward = eyes.forward / forwardLength;
+  ForOtherSoldiers(engine, [&](net::NetworkIdentity& id) {
+    if (!isEnemy(id.OwnerActor())) return;
+    const engine::Vec3 centre = BodyCentre(id.GetTransform().Position());
+    const engine::Vec3 to = centre - eyes.position;
+    const float distance = glm::length(to);
+    if (distance < 1e-3f || distance > eyes.range) return;
+    const engine::Vec3 dir = to / distance;
+    if (glm::dot(dir, forward) < cosHalf) return;
+    if (physics.Raycast(eyes.position, dir, std::max(distance - kBodyClearance, 0.0f), engine::kDefaultRaycastLayers,
+                        engine::QueryTriggers::Ignore))
+      return;
+    out.push_back({id.OwnerActor(), centre, distance});
+  });
+  std::sort(out.begin(), out.end(), [](const Sighting& a, const Sighting& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.actor < b.actor;
+  });
+  return out;
+}
+
+std::optional<engine::Vec3> HearShots(engine::Engine& engine, engine::Vec3 position, float range) {
+  std::optional<engine::Vec3> nearest;
+  float best = range;
+  ForOtherSoldiers(engine, [&](net::NetworkIdentity& id) {
+    const auto* weapons = id.Object().GetComponentInChildren<PlayerWeapons>();
+    const engine::AudioSource* source = weapons != nullptr ? weapons->thirdPersonAudioSource.Get() : nullptr;
+    if (source == nullptr || !source->IsPlaying()) return;
+    const engine::Vec3 at = id.GetTransform().Position();
+    const float distance = glm::length(at - position);
+    if (distance <= best) {
+      best = distance;
+      nearest = BodyCentre(at);
+    }
+  });
+  return nearest;
+}
+
+}  // namespace game::bots

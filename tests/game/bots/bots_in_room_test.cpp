@@ -1,0 +1,87 @@
+// Bots in a room with other peers on the virtual clock: they choose a team on the scoreboard as
+// a player does, walk the map along its graph and track the enemies they see; and through the
+// connect menu, one creates a room and another joins the room listed.
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/engine.h"
+#include "game/bots/bot.h"
+#include "game/match/room_controller.h"
+#include "game/player/fps_controller.h"
+#include "game/player/soldier_ownership.h"
+#include "game/settings/properties.h"
+#include "net/package/network_client.h"
+#include "testing/match/match_harness.h"
+
+namespace game::testing {
+namespace {
+
+using bots::Bot;
+using bots::BotOptions;
+
+Bot& MakeBot(Peer& peer, int skill, std::uint64_t seed, bots::LobbyPlan lobby = {}) {
+  return peer.Engine().Emplace<Bot>(BotOptions{.skill = skill, .lobby = std::move(lobby), .seed = seed});
+}
+
+int Team(Peer& p) { return p.PlayerInt(p.Net().LocalActor(), props::kTeam, props::team::kNone); }
+
+TEST(BotsInRoomTest, BotsTakeTeamsWalkTheMapAndTrackTheEnemiesTheySee) {
+  MatchHarness match(3, 1.0 / 50);
+  Peer& ann = match.JoinRoom("Ann");
+  Peer& ben = match.JoinRoom("Ben");
+  Bot& a = MakeBot(ann, 5, 1);
+  Bot& b = MakeBot(ben, 5, 2);
+  ASSERT_TRUE(match.RunUntil([&] { return FindLocalSoldier(ann.Engine()) && FindLocalSoldier(ben.Engine()); }, 20));
+  // Balanced teams, chosen on the scoreboard.
+  EXPECT_NE(Team(ann), props::team::kNone);
+  EXPECT_NE(Team(ben), props::team::kNone);
+  EXPECT_NE(Team(ann), Team(ben));
+  EXPECT_FALSE(a.Graph().Empty());
+
+  const engine::Vec3 start = FindLocalSoldier(ann.Engine())->GetTransform().Position();
+  float walked = 0;
+  bool engaged = false;
+  match.RunUntil(
+      [&] {
+        if (FPSController* s = FindLocalSoldier(ann.Engine()))
+          walked = std::max(walked, glm::length(s->GetTransform().Position() - start));
+        engaged = engaged || a.Mind().Target() != 0 || b.Mind().Target() != 0;
+        return walked > 5 && engaged;
+      },
+      60);
+  EXPECT_GT(walked, 5);
+  EXPECT_TRUE(engaged);
+  for (Peer* p : {&ann, &ben})
+    for (const std::string& line : p->LogLines()) EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+}
+
+TEST(BotsInRoomTest, ThroughTheMenuOneBotCreatesARoomAndAnotherJoinsTheOneListed) {
+  MatchHarness match(5, 1.0 / 50);
+  Peer& host = match.AddPeer();
+  bots::LobbyPlan hostPlan;
+  hostPlan.playerName = "Hostbot";
+  hostPlan.createName = "Bot Arena";
+  hostPlan.mode = "FFA";
+  hostPlan.killLimit = 25;
+  MakeBot(host, 3, 1, hostPlan);
+  ASSERT_TRUE(match.RunUntil([&] { return host.Engine().FindObjectOfType<RoomController>() != nullptr; }, 30));
+  Peer& guest = match.AddPeer();
+  bots::LobbyPlan guestPlan;
+  guestPlan.playerName = "Guestbot";
+  MakeBot(guest, 3, 2, guestPlan);
+  ASSERT_TRUE(match.RunUntil([&] { return guest.Engine().FindObjectOfType<RoomController>() != nullptr; }, 30));
+  const net::RoomState* room = guest.Net().CurrentRoom();
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->name, "Bot Arena");
+  EXPECT_EQ(room->maxPlayers, 16);
+  EXPECT_EQ(room->properties.GetString(props::kGameMode), "FFA");
+  EXPECT_EQ(room->properties.GetInt(props::kKillLimit), 25);
+  EXPECT_EQ(guest.LocalPlayer()->name, "Guestbot");
+  EXPECT_EQ(host.LocalPlayer()->name, "Hostbot");
+  // Both join the game on the scoreboard and get soldiers.
+  EXPECT_TRUE(match.RunUntil([&] { return FindLocalSoldier(host.Engine()) && FindLocalSoldier(guest.Engine()); }, 30));
+}
+
+}  // namespace
+}  // namespace game::testing
