@@ -11,8 +11,9 @@
 
 namespace skarnhold {
 
-BotPeers::BotPeers(std::shared_ptr<const content::GameContent> content, const std::string& relayHost, int relayPort,
-                   int count, int skill, const game::bots::LobbyPlan& plan, std::uint64_t seed, std::ostream& err) {
+BotPeers::BotPeers(const std::shared_ptr<const content::GameContent>& content, const std::string& relayHost,
+                   int relayPort, int count, int skill, const game::bots::LobbyPlan& plan, std::uint64_t seed,
+                   std::ostream& err) {
   for (int i = 1; i <= count; ++i) {
     engine::EngineOptions options;
     options.seed = seed + static_cast<std::uint64_t>(i) * 7919;

@@ -24,8 +24,8 @@ class BotPeers {
  public:
   // `count` bots named "Bot 1", "Bot 2"...; each starts from `plan` (the room to join) with a
   // seed of its own drawn from `seed`. Their error lines go to `err`.
-  BotPeers(std::shared_ptr<const content::GameContent> content, const std::string& relayHost, int relayPort, int count,
-           int skill, const game::bots::LobbyPlan& plan, std::uint64_t seed, std::ostream& err);
+  BotPeers(const std::shared_ptr<const content::GameContent>& content, const std::string& relayHost, int relayPort,
+           int count, int skill, const game::bots::LobbyPlan& plan, std::uint64_t seed, std::ostream& err);
   ~BotPeers();
   BotPeers(const BotPeers&) = delete;
   BotPeers& operator=(const BotPeers&) = delete;

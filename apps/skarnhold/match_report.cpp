@@ -14,7 +14,7 @@ namespace skarnhold {
 namespace props = game::props;
 
 MatchReport::MatchReport(engine::Engine& engine) : engine_(engine) {
-  engine.Get<game::RoomEvents>().onFeedEntry.push_back([this](const game::ActionReport& r) {
+  engine.Get<game::RoomEvents>().onFeedEntry.emplace_back([this](const game::ActionReport& r) {
     std::string line = r.leftText;
     for (const std::string* part : {&r.middleText, &r.rightText})
       if (!part->empty()) line += (line.empty() ? "" : " ") + *part;
