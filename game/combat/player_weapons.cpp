@@ -88,6 +88,19 @@ void PlayerWeapons::GetWeaponToSelect(int type) {
   SwitchWeapon((*section)[static_cast<std::size_t>(chosen)].firstPersonWeapon.Get(), true);
 }
 
+void PlayerWeapons::DrawSection(int type) {
+  if (type < kPrimarySection || type > kSpecialSection) return;
+  GetWeaponToSelect(type);
+  Settings(GetEngine()).input.SelectWeaponSlot(type);
+  previousWeaponIndex = type;
+}
+
+std::optional<WeaponReadout> PlayerWeapons::WeaponInHand() const {
+  const FPSWeapon* weapon = currentSelectedWeapon.Get();
+  if (weapon == nullptr || weapon->isThirdPerson) return std::nullopt;
+  return WeaponReadout{weapon->Object().Name(), weapon->BulletsLeft(), weapon->ReserveBulletsLeft()};
+}
+
 void PlayerWeapons::SwitchWeapon(FPSWeapon* tmpWeapon, bool firstPerson) {
   if (tmpWeapon == nullptr || tmpWeapon == currentSelectedWeapon.Get()) return;
   if (FPSWeapon* inHand = currentSelectedWeapon.Get()) inHand->Object().SetActive(false);

@@ -5,6 +5,7 @@
 // first-person weapons while walking. Every copy of a soldier comes from the same template, so
 // an entry's global index (its position in primary, then secondary, then special) names the
 // same weapon on every peer.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/math/types.h"
 #include "game/combat/soldier_links.h"
 #include "game/combat/weapon_set.h"
+#include "game/hud/hud_sources.h"
 
 namespace engine {
 class AudioSource;
@@ -25,7 +27,7 @@ class FPSController;
 class FPSMouseLook;
 class FPSWeapon;
 
-class PlayerWeapons : public engine::Behaviour<PlayerWeapons> {
+class PlayerWeapons : public engine::Behaviour<PlayerWeapons>, public WeaponInHandSource {
  public:
   static constexpr std::string_view kTypeName = "PlayerWeapons";
   std::string_view TypeName() const override { return kTypeName; }
@@ -69,6 +71,11 @@ class PlayerWeapons : public engine::Behaviour<PlayerWeapons> {
   void QuickSetup(bool local);
   // Switches to the chosen entry of section 1, 2 or 3; other values do nothing.
   void GetWeaponToSelect(int type);
+  // Draws section 1, 2 or 3 outside the input step (the buy menu's choice, after a purchase or a
+  // spawn); the switch control's count follows, so its next tap goes on from the drawn section.
+  void DrawSection(int type);
+  // The first-person weapon in hand with its live counts.
+  std::optional<WeaponReadout> WeaponInHand() const override;
   void SwitchWeapon(FPSWeapon* tmpWeapon, bool firstPerson);
   // On a remote copy: the third-person weapon of the entry at `globalWeaponIndex`. An index no
   // entry has keeps the weapon in hand.

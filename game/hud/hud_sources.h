@@ -8,7 +8,8 @@
 
 namespace game {
 
-// On the local soldier's root object: the weapon inventory, with the weapon in hand.
+// On the local soldier (its root or an object below it): the weapon inventory, with the weapon in
+// hand.
 class WeaponInHandSource {
  public:
   virtual ~WeaponInHandSource() = default;

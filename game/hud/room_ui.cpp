@@ -23,6 +23,16 @@ const Seam* FindSeam(const engine::GameObject& o) {
   return nullptr;
 }
 
+// The seam on `o` or on an object below it (the soldier keeps its inventory on a child).
+template <class Seam>
+const Seam* FindSeamBelow(const engine::GameObject& o) {
+  if (const Seam* seam = FindSeam<Seam>(o)) return seam;
+  const engine::Transform& t = o.GetTransform();
+  for (int i = 0; i < t.ChildCount(); ++i)
+    if (const Seam* seam = FindSeamBelow<Seam>(t.Child(i)->Object())) return seam;
+  return nullptr;
+}
+
 void ReflectSprite(engine::Reflector& r, std::string_view name, engine::Sprite& sprite) {
   r.Field(name, sprite.name);
   r.Field(std::string(name) + "Rect", sprite.rect);
@@ -79,7 +89,7 @@ void RoomUI::ReadRoom(const RoomController& rc) {
   const SoldierDamage* damage = soldier != nullptr ? soldier->GetComponent<SoldierDamage>() : nullptr;
   in.playerKilled = damage != nullptr && damage->playerKilled;
   in.currentHP = life.currentHP();
-  const WeaponInHandSource* weapons = soldier != nullptr ? FindSeam<WeaponInHandSource>(*soldier) : nullptr;
+  const WeaponInHandSource* weapons = soldier != nullptr ? FindSeamBelow<WeaponInHandSource>(*soldier) : nullptr;
   in.weapon = weapons != nullptr ? weapons->WeaponInHand() : std::nullopt;
   in.crosshairGap = rc.Hud().crosshairGap;
   in.hit = &rc.Hud().hitIndicator;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/object_template.h"
+#include "game/match/cash_economy.h"
 #include "game/match/connect_menu.h"
 #include "game/match/room_controller.h"
 
@@ -11,6 +12,7 @@ namespace game {
 void RegisterMatchTypes(engine::ComponentTypes& types) {
   types.Register<ConnectMenu>(std::string(ConnectMenu::kTypeName));
   types.Register<RoomController>(std::string(RoomController::kTypeName));
+  types.Register<CashEconomy>(std::string(CashEconomy::kTypeName));
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/method_table.h"
 #include "engine/core/reflect.h"
+#include "game/match/cash_economy.h"
 #include "game/match/connection_end_text.h"
 #include "game/match/room_companion.h"
 #include "game/match/room_events.h"
@@ -39,8 +40,10 @@ void RoomController::RegisterRpcs(net::RpcTable& table) {
 }
 
 void RoomController::Awake() {
-  life_.Attach(
-      *this, [this](int team, const std::string& point) { GetEngine().Get<RoomEvents>().SoldierSpawned(team, point); });
+  life_.Attach(*this, [this](int team, const std::string& point) {
+    ForEachCompanion([](RoomCompanion& c) { c.LocalSoldierSpawned(); });
+    GetEngine().Get<RoomEvents>().SoldierSpawned(team, point);
+  });
   Client().AddListener(this);
   listening_ = true;
 }
@@ -68,8 +71,7 @@ engine::Routine RoomController::StartUp() {
   windows_.SetLeavingRoom(false);
   windows_.Open(RoomWindow::Scoreboard);  // the round begins on the scoreboard, where the team is chosen
   hud_.hitIndicator.Clear();
-  for (const auto& c : Object().Components())
-    if (auto* companion = dynamic_cast<RoomCompanion*>(c.get())) companion->SetRoomController(*this);
+  ForEachCompanion([this](RoomCompanion& c) { c.SetRoomController(*this); });
   co_await engine::EndOfFrame();
 
   const bool written =
@@ -183,7 +185,11 @@ void RoomController::ShowScoreboard() {
 void RoomController::OpenBuyMenu() {
   if (!life_.CanOpenBuyWindow()) return;
   windows_.Toggle(RoomWindow::Buy);
-  // The buy menu opens on its primary-weapon section once it exists.
+}
+
+void RoomController::ForEachCompanion(const std::function<void(RoomCompanion&)>& f) {
+  for (const auto& c : Object().Components())
+    if (auto* companion = dynamic_cast<RoomCompanion*>(c.get())) f(*companion);
 }
 
 bool RoomController::CompanionHoldsInput() const {
@@ -238,7 +244,8 @@ void RoomController::OnRoomPropertiesChanged(const net::Table& /*changed*/) {
       // The round has just ended.
       life_.EndOfRound();
       windows_.Close(RoomWindow::Scoreboard);
-      // The FFA winner's round-win payment comes with the cash economy.
+      if (round_.winningPlayer != 0 && round_.winningPlayer == client.LocalActor())
+        if (auto* cash = GetComponent<CashEconomy>()) cash->AddCashDelayed();
       round_.previousGameStatus = round_.currentGameStatus;
     }
   } else if (round_.previousGameStatus != props::status::kRunning) {

@@ -6,11 +6,13 @@
 // - the local player's life (game/player/local_life.h): team, countdown, spawn, purchase time;
 // - the HUD state (game/hud/hud_state.h): hit marks, crosshair gap, frame-rate meter;
 // - the in-room windows (room_windows.h): which one holds the input.
+// Beside it on its object, the cash economy (cash_economy.h) keeps the local player's cash.
 // It also keeps the activity feed and the player lists (room_feed.cpp), and enables its window
 // companions as the windows open and close.
 //
 // Every peer's round controller has the same fixed network identity, so the remote calls sent on
 // it (kPostActivityRemote, and the chat's) reach every peer's copy.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,7 @@ class NetworkClient;
 namespace game {
 
 class GameSettings;
+class RoomCompanion;
 
 // Remote call on the round controller: one activity-feed entry (three texts, two colour codes).
 inline constexpr std::string_view kPostActivityRemote = "PostActivityRemote";
@@ -126,6 +129,7 @@ class RoomController : public engine::Behaviour<RoomController>,
   void TakeWinningPlayer(int actor);
   void EndRound();
   void EnableWindowCompanions();
+  void ForEachCompanion(const std::function<void(RoomCompanion&)>& f);
   void SetOurTeam(int team);
   float ServerTimeFloat() const;
 

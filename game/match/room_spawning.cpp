@@ -1,6 +1,7 @@
 // The round controller's part in the local player's life: the choices and deaths it hands to the
 // local life with the round's status and mode, and the team announcement in every peer's feed.
 #include "engine/core/engine.h"
+#include "game/match/room_companion.h"
 #include "game/match/room_controller.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
@@ -10,7 +11,7 @@ namespace game {
 
 void RoomController::PrepareRespawn(int team, bool wasSwitched) {
   if (wasSwitched) windows_.CloseAll();
-  // After a death the buy menu's selection is reset; that comes with the buy menu.
+  else ForEachCompanion([](RoomCompanion& c) { c.LocalSoldierDied(); });  // the buy menu's selection resets
   life_.PrepareRespawn(team, round_.Running(), round_.currentGameMode);
   if (wasSwitched) JoinedTeam(team);
 }

@@ -2,9 +2,6 @@
 // Which in-room window holds the input: the scoreboard, the buy window or the options, at most
 // one at a time, or none. A window companion on the round controller's object (room_companion.h)
 // names the window it draws, and is enabled exactly while that window is open.
-//
-// The buy window has no companion yet: it opens and closes by its rule and holds the input, and
-// nothing is drawn for it until a companion names RoomWindow::Buy.
 namespace game {
 
 enum class RoomWindow { None, Scoreboard, Buy, Options };

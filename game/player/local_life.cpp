@@ -154,7 +154,6 @@ void LocalLife::SpawnPlayer(int team, std::string_view gameMode) {
                                                                   point->GetTransform().Rotation(), 0)) {
       ourPlayer_ = soldier;
       Settings(engine).input.DropOneShotRequests();
-      // The buy menu's choice is applied to the new soldier here once the buy menu exists.
       if (engine::GameObject* camera = welcomeCamera.Get()) camera->SetActive(false);
       AimDeathCamera(nullptr);
       host_->StartRoutine(PurchaseTimer(), std::string(kPurchaseTimer));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/object_template.h"
+#include "game/windows/buy_menu.h"
 #include "game/windows/multiplayer_chat.h"
 #include "game/windows/options_settings.h"
 #include "game/windows/scoreboard.h"
@@ -14,6 +15,7 @@ void RegisterWindowTypes(engine::ComponentTypes& types) {
   types.Register<MultiplayerChat>(std::string(MultiplayerChat::kTypeName));
   types.Register<Scoreboard>(std::string(Scoreboard::kTypeName));
   types.Register<OptionsSettings>(std::string(OptionsSettings::kTypeName));
+  types.Register<BuyMenu>(std::string(BuyMenu::kTypeName));
   types.Register<SetupGUIStyles>(std::string(SetupGUIStyles::kTypeName));
 }
 
