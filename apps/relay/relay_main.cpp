@@ -8,6 +8,7 @@
 #include <string>
 
 #include "net/client/client_core.h"
+#include "net/relay/metrics_page.h"
 #include "net/relay/relay.h"
 #include "net/relay/relay_workers.h"
 
@@ -19,6 +20,9 @@ void PrintHelp() {
       "  --listen HOST:PORT     address to listen on (default 127.0.0.1:%u; port 0 picks a free one)\n"
       "  --max-connections N    peer slots of each worker (default and most 4095)\n"
       "  --workers N            worker threads, each with its own socket on the port (default 1)\n"
+      "  --metrics HOST:PORT    serve the statistics as a metrics page over HTTP there (default: off)\n"
+      "  --send-tick S          seconds a client's state samples are gathered into one datagram, 0 for\n"
+      "                         none (default 0.015)\n"
       "  --stats-interval S     seconds between statistics lines, 0 for none (default 10)\n"
       "  --help                 this text\n"
       "Prints \"listening on HOST:PORT\" once ready; stops cleanly on SIGINT and SIGTERM. SIGUSR1 prints a\n"
@@ -42,6 +46,8 @@ int main(int argc, char** argv) {
   std::uint16_t port = net::kDefaultRelayPort;
   net::RelayOptions options;
   std::size_t workers = 1;
+  std::string metricsHost;
+  std::uint16_t metricsPort = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* {
@@ -68,6 +74,18 @@ int main(int argc, char** argv) {
         return 2;
       }
       workers = static_cast<std::size_t>(n);
+    } else if (arg == "--metrics") {
+      if (!net::ParseAddress(value(), metricsHost, metricsPort)) {
+        std::fprintf(stderr, "skarnhold-relay: --metrics wants HOST:PORT\n");
+        return 2;
+      }
+    } else if (arg == "--send-tick") {
+      const double tick = std::strtod(value(), nullptr);
+      if (!(tick >= 0 && tick <= 1)) {
+        std::fprintf(stderr, "skarnhold-relay: --send-tick wants 0 to 1 seconds\n");
+        return 2;
+      }
+      options.sendTick = tick;
     } else if (arg == "--stats-interval") {
       options.statsInterval = std::max(0.0, std::strtod(value(), nullptr));
     } else {
@@ -105,6 +123,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skarnhold-relay: %s\n", e.what());
     return 1;
   }
+  std::unique_ptr<net::MetricsPage> metrics;
+  if (!metricsHost.empty()) {
+    try {
+      metrics = std::make_unique<net::MetricsPage>(metricsHost, metricsPort, [&relay] { return relay->Stats(); });
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "skarnhold-relay: %s\n", e.what());
+      return 1;
+    }
+    std::printf("metrics page on %s:%u\n", metricsHost.c_str(), static_cast<unsigned>(metrics->Port()));
+  }
   std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(relay->Port()));
   std::fflush(stdout);
   relay->Start();
@@ -120,6 +148,7 @@ int main(int argc, char** argv) {
     }
   }
   // Every client is told the relay is closing, then the goodbyes get a moment to be answered.
+  metrics.reset();
   relay->Stop();
   std::printf("%s stopped\n", Stamp().c_str());
   return 0;

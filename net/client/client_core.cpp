@@ -211,6 +211,10 @@ void ClientCore::OnTransport(TransportEvent& e) {
     case TransportEvent::Kind::Received: break;
   }
   if (e.peer != peer_) return;
+  if (e.channel == Channel::Unreliable && PeekType(e.data) == static_cast<std::uint8_t>(MsgType::StateBatch)) {
+    OnStateBatch(e.data);
+    return;
+  }
   const std::size_t bound = e.channel == Channel::Reliable ? limits::kMaxMessageBytes : kMaxSampleBytes;
   auto decoded = e.data.size() <= bound ? DecodeRelayMessage(e.data) : Decoded<RelayMessage>{{}, "oversized message"};
   if (!decoded.message) {
@@ -220,6 +224,25 @@ void ClientCore::OnTransport(TransportEvent& e) {
   }
   lastHeard_ = now_;
   OnRelayMessage(std::move(*decoded.message));
+}
+
+// Samples the relay packed into one datagram: each is handled as if it had come alone.
+void ClientCore::OnStateBatch(std::span<const std::uint8_t> bytes) {
+  std::vector<std::span<const std::uint8_t>> samples;
+  std::string error = ReadStateBatch(bytes, samples);
+  std::vector<RelayMessage> decoded;
+  for (std::size_t i = 0; error.empty() && i < samples.size(); ++i) {
+    auto m = DecodeRelayMessage(samples[i]);
+    if (!m.message) error = m.error;
+    if (m.message) decoded.push_back(std::move(*m.message));
+  }
+  if (!error.empty()) {
+    Drop(CloseReason::RemoteMalformed, "malformed message from the relay: " + error,
+         state_ != ConnectionState::Connected);
+    return;
+  }
+  lastHeard_ = now_;
+  for (RelayMessage& m : decoded) OnRelayMessage(std::move(m));
 }
 
 void ClientCore::OnRelayMessage(RelayMessage&& m) {

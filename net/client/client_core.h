@@ -138,6 +138,7 @@ class ClientCore {
   bool SendMessage(const ClientMessage& m, Channel channel = Channel::Reliable);
   void OnTransport(TransportEvent& e);
   void OnRelayMessage(RelayMessage&& m);
+  void OnStateBatch(std::span<const std::uint8_t> bytes);
   // Hands the oldest waiting message to Apply; false when nothing waits.
   bool DispatchNext();
   void Apply(RelayMessage& m);

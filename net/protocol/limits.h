@@ -7,12 +7,15 @@
 namespace net::limits {
 
 // The protocol this build speaks, and the oldest one the relay still serves. Version 2 adds
-// calls to a list of actors and the room list sent in parts.
-inline constexpr std::uint16_t kProtocolVersion = 2;
+// calls to a list of actors and the room list sent in parts; version 3, state samples packed
+// several to a datagram.
+inline constexpr std::uint16_t kProtocolVersion = 3;
+inline constexpr std::uint16_t kStateBatchProtocolVersion = 3;
 inline constexpr std::uint16_t kOldestProtocolVersion = 1;
 
 inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;  // one reliable message
 inline constexpr std::size_t kMaxStateBytes = 1200;  // one state sample, fits one datagram
+inline constexpr std::size_t kMaxStateBatchBytes = 1200;  // several relayed samples in one datagram
 inline constexpr std::size_t kMaxStringBytes = 1024;  // string values and arguments
 inline constexpr std::size_t kMaxNameBytes = 64;  // keys, names of rooms, players, methods, templates
 inline constexpr std::size_t kMaxVersionBytes = 32;  // game version string

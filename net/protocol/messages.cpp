@@ -237,4 +237,50 @@ void WriteStateSample(std::int32_t sender, const StateView& state, double server
   w.Bytes(state.values);
 }
 
+namespace {
+constexpr std::size_t kBatchHeaderBytes = 2;
+constexpr std::size_t kBatchEntryHeaderBytes = 2;
+constexpr std::size_t kMaxBatchCount = 255;
+}  // namespace
+
+void BeginStateBatch(std::vector<std::uint8_t>& out) {
+  out.clear();
+  out.push_back(static_cast<std::uint8_t>(MsgType::StateBatch));
+  out.push_back(0);
+}
+
+bool AppendToStateBatch(std::vector<std::uint8_t>& batch, std::span<const std::uint8_t> sample) {
+  if (batch.size() < kBatchHeaderBytes || batch[1] >= kMaxBatchCount ||
+      batch.size() + kBatchEntryHeaderBytes + sample.size() > limits::kMaxStateBatchBytes)
+    return false;
+  batch.push_back(static_cast<std::uint8_t>(sample.size() >> 8));
+  batch.push_back(static_cast<std::uint8_t>(sample.size()));
+  batch.insert(batch.end(), sample.begin(), sample.end());
+  ++batch[1];
+  return true;
+}
+
+std::size_t StateBatchCount(std::span<const std::uint8_t> batch) { return batch.size() < 2 ? 0 : batch[1]; }
+
+std::string ReadStateBatch(std::span<const std::uint8_t> bytes, std::vector<std::span<const std::uint8_t>>& samples) {
+  samples.clear();
+  if (bytes.size() < kBatchHeaderBytes || bytes[0] != static_cast<std::uint8_t>(MsgType::StateBatch))
+    return "not a state batch";
+  if (bytes.size() > limits::kMaxStateBatchBytes) return "state batch over its bound";
+  const std::size_t count = bytes[1];
+  std::size_t at = kBatchHeaderBytes;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes.size() - at < kBatchEntryHeaderBytes) return "state batch cut short";
+    const std::size_t size = (std::size_t{bytes[at]} << 8) | bytes[at + 1];
+    at += kBatchEntryHeaderBytes;
+    if (size == 0 || bytes.size() - at < size) return "state batch cut short";
+    if (bytes[at] != static_cast<std::uint8_t>(MsgType::StateSample)) return "state batch holds another message";
+    samples.push_back(bytes.subspan(at, size));
+    at += size;
+  }
+  if (at != bytes.size()) return std::to_string(bytes.size() - at) + " trailing bytes in a state batch";
+  if (count == 0) return "empty state batch";
+  return {};
+}
+
 }  // namespace net

@@ -50,6 +50,7 @@ enum class MsgType : std::uint8_t {
   PlayerRenamed = 81,
   Closing = 82,
   LobbyPart = 83,
+  StateBatch = 84,  // relayed samples packed in one datagram (protocol 3)
 };
 
 enum class RpcTarget : std::uint8_t { All = 0, Others = 1 };
@@ -626,6 +627,16 @@ struct StateView {
 void WriteStateSample(std::int32_t sender, const StateView& state, double serverTime, std::vector<std::uint8_t>& out);
 
 // The type byte of an encoded message, or 0 for an empty one.
+// Relayed samples packed in one datagram: the type, a count, then each sample as
+// WriteStateSample wrote it, after its length (two bytes).
+void BeginStateBatch(std::vector<std::uint8_t>& out);
+// Appends `sample`; false (and nothing appended) when the batch would pass its bound or count.
+bool AppendToStateBatch(std::vector<std::uint8_t>& batch, std::span<const std::uint8_t> sample);
+std::size_t StateBatchCount(std::span<const std::uint8_t> batch);
+// The samples of a batch, in order, each still to be decoded; an error when it is malformed.
+[[nodiscard]] std::string ReadStateBatch(std::span<const std::uint8_t> bytes,
+                                         std::vector<std::span<const std::uint8_t>>& samples);
+
 inline std::uint8_t PeekType(std::span<const std::uint8_t> bytes) { return bytes.empty() ? 0 : bytes[0]; }
 
 }  // namespace net

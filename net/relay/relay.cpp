@@ -51,14 +51,16 @@ void Relay::Impl::Step(double t) {
   now = std::max(now, kServiceClockStart + t);
   for (int pass = 0; pass < kPassesPerStep; ++pass) {
     const double started = options.wallClock ? options.wallClock() : 0;
+    passStarted = started;
     samplesThisStep = 0;
     eventsThisPass = 0;
     transport.PollEach(visitor);
     transport.Flush();
     // Every copy of a sample read in this pass is on the wire now.
-    if (options.wallClock && samplesThisStep > 0) latency.Add(options.wallClock() - started, samplesThisStep);
+    if (options.wallClock && samplesThisStep > 0) AddLatency(options.wallClock() - started, samplesThisStep);
     if (eventsThisPass == 0) break;
   }
+  if (!batching.empty()) SendDueBatches();
   if (catchingUp > 0) ContinueCatchUps();
   if (now - lastTimeoutCheck >= kTimeoutCheckInterval) {
     lastTimeoutCheck = now;
@@ -235,13 +237,60 @@ void Relay::Impl::RelayState(Connection& c, std::span<const std::uint8_t> bytes)
   if (c.room == nullptr || !AcceptSample(c, state.viewId, state.sequence)) return;
   WriteStateSample(c.actor, state, now, scratch);
   recipients.clear();
-  for (const Member& member : c.room->members)
-    if (member.connection != &c) recipients.push_back(member.connection->peer);
+  // Clients that read packed samples get this one at their next tick; the others at once.
+  const bool tick = options.sendTick > 0 && scratch.size() + 4 <= limits::kMaxStateBatchBytes;
+  for (const Member& member : c.room->members) {
+    if (member.connection == &c) continue;
+    if (tick && member.connection->protocol >= limits::kStateBatchProtocolVersion) {
+      Batch(*member.connection, scratch);
+    } else {
+      recipients.push_back(member.connection->peer);
+    }
+  }
+  if (recipients.empty()) return;
   const std::size_t sent = transport.SendToEach(recipients, Channel::Unreliable, scratch);
   stats.messagesOut += sent;
   stats.bytesOut += sent * scratch.size();
   stats.samplesOut += sent;
   samplesThisStep += sent;
+}
+
+void Relay::Impl::Batch(Connection& to, std::span<const std::uint8_t> sample) {
+  if (!to.batch.empty() && AppendToStateBatch(to.batch, sample)) return;
+  if (!to.batch.empty()) SendBatch(to);  // full: what it holds goes now
+  BeginStateBatch(to.batch);
+  AppendToStateBatch(to.batch, sample);
+  to.batchDue = now + options.sendTick;
+  to.batchSince = passStarted;
+  if (!to.batchListed) batching.push_back(to.peer);
+  to.batchListed = true;
+}
+
+void Relay::Impl::SendBatch(Connection& to) {
+  const std::size_t samples = StateBatchCount(to.batch);
+  if (transport.Send(to.peer, Channel::Unreliable, to.batch)) {
+    ++stats.messagesOut;
+    stats.bytesOut += to.batch.size();
+    stats.samplesOut += samples;
+    if (options.wallClock) AddLatency(options.wallClock() - to.batchSince, samples);
+  }
+  to.batch.clear();
+}
+
+void Relay::Impl::SendDueBatches() {
+  stillBatching.clear();
+  for (PeerId peer : batching) {
+    auto it = connections.find(peer);
+    if (it == connections.end()) continue;
+    Connection& c = *it->second;
+    if (!c.batch.empty() && c.batchDue > now) {
+      stillBatching.push_back(peer);
+      continue;
+    }
+    if (!c.batch.empty()) SendBatch(c);
+    c.batchListed = false;
+  }
+  batching.swap(stillBatching);
 }
 
 void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t requestBytes) {
@@ -352,6 +401,13 @@ void Relay::Impl::SendLobbies() {
 void Relay::Impl::SendLobby(Connection& c) {
   if (c.population == nullptr) return;
   for (const auto& bytes : EncodeLobby(*c.population, c.protocol)) SendBytes(c, bytes, Channel::Reliable);
+}
+
+void Relay::Impl::AddLatency(double seconds, std::uint64_t samples) {
+  latency.Add(seconds, samples);
+  const auto bucket = std::lower_bound(kLatencyBounds.begin(), kLatencyBounds.end(), seconds) - kLatencyBounds.begin();
+  stats.latencyCounts[static_cast<std::size_t>(bucket)] += samples;
+  stats.latencySeconds += seconds * static_cast<double>(samples);
 }
 
 void Relay::Impl::PrintStats() {

@@ -5,6 +5,7 @@
 //
 // The relay is a plain library class driven by Step: the executable steps it on real time, a
 // game client can embed one on loopback, and tests step it on a virtual clock.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,9 @@ struct RelayOptions {
   // (its wait in the socket before that pass is not seen). The statistics line reports the
   // percentiles.
   std::function<double()> wallClock;
+  // The send tick: the state samples due to one client (of protocol 3 or later) within this many
+  // seconds of the first go out packed in one datagram. 0 sends each sample at once.
+  double sendTick = 0.015;
   // Rooms shared with other relays or workers: the lobby lists the directory's rooms, a new room
   // is claimed there under `holder`, and a join of a room another holds goes to `handOff`. When
   // it returns true the connection is the callee's to serve from then on (the relay forgets it
@@ -84,6 +88,11 @@ struct RelayOptions {
   std::string holder = "local";
   std::function<bool(HandOff&)> handOff;
 };
+
+// Upper bounds (seconds) of the buckets the relay counts its share of each relayed sample's
+// latency in, since it started (the last bucket, beyond them, is implied).
+inline constexpr std::array<double, 10> kLatencyBounds = {0.0001, 0.00025, 0.0005, 0.001, 0.0025,
+                                                          0.005,  0.01,    0.025,  0.05,  0.1};
 
 struct RelayStats {
   std::size_t connections = 0;
@@ -100,6 +109,9 @@ struct RelayStats {
   std::uint64_t closedForBacklog = 0;  // connections closed because they stopped reading
   std::size_t bufferedBytes = 0;  // of every room's buffered events
   std::size_t queuedBytes = 0;  // waiting in outboxes, in the relay itself
+  // Relayed samples by the relay's share of their latency (with a wall clock), and its sum.
+  std::array<std::uint64_t, kLatencyBounds.size() + 1> latencyCounts{};
+  double latencySeconds = 0;
 };
 
 using RelayLog = std::function<void(std::string_view line)>;

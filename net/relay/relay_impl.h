@@ -44,6 +44,11 @@ struct Connection {
   // (A vector read from `outboxNext`: an empty one costs a connection nothing.)
   std::vector<std::vector<std::uint8_t>> outbox;
   std::size_t outboxNext = 0, outboxBytes = 0;
+  // Samples due to it in the current send tick, packed in one datagram; sent at `batchDue`.
+  std::vector<std::uint8_t> batch;
+  double batchDue = 0;
+  double batchSince = 0;  // on the wall clock, when its first sample was read
+  bool batchListed = false;  // among the relay's connections with a batch
 };
 
 struct Member {
@@ -132,6 +137,8 @@ struct Relay::Impl {
   std::vector<std::uint8_t> scratch;
   std::vector<PeerId> recipients;
   std::span<const std::uint8_t> request;  // the bytes of the message being handled
+  std::vector<PeerId> batching, stillBatching;  // connections with samples waiting for their tick
+  double passStarted = 0;  // on the wall clock
   double lastTimeoutCheck = -1e9;
   // Connections still waiting for their hello, in all and by source address.
   std::size_t handshakes = 0;
@@ -147,6 +154,10 @@ struct Relay::Impl {
   void OnConnected(PeerId peer);
   void OnReceived(Connection& c, Channel channel, std::span<const std::uint8_t> bytes);
   void RelayState(Connection& c, std::span<const std::uint8_t> bytes);
+  // The send tick: `sample` joins the recipient's batch; batches due go out.
+  void Batch(Connection& to, std::span<const std::uint8_t> sample);
+  void SendBatch(Connection& to);
+  void SendDueBatches();
   void OnHello(Connection& c, const msg::Hello& hello, std::size_t requestBytes);
   void Adopt(PeerId peer, const HandedOver& state);
   Connection& Open(PeerId peer, std::string source);
@@ -160,6 +171,7 @@ struct Relay::Impl {
   void CheckTimeouts();
   void SendLobbies();
   void PrintStats();
+  void AddLatency(double seconds, std::uint64_t samples);
   void Log(std::string_view line) {
     if (log) log(line);
   }

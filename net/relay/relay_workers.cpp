@@ -129,6 +129,8 @@ RelayStats RelayWorkers::Stats() const {
     sum.closedForBacklog += s.closedForBacklog;
     sum.bufferedBytes += s.bufferedBytes;
     sum.queuedBytes += s.queuedBytes;
+    for (std::size_t i = 0; i < s.latencyCounts.size(); ++i) sum.latencyCounts[i] += s.latencyCounts[i];
+    sum.latencySeconds += s.latencySeconds;
   }
   return sum;
 }

@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 struct UdpClient {
   std::vector<net::ClientEvent> events;
   net::ClientCore core{[] { return std::make_unique<net::EnetTransport>(net::EnetOptions{}); },
-                  [this](const net::ClientEvent& e) { events.push_back(e); }};
+                       [this](const net::ClientEvent& e) { events.push_back(e); }};
   Clock::time_point origin = Clock::now();
 
   double Now() const { return std::chrono::duration<double>(Clock::now() - origin).count(); }
@@ -59,7 +59,7 @@ struct UdpClient {
 
 // Updates every client each millisecond until `done` holds or `seconds` pass.
 template <class Done>
-bool RunAll(std::vector<UdpClient*> clients, Done done, double seconds) {
+bool RunAll(const std::vector<UdpClient*>& clients, Done done, double seconds) {
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
   while (Clock::now() < end) {
     for (UdpClient* c : clients) c->core.Update(c->Now());

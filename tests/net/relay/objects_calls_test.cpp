@@ -9,6 +9,13 @@ namespace {
 using testing::CoreClient;
 using testing::LoopbackRig;
 
+// A relay that sends each sample at once, for tests of their order among other messages.
+RelayOptions NoSendTick() {
+  RelayOptions o;
+  o.sendTick = 0;
+  return o;
+}
+
 std::int32_t IntOf(const Value& v) {
   const std::int32_t* i = v.As<std::int32_t>();
   return i ? *i : -1;
@@ -150,7 +157,7 @@ std::vector<std::string> Told(CoreClient& c) {
 }
 
 TEST(Pause, SamplesThatArriveWhilePausedWaitInOrderWithEverythingElse) {
-  LoopbackRig rig;
+  LoopbackRig rig(1, NoSendTick());
   auto& a = rig.AddClientInRoom("A", "R");
   auto& b = rig.AddClientInRoom("B", "R");
   const std::int32_t obj = a->Instantiate("Soldier", {}, {}, 0, {});
@@ -171,7 +178,7 @@ TEST(Pause, SamplesThatArriveWhilePausedWaitInOrderWithEverythingElse) {
 }
 
 TEST(Pause, WaitingSamplesAreBoundedByLosingTheOldestAndCallsAreNeverLost) {
-  LoopbackRig rig;
+  LoopbackRig rig(1, NoSendTick());
   auto& a = rig.AddClientInRoom("A", "R");
   auto& b = rig.AddClient();
   ClientSettings settings = rig.Settings("v1.0", "B");
@@ -200,7 +207,7 @@ TEST(Pause, WaitingSamplesAreBoundedByLosingTheOldestAndCallsAreNeverLost) {
 }
 
 TEST(StateStream, SceneObjectsStreamAfreshWhenTheMasterClientChanges) {
-  LoopbackRig rig;
+  LoopbackRig rig(1, NoSendTick());
   auto& a = rig.AddClientInRoom("A", "R");
   auto& b = rig.AddClientInRoom("B", "R");
   auto& c = rig.AddClientInRoom("C", "R");

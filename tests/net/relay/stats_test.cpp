@@ -53,6 +53,7 @@ TEST(RelayStats, CountSamplesAndMeasureTheRelaysOwnShareOnItsWallClock) {
   double wall = 0;
   RelayOptions options;
   options.statsInterval = 0;
+  options.sendTick = 0;
   options.wallClock = [&wall] { return wall += 0.0015; };
   LoopbackRig rig(1, options);
   auto& a = rig.AddClientInRoom("A", "R");
