@@ -17,6 +17,7 @@
 #include "game/combat/player_weapons.h"
 #include "game/hud/room_ui.h"
 #include "game/match/cash_economy.h"
+#include "game/player/soldier_damage.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "game/windows/buy_menu.h"
@@ -204,6 +205,32 @@ TEST_F(EconomyTest, ADeathPutsEverySectionBackToItsDefault) {
   }
   EXPECT_EQ(Cash(a).GetCash(), cash);  // nothing refunded
   EXPECT_EQ(Menu(a).GetWeaponCost(kPrimarySection), 0);
+}
+
+TEST_F(EconomyTest, TheWindowOpensWithinThePurchaseTimeAndOnceOpenStillBuysAfterIt) {
+  engine::Engine& a = Spawned("Ann");
+  Earn(a, 1400, 1);
+  OpenShop(a);
+  ASSERT_TRUE(RunUntil([&] { return Rc(a).Life().timeToPurchase() == 0; }, 40));
+  Buy(a, "Secondary", "Heavy Revolver");
+  EXPECT_EQ(Cash(a).GetCash(), 700);
+  EXPECT_FALSE(Rc(a).Windows().IsOpen(RoomWindow::Buy));
+  // Closed, it no longer opens while the soldier lives.
+  TapKey(a, engine::Key::B);
+  EXPECT_FALSE(Rc(a).Windows().IsOpen(RoomWindow::Buy));
+}
+
+TEST_F(EconomyTest, ASoldierMarkedKilledIsNoLivingSoldier) {
+  engine::Engine& a = Spawned("Ann");
+  Earn(a, 700, 1);
+  auto* damage = Rc(a).Life().ourPlayer().Get()->GetComponent<SoldierDamage>();
+  ASSERT_NE(damage, nullptr);
+  damage->playerKilled = true;
+  Buy(a, "Secondary", "Heavy Revolver");
+  EXPECT_EQ(Cash(a).GetCash(), 0);  // charged at once
+  Run(0.2);
+  EXPECT_EQ(InHand(a), "Rifle");  // nothing drawn on the dead soldier
+  EXPECT_EQ(Menu(a).lastSelectedWeapon, kPrimarySection);
 }
 
 TEST_F(EconomyTest, CashEqualToThePriceBuysAndLeavesNothing) {
