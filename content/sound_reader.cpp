@@ -28,12 +28,12 @@ std::uint64_t Seed(DataReader& r, const engine::Data& table, const std::string& 
 }
 
 std::optional<engine::AudioClip> ReadSound(DataReader& r, const engine::Data& entry, const std::string& path) {
-  if (!r.ExpectTable(entry, path, {"name", "shot", "click", "noise", "tone"})) return std::nullopt;
+  if (!r.ExpectTable(entry, path, {"name", "shot", "click", "noise", "tone", "chime"})) return std::nullopt;
   std::string name = r.String(entry, path, "name", true);
   int kinds = 0;
-  for (const char* kind : {"shot", "click", "noise", "tone"}) kinds += entry.Find(kind) != nullptr ? 1 : 0;
+  for (const char* kind : {"shot", "click", "noise", "tone", "chime"}) kinds += entry.Find(kind) != nullptr ? 1 : 0;
   if (kinds != 1) {
-    r.Fail(path, "expected exactly one of shot, click, noise, tone");
+    r.Fail(path, "expected exactly one of shot, click, noise, tone, chime");
     return std::nullopt;
   }
   if (const engine::Data* shot = entry.Find("shot")) {
@@ -59,6 +59,12 @@ std::optional<engine::AudioClip> ReadSound(DataReader& r, const engine::Data& en
     const float decay = Bounded(r, *noise, at, "decaySeconds", 0, kMaxSoundSeconds, 0);
     const float amplitude = Bounded(r, *noise, at, "amplitude", 0, 1, 0.5);
     return engine::synth::NoiseBurst(std::move(name), seconds, Seed(r, *noise, at), decay, amplitude);
+  }
+  if (const engine::Data* chime = entry.Find("chime")) {
+    const std::string at = DataReader::Join(path, "chime");
+    if (!r.ExpectTable(*chime, at, {"hz", "seed"})) return std::nullopt;
+    const float hz = Bounded(r, *chime, at, "hz", 100, 3000, 1320);
+    return engine::synth::Chime(std::move(name), hz, Seed(r, *chime, at));
   }
   const engine::Data& tone = *entry.Find("tone");
   const std::string at = DataReader::Join(path, "tone");

@@ -179,6 +179,35 @@ AudioClip Footstep(std::string name, Surface surface, std::uint64_t seed, int sa
   return AudioClip(std::move(name), rate, std::move(s));
 }
 
+AudioClip Chime(std::string name, float baseHz, std::uint64_t seed, int sampleRate) {
+  const int rate = SafeRate(sampleRate);
+  const auto fr = static_cast<float>(rate);
+  std::vector<float> s(FrameCount(kChimeSeconds, rate));
+  Noise noise(seed);
+  const float base = std::isfinite(baseHz) ? std::clamp(baseHz, 100.0f, 0.08f * fr) : 1320.0f;
+  // A bell's partials are not whole multiples of its pitch; the higher ones die away sooner.
+  struct Partial {
+    float ratio, level, tau;
+  };
+  constexpr Partial kPartials[] = {{1.0f, 1.0f, 0.22f}, {2.76f, 0.45f, 0.09f}, {5.4f, 0.25f, 0.04f}};
+  const float notes[2][2] = {{0.0f, base}, {0.09f, base * 1.26f}};  // start, pitch
+  const float detune = noise.Range(0.995f, 1.005f);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = static_cast<float>(i) / fr;
+    float v = 0;
+    for (const auto& note : notes) {
+      const float u = t - note[0];
+      if (u < 0) continue;
+      v += 0.3f * noise.Next() * Decay(u, 0.002f);  // the hammer
+      for (const Partial& p : kPartials)
+        v += p.level * std::sin(kTwoPi * note[1] * detune * p.ratio * u) * Decay(u, p.tau);
+    }
+    s[i] = v * std::min(1.0f, t / 0.001f);
+  }
+  Finish(s, 0.8f, rate);
+  return AudioClip(std::move(name), rate, std::move(s));
+}
+
 AudioClip Hit(std::string name, std::uint64_t seed, int sampleRate) {
   const int rate = SafeRate(sampleRate);
   const auto fr = static_cast<float>(rate);

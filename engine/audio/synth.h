@@ -36,6 +36,10 @@ AudioClip ReloadClick(std::string name, std::uint64_t seed = 1, int sampleRate =
 enum class Surface { Concrete, Wood, Metal };
 AudioClip Footstep(std::string name, Surface surface, std::uint64_t seed = 1, int sampleRate = kRate);
 
+// A small bell struck twice, the second note a major third above the first (a till's ring).
+inline constexpr float kChimeSeconds = 0.6f;
+AudioClip Chime(std::string name, float baseHz = 1320, std::uint64_t seed = 1, int sampleRate = kRate);
+
 // A dull body hit.
 AudioClip Hit(std::string name, std::uint64_t seed = 1, int sampleRate = kRate);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/synth.h"
 #include "engine/core/data.h"
 
 namespace content {
@@ -21,15 +22,17 @@ TEST(SoundReader, EachKindMakesANamedClipOfItsLength) {
       {"name": "fire", "shot": {"seconds": 0.4, "bodyHz": 95, "seed": 3}},
       {"name": "click", "click": {}},
       {"name": "swish", "noise": {"seconds": 0.15, "decaySeconds": 0.04}},
-      {"name": "beep", "tone": {"hz": 880, "seconds": 0.25}}]})",
+      {"name": "beep", "tone": {"hz": 880, "seconds": 0.25}},
+      {"name": "till", "chime": {"hz": 1200, "seed": 4}}]})",
                            &error);
   ASSERT_TRUE(clips.has_value()) << error;
-  ASSERT_EQ(clips->size(), 4u);
+  ASSERT_EQ(clips->size(), 5u);
   EXPECT_EQ((*clips)[0].Name(), "fire");
   EXPECT_NEAR((*clips)[0].Length(), 0.4, 0.01);
   EXPECT_GT((*clips)[1].Length(), 0.05);
   EXPECT_NEAR((*clips)[2].Length(), 0.15, 0.01);
   EXPECT_NEAR((*clips)[3].Length(), 0.25, 0.01);
+  EXPECT_NEAR((*clips)[4].Length(), engine::synth::kChimeSeconds, 0.01);
 }
 
 TEST(SoundReader, ProblemsNameTheFileAndField) {
@@ -38,12 +41,13 @@ TEST(SoundReader, ProblemsNameTheFileAndField) {
     const char* error;
   };
   const Case cases[] = {
-      {R"({"sounds": [{"name": "a"}]})", "s.json: sounds[0]: expected exactly one of shot, click, noise, tone"},
+      {R"({"sounds": [{"name": "a"}]})", "s.json: sounds[0]: expected exactly one of shot, click, noise, tone, chime"},
       {R"({"sounds": [{"name": "a", "click": {}, "tone": {}}]})",
-       "s.json: sounds[0]: expected exactly one of shot, click, noise, tone"},
+       "s.json: sounds[0]: expected exactly one of shot, click, noise, tone, chime"},
       {R"({"sounds": [{"name": "a", "tone": {"seconds": 1e300}}]})", "s.json: sounds[0].tone.seconds:"},
       {R"({"sounds": [{"name": "a", "shot": {"bodyHz": -5}}]})", "s.json: sounds[0].shot.bodyHz:"},
       {R"({"sounds": [{"name": "a", "click": {"seed": -1}}]})", "s.json: sounds[0].click.seed:"},
+      {R"({"sounds": [{"name": "a", "chime": {"hz": 20}}]})", "s.json: sounds[0].chime.hz:"},
       {R"({"sounds": [{"name": "a", "click": {}}, {"name": "a", "click": {}}]})",
        "s.json: sounds[1].name: another sound is already called \"a\""},
       {R"({"sounds": [{"name": "a", "noise": {"secs": 1}}]})", "s.json: sounds[0].noise"},

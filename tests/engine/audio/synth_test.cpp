@@ -35,6 +35,7 @@ TEST(Synth, EverySoundIsDeterministicBoundedAndAudible) {
       {"concrete step", [](std::uint64_t s) { return Footstep("step", Surface::Concrete, s); }, 0.2},
       {"metal step", [](std::uint64_t s) { return Footstep("step", Surface::Metal, s); }, 0.2},
       {"hit", [](std::uint64_t s) { return Hit("hit", s); }, 0.25},
+      {"chime", [](std::uint64_t s) { return Chime("till", 1320, s); }, kChimeSeconds},
       {"noise burst", [](std::uint64_t s) { return NoiseBurst("burst", 0.3f, s, 0.05f); }, 0.3},
   };
   for (const Case& c : cases) {
