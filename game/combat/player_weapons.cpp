@@ -98,7 +98,8 @@ void PlayerWeapons::DrawSection(int type) {
 std::optional<WeaponReadout> PlayerWeapons::WeaponInHand() const {
   const FPSWeapon* weapon = currentSelectedWeapon.Get();
   if (weapon == nullptr || weapon->isThirdPerson) return std::nullopt;
-  return WeaponReadout{weapon->Object().Name(), weapon->BulletsLeft(), weapon->ReserveBulletsLeft()};
+  const std::string& name = weapon->weaponName.empty() ? weapon->Object().Name() : weapon->weaponName;
+  return WeaponReadout{name, weapon->BulletsLeft(), weapon->ReserveBulletsLeft()};
 }
 
 void PlayerWeapons::SwitchWeapon(FPSWeapon* tmpWeapon, bool firstPerson) {

@@ -30,6 +30,7 @@ void CashEconomy::Awake() {
   currentAddingCashColor = addingColorFadeTo;
   currentTotalCashColor = settings.hudColor;
 
+  // The template gives the object its source; one is made when it does not.
   engine::AudioSource* source = GetComponent<engine::AudioSource>();
   if (source == nullptr) {
     source = Object().AddComponent<engine::AudioSource>();
