@@ -17,10 +17,6 @@
 #include "engine/render/image_file.h"
 #include "engine/render/mesh_library.h"
 
-#ifndef SKARNHOLD_CONTENT_DIR
-#define SKARNHOLD_CONTENT_DIR "content/data"
-#endif
-
 namespace content {
 namespace {
 
@@ -202,8 +198,6 @@ const MapData* GameContent::FindMap(std::string_view name) const {
     if (m.name == name) return &m;
   return nullptr;
 }
-
-std::string DefaultContentDirectory() { return SKARNHOLD_CONTENT_DIR; }
 
 bool ReadTextFile(const std::string& path, std::string& text, std::string* error, std::size_t maxBytes) {
   std::ifstream in(path, std::ios::binary);

@@ -30,11 +30,8 @@ class ComponentTypes;
 
 namespace content {
 
-// The content directory of the source tree, built in.
-std::string DefaultContentDirectory();
-
-// Errors name the file and the field; nothing is returned then. With `types`, every component
-// type the files name must be registered.
+// `directory` is the platform's asset root (engine::Platform). Errors name the file and the field; nothing is returned
+// then. With `types`, every component type the files name must be registered.
 std::shared_ptr<const GameContent> LoadContent(const std::string& directory, const engine::ComponentTypes* types,
                                                std::string* error);
 

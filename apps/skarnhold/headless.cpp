@@ -36,6 +36,7 @@
 #include "net/package/network_client.h"
 #include "net/relay/relay.h"
 #include "net/transport/enet_transport.h"
+#include "platform/host/host_platform.h"
 
 namespace skarnhold {
 namespace {
@@ -104,8 +105,12 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
   engine::ComponentTypes types;
   content::RegisterComponentTypes(types);
   std::string error;
-  const std::string contentDir = options.contentDir.empty() ? content::DefaultContentDirectory() : options.contentDir;
-  std::shared_ptr<const content::GameContent> gameContent = content::LoadContent(contentDir, &types, &error);
+  engine::SteadyClock clock;
+  engine::Platform host = platform::HostFiles();
+  if (!options.contentDir.empty()) host.assetRoot = options.contentDir;
+  if (!options.memoryStore) host.storePath = options.storePath.empty() ? platform::UserStorePath() : options.storePath;
+  host.clock = &clock;
+  std::shared_ptr<const content::GameContent> gameContent = content::LoadContent(host.assetRoot, &types, &error);
   if (!gameContent) {
     err << "skarnhold: the game's content cannot be loaded: " << error << '\n';
     return 2;
@@ -152,9 +157,7 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
   engine::EngineOptions engineOptions;
   const std::uint64_t seed = options.seed.value_or(EntropySeed());
   engineOptions.seed = seed;
-  engineOptions.storePath =
-      options.memoryStore ? std::string()
-                          : (options.storePath.empty() ? engine::KeyValueStore::DefaultPath() : options.storePath);
+  engineOptions.platform = host;
   engine::Engine engine(engineOptions);
   engine.GetLog().SetListener([&](const engine::Log::Line& line) {
     const char* level = line.level == engine::Log::Level::Error     ? "error"
@@ -222,13 +225,12 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
 
   // --- the frames ---
   StopSignals signals;
-  engine::SteadyClock clock;
   // A window takes frames as long as the clock says, at the game's target frame rate; a
   // headless peer takes frames of one fixed length.
   const engine::FramePacing pacing = !options.paced ? engine::FramePacing::Virtual(options.frameSeconds)
                                      : frontEnd     ? engine::FramePacing::RealTime()
                                                     : engine::FramePacing::FixedRealTime(options.frameSeconds);
-  engine::FrameDriver driver(engine, clock, pacing);
+  engine::FrameDriver driver(engine, pacing);
   bool ok = true;
   std::string reason;
   const auto finish = [&](bool success, std::string why) {

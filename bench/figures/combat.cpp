@@ -12,18 +12,20 @@
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
 #include "map_500.h"
+#include "platform/host/host_platform.h"
 #include "report.h"
 
 void Figures_combat(bench::Report& report) {
   engine::ComponentTypes types;
   content::RegisterComponentTypes(types);
   std::string error;
-  const auto content = content::LoadContent(content::DefaultContentDirectory(), &types, &error);
+  const auto content = content::LoadContent(platform::BuiltInAssetRoot(), &types, &error);
   if (!content) {
     report.Print("combat_content_missing", 1, error);
     return;
   }
   engine::EngineOptions options;
+  options.platform = platform::HostFiles();
   options.echoLog = false;
   engine::Engine e(options);
   content::Install(e, content);

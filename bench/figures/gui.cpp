@@ -7,10 +7,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/text/fonts.h"
+#include "platform/host/host_platform.h"
 #include "report.h"
 
 void Figures_gui(bench::Report& report) {
   engine::EngineOptions options;
+  options.platform = platform::HostFiles();
   options.echoLog = false;
   engine::Engine e(options);
   e.GetDisplay().SetScreenSize(1280, 720);

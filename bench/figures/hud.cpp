@@ -13,10 +13,12 @@
 #include "game/hud/hud_refresh.h"
 #include "game/hud/touch_controls.h"
 #include "game/settings/game_settings.h"
+#include "platform/host/host_platform.h"
 #include "report.h"
 
 void Figures_hud(bench::Report& report) {
   engine::EngineOptions options;
+  options.platform = platform::HostFiles();
   options.echoLog = false;
   engine::Engine e(options);
   e.GetDisplay().SetScreenSize(1280, 720);

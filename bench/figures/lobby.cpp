@@ -12,12 +12,14 @@
 #include "game/settings/game_settings.h"
 #include "game/windows/setup_gui_styles.h"
 #include "net/package/client_modules.h"
+#include "platform/host/host_platform.h"
 #include "report.h"
 
 namespace {
 
 double BrowserFrameSeconds(int rooms) {
   engine::EngineOptions options;
+  options.platform = platform::HostFiles();
   options.echoLog = false;
   engine::Engine e(options);
   engine::InstallEngineModules(e);

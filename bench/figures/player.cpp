@@ -15,17 +15,19 @@
 #include "game/player/fps_weapon_sway.h"
 #include "game/settings/game_settings.h"
 #include "map_500.h"
+#include "platform/host/host_platform.h"
 #include "report.h"
 
 void Figures_player(bench::Report& report) {
   engine::EngineOptions options;
+  options.platform = platform::HostFiles();
   options.echoLog = false;
   engine::Engine e(options);
   engine::InstallEngineModules(e);
   game::InstallGameModules(e);
   content::RegisterComponentTypes(e.Types());
   std::string error;
-  const auto content = content::LoadContent(content::DefaultContentDirectory(), &e.Types(), &error);
+  const auto content = content::LoadContent(platform::BuiltInAssetRoot(), &e.Types(), &error);
   const engine::ObjectTemplate* soldierTemplate = nullptr;
   if (content)
     for (const engine::ObjectTemplate& t : content->templates)

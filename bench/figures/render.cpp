@@ -18,6 +18,7 @@
 #include "engine/render/render_scene.h"
 #include "game/match/game_modules.h"
 #include "net/package/client_modules.h"
+#include "platform/host/host_platform.h"
 #include "report.h"
 
 namespace {
@@ -77,12 +78,12 @@ void Soldier(engine::Engine& e, int i) {
 
 void Figures_render(bench::Report& report) {
   std::string error;
-  auto content = content::LoadContent(content::DefaultContentDirectory(), nullptr, &error);
+  auto content = content::LoadContent(platform::BuiltInAssetRoot(), nullptr, &error);
   if (!content) {
     report.Print("render_content_error", 1, error);
     return;
   }
-  engine::Engine e(engine::EngineOptions{.echoLog = false});
+  engine::Engine e(engine::EngineOptions{.platform = platform::HostFiles(), .echoLog = false});
   engine::InstallEngineModules(e);
   net::InstallClientModules(e);
   game::InstallGameModules(e);

@@ -20,7 +20,7 @@ Engine::Engine(EngineOptions options)
       routines_(std::make_unique<RoutineScheduler>(*this)),
       invocations_(std::make_unique<Invocations>(*this)) {
   log_.SetEcho(options_.echoLog);
-  store_ = std::make_unique<KeyValueStore>(options_.storePath, &log_);
+  store_ = std::make_unique<KeyValueStore>(options_.platform.storePath, &log_);
   drawAllGui_ = [this] {
     RunPhase(kListGui, [this](Component& c) {
       guiCaller_ = c.Id();

@@ -31,6 +31,7 @@
 #include "engine/core/log.h"
 #include "engine/core/module.h"
 #include "engine/core/object_template.h"
+#include "engine/core/platform.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -44,7 +45,7 @@ class Invocations;
 
 struct EngineOptions {
   std::uint64_t seed = 1;
-  std::string storePath{};  // empty: in memory only
+  Platform platform{};  // the host's paths and clock; the default has none (store in memory)
   std::string logPrefix{};  // prepended to echoed log lines ("[peer 2] ")
   bool echoLog = true;
 };
@@ -68,6 +69,7 @@ class Engine {
   bool QuitRequested() const { return quitRequested_; }
 
   // --- services ---
+  const Platform& GetPlatform() const { return options_.platform; }
   const Time& GetTime() const { return time_; }
   void SetTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
   Random& GetRandom() { return random_; }

@@ -11,6 +11,10 @@ namespace engine {
 FrameDriver::FrameDriver(Engine& engine, MonotonicClock& clock, FramePacing pacing)
     : engine_(engine), clock_(&clock), pacing_(pacing) {}
 
+FrameDriver::FrameDriver(Engine& engine, FramePacing pacing) : engine_(engine), clock_(engine.GetPlatform().clock) {
+  SetPacing(pacing);
+}
+
 FrameDriver::FrameDriver(Engine& engine, double virtualFrameSeconds)
     : engine_(engine), clock_(nullptr), pacing_(FramePacing::Virtual(virtualFrameSeconds)) {
   SKARNHOLD_ASSERT(virtualFrameSeconds > 0, "a virtual frame has a length");

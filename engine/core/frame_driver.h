@@ -37,6 +37,8 @@ class FrameDriver {
 
   // `clock` is read only for measured or paced frames; it must outlive the driver.
   FrameDriver(Engine& engine, MonotonicClock& clock, FramePacing pacing);
+  // On the clock of the engine's platform (without one, virtual frames only).
+  FrameDriver(Engine& engine, FramePacing pacing);
   // On the virtual clock only (test rigs, the bench): no real clock is ever read.
   FrameDriver(Engine& engine, double virtualFrameSeconds);
 

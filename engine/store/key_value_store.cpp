@@ -178,19 +178,6 @@ KeyValueStore::KeyValueStore(std::string path, Log* log) : path_(std::move(path)
   if (!path_.empty()) Load();
 }
 
-std::string KeyValueStore::DefaultPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config != nullptr && config[0] != '\0') {
-    base = config;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    base = std::string(home) + "/.config";
-  } else {
-    base = ".";
-  }
-  return base + "/skarnhold/store.txt";
-}
-
 void KeyValueStore::SetPath(std::string path) {
   path_ = std::move(path);
   Load();

@@ -17,8 +17,6 @@ class KeyValueStore {
 
   // An empty path keeps the store in memory only.
   explicit KeyValueStore(std::string path = {}, Log* log = nullptr);
-  // Default location: $XDG_CONFIG_HOME/skarnhold/store.txt (or ~/.config/...).
-  [[nodiscard]] static std::string DefaultPath();
 
   const std::string& Path() const { return path_; }
   // Points the store at another file and loads it.

@@ -18,7 +18,7 @@ std::string_view FileSuffix(FontStyle style) {
 
 }  // namespace
 
-Fonts::Fonts(Engine& engine) : engine_(engine) {}
+Fonts::Fonts(Engine& engine) : engine_(engine), directory_(engine.GetPlatform().fontDirectory) {}
 Fonts::~Fonts() = default;
 
 void Fonts::SetDirectory(std::string directory) {
@@ -41,9 +41,11 @@ const Font& Fonts::Add(std::string family, FontStyle style, std::unique_ptr<Font
 const Font& Fonts::Face(std::string_view family, FontStyle style) {
   if (family.empty()) family = kDefaultFamily;
   if (const Font* f = Find(family, style)) return *f;
-  const std::string path = directory_ + "/" + std::string(family) + std::string(FileSuffix(style)) + ".ttf";
-  std::string error;
-  if (auto font = Font::Load(path, &error)) return Add(std::string(family), style, std::move(font));
+  std::string error = "no font directory is given";
+  if (!directory_.empty()) {
+    const std::string path = directory_ + "/" + std::string(family) + std::string(FileSuffix(style)) + ".ttf";
+    if (auto font = Font::Load(path, &error)) return Add(std::string(family), style, std::move(font));
+  }
   if (style != FontStyle::Normal) {
     // A family without this style draws it with its regular face.
     const Font& regular = Face(family, FontStyle::Normal);

@@ -1,11 +1,11 @@
 #pragma once
 // The font faces of one engine instance.
 //
-// A family's faces are files in the font directory: <family>.ttf, <family>-Bold.ttf,
-// <family>-Oblique.ttf and <family>-BoldOblique.ttf. A styled face that is missing falls back to
-// the family's regular face; a regular face that cannot be loaded is reported once as an error
-// in the engine's log and replaced by the fixed-advance fallback of engine/text/font.h, so text
-// always measures and nothing crashes.
+// A family's faces are files in the font directory, which the engine's platform names:
+// <family>.ttf, <family>-Bold.ttf, <family>-Oblique.ttf and <family>-BoldOblique.ttf. A styled face that is missing
+// falls back to the family's regular face; a regular face that cannot be loaded is reported once as an error in the
+// engine's log and replaced by the fixed-advance fallback of engine/text/font.h, so text always measures and nothing
+// crashes.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,9 +22,9 @@ class Font;
 class Fonts : public Module {
  public:
   static constexpr ModuleStage kStage = ModuleStage::Text;
-  static constexpr std::string_view kDefaultDirectory = "/usr/share/fonts/truetype/dejavu";
   static constexpr std::string_view kDefaultFamily = "DejaVuSans";
 
+  // Faces come from the directory of the engine's platform.
   explicit Fonts(Engine& engine);
   ~Fonts() override;
 
@@ -50,7 +50,7 @@ class Fonts : public Module {
   const Font& Add(std::string family, FontStyle style, std::unique_ptr<Font> font);
 
   Engine& engine_;
-  std::string directory_{kDefaultDirectory};
+  std::string directory_;  // empty: no face file is read
   std::vector<Entry> faces_;  // what each family and style resolves to now
   std::vector<std::unique_ptr<Font>> owned_;  // every face ever loaded: references stay valid
 };

@@ -6,7 +6,8 @@
 
 namespace net::testing {
 
-PeerRig::PeerRig(std::uint64_t seed, RelayOptions options) : LoopbackRig(seed, options) {
+PeerRig::PeerRig(std::uint64_t seed, RelayOptions options, engine::Platform platform)
+    : LoopbackRig(seed, options), platform_(std::move(platform)) {
   AddStepper([this](double, double dt) {
     for (EnginePeer& p : peers_) {
       p.driver->SetPacing(engine::FramePacing::Virtual(dt));
@@ -20,6 +21,7 @@ PeerRig::~PeerRig() = default;
 engine::Engine& PeerRig::AddPeer(const std::function<void(engine::Engine&)>& setup) {
   engine::EngineOptions options;
   options.seed = peers_.size() + 1;
+  options.platform = platform_;
   options.logPrefix = "[peer " + std::to_string(peers_.size() + 1) + "] ";
   options.echoLog = false;
   auto owned = std::make_unique<engine::Engine>(options);

@@ -15,7 +15,8 @@ namespace net::testing {
 
 class PeerRig : public LoopbackRig {
  public:
-  explicit PeerRig(std::uint64_t seed = 1, RelayOptions options = {});
+  // Every peer's engine gets `platform` (its files; its clock is never read: frames are virtual).
+  explicit PeerRig(std::uint64_t seed = 1, RelayOptions options = {}, engine::Platform platform = {});
   ~PeerRig();
 
   // A new engine instance whose client package reaches this rig's relay. `setup` runs before
@@ -24,6 +25,7 @@ class PeerRig : public LoopbackRig {
   engine::Engine& Peer(std::size_t i) { return *peers_.at(i).engine; }
   static NetworkClient& Net(engine::Engine& e) { return e.Get<NetworkClient>(); }
   std::size_t PeerCount() const { return peers_.size(); }
+  const engine::Platform& Platform() const { return platform_; }
 
   // Connects a peer and joins (or creates) `room`, stepping until it is in.
   void ConnectAndJoin(engine::Engine& peer, const std::string& playerName, const std::string& room,
@@ -34,6 +36,7 @@ class PeerRig : public LoopbackRig {
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<engine::FrameDriver> driver;
   };
+  engine::Platform platform_;
   std::vector<EnginePeer> peers_;
 };
 

@@ -14,12 +14,14 @@
 #include "game/settings/properties.h"
 #include "net/package/network_client.h"
 #include "net/testing/peer_rig.h"
+#include "platform/host/host_platform.h"
 #include "testing/match/room_setup.h"
 
 namespace game::testing {
 
 MatchHarness::MatchHarness(std::uint64_t seed, double frameSeconds, net::RelayOptions relay)
-    : frameSeconds_(frameSeconds), rig_(std::make_unique<net::testing::PeerRig>(seed, std::move(relay))) {}
+    : frameSeconds_(frameSeconds),
+      rig_(std::make_unique<net::testing::PeerRig>(seed, std::move(relay), platform::HostFiles())) {}
 
 MatchHarness::~MatchHarness() = default;
 
@@ -28,7 +30,7 @@ const std::shared_ptr<const content::GameContent>& MatchHarness::Content() {
   engine::ComponentTypes types;
   content::RegisterComponentTypes(types);
   std::string error;
-  content_ = content::LoadContent(content::DefaultContentDirectory(), &types, &error);
+  content_ = content::LoadContent(rig_->Platform().assetRoot, &types, &error);
   if (!content_) throw std::runtime_error("the game's content does not load: " + error);
   return content_;
 }

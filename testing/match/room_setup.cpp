@@ -30,7 +30,7 @@ class MenuStandIn : public engine::Behaviour<MenuStandIn> {
 
 void AddTemplate(engine::Engine& e, const std::string& file) {
   std::string text, error;
-  const std::string path = content::DefaultContentDirectory() + "/templates/" + file;
+  const std::string path = e.GetPlatform().assetRoot + "/templates/" + file;
   if (!content::ReadTextFile(path, text, &error)) throw std::runtime_error(error);
   auto data = engine::Data::Parse(text, &error);
   if (!data) throw std::runtime_error(path + ": " + error);

@@ -11,6 +11,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "platform/host/host_platform.h"
+
 namespace content {
 namespace {
 
@@ -20,7 +22,7 @@ TEST(ShippedContent, LoadsWithTwoDifferentMapsAndSixQualityLevels) {
   std::string error;
   engine::ComponentTypes types;
   RegisterComponentTypes(types);
-  const auto content = LoadContent(DefaultContentDirectory(), &types, &error);
+  const auto content = LoadContent(platform::BuiltInAssetRoot(), &types, &error);
   ASSERT_NE(content, nullptr) << error;
   EXPECT_EQ(content->menu.name, "Menu");
   ASSERT_NE(content->skin, nullptr);

@@ -6,6 +6,7 @@
 
 #include "content/component_types.h"
 #include "content/content_loader.h"
+#include "platform/host/host_platform.h"
 
 namespace content {
 namespace {
@@ -52,7 +53,7 @@ TEST(HudSprites, TheShippedHudNamesOnlyGeneratedSprites) {
   engine::ComponentTypes types;
   RegisterComponentTypes(types);
   std::string error;
-  const auto content = LoadContent(DefaultContentDirectory(), &types, &error);
+  const auto content = LoadContent(platform::BuiltInAssetRoot(), &types, &error);
   ASSERT_NE(content, nullptr) << error;
   int named = 0;
   for (const engine::ObjectTemplate& t : content->templates)

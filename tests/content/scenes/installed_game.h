@@ -11,6 +11,7 @@
 #include "engine/install/engine_modules.h"
 #include "game/match/game_modules.h"
 #include "net/package/client_modules.h"
+#include "platform/host/host_platform.h"
 
 namespace content {
 
@@ -20,9 +21,10 @@ class InstalledGame : public ::testing::Test {
     engine::ComponentTypes types;
     RegisterComponentTypes(types);
     std::string error;
-    content_ = LoadContent(DefaultContentDirectory(), &types, &error);
+    content_ = LoadContent(platform::BuiltInAssetRoot(), &types, &error);
     ASSERT_NE(content_, nullptr) << error;
     engine::EngineOptions options;
+    options.platform = platform::HostFiles();
     options.echoLog = false;
     engine_ = std::make_unique<engine::Engine>(options);
     engine::InstallEngineModules(*engine_);

@@ -1,4 +1,5 @@
-// The frame driver: the virtual clock, due frames on a clock it is given, pacing and stopping.
+// The frame driver: the virtual clock, due frames on a clock it is given or the platform's, pacing and
+// stopping.
 #include "engine/core/frame_driver.h"
 
 #include <gtest/gtest.h>
@@ -70,11 +71,11 @@ TEST(FrameDriver, TickRunsOnlyTheFixedFramesDueOnTheClock) {
   EXPECT_TRUE(clock.sleeps.empty());
 }
 
-TEST(FrameDriver, RunPacesMeasuredFramesAtTheTargetFrameRate) {
-  engine::Engine e({.echoLog = false});
-  e.GetDisplay().SetTargetFrameRate(50);
+TEST(FrameDriver, RunPacesMeasuredFramesAtTheTargetFrameRateOnThePlatformsClock) {
   ManualClock clock;
-  FrameDriver driver(e, clock, FramePacing::RealTime());
+  engine::Engine e({.platform = {.clock = &clock}, .echoLog = false});
+  e.GetDisplay().SetTargetFrameRate(50);
+  FrameDriver driver(e, FramePacing::RealTime());
   std::vector<double> frameTimes;
   driver.SetAfterFrame([&] { frameTimes.push_back(e.GetTime().unscaledDeltaTime); });
   driver.Run([&] { return driver.FramesRun() < 5; });

@@ -10,6 +10,7 @@
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_automation.h"
 #include "engine/text/fonts.h"
+#include "platform/host/host_platform.h"
 
 namespace engine::testing {
 
@@ -26,6 +27,7 @@ class GuiTest : public ::testing::Test {
   static constexpr float kWidth = 800, kHeight = 600;
   static EngineOptions Options() {
     EngineOptions o;
+    o.platform = platform::HostFiles();
     o.echoLog = false;
     return o;
   }

@@ -184,16 +184,11 @@ TEST_F(Store, SavingMakesTheDirectoryOrSaysWhyItCannot) {
 TEST_F(Store, TheEngineLoadsItsStoreAndSavesItWhenItEnds) {
   Write(path, KeyValueStore::Encode({{"SelectedMap", KeyValueStore::Value(std::string("Harbor"))}}));
   {
-    engine::Engine e({.storePath = path, .echoLog = false});
+    engine::Engine e({.platform = {.storePath = path}, .echoLog = false});
     EXPECT_EQ(e.Store().GetString("SelectedMap"), "Harbor");
     e.Store().SetString("SelectedMap", "Depot");
   }
   EXPECT_EQ(KeyValueStore(path, &log).GetString("SelectedMap"), "Depot");
-}
-
-TEST(StorePath, DefaultLivesUnderTheConfigDirectory) {
-  const std::string p = KeyValueStore::DefaultPath();
-  EXPECT_NE(p.find("skarnhold/store.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -11,11 +11,12 @@
 #endif
 
 #include "engine/text/utf8.h"
+#include "platform/host/host_platform.h"
 
 namespace engine {
 namespace {
 
-const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kSans = platform::SystemFontDirectory() + "/DejaVuSans.ttf";
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -6,12 +6,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/text/font.h"
+#include "platform/host/host_platform.h"
 
 namespace engine {
 namespace {
 
-EngineOptions Quiet() {
+EngineOptions Quiet(std::string fontDirectory = platform::SystemFontDirectory()) {
   EngineOptions o;
+  o.platform.fontDirectory = std::move(fontDirectory);
   o.echoLog = false;
   return o;
 }
@@ -36,11 +38,10 @@ TEST(Fonts, LoadsTheDefaultFamilyInEachStyle) {
   EXPECT_EQ(ErrorLines(engine), 0);
 }
 
-TEST(Fonts, AMissingFontIsReportedOnceAndMeasuresWithTheFallback) {
-  Engine engine(Quiet());
+TEST(Fonts, FacesComeFromThePlatformsDirectoryAndAMissingOneIsReportedOnce) {
+  Engine engine(Quiet("/nonexistent/fonts"));
   Fonts& fonts = engine.Emplace<Fonts>();
-  const Font& before = fonts.Default();
-  fonts.SetDirectory("/nonexistent/fonts");
+  EXPECT_EQ(fonts.Directory(), "/nonexistent/fonts");
   const Font& missing = fonts.Default();
   EXPECT_TRUE(missing.IsFallback());
   EXPECT_EQ(missing.MeasureWidth("abcd", 10), 4 * 6);
@@ -48,8 +49,20 @@ TEST(Fonts, AMissingFontIsReportedOnceAndMeasuresWithTheFallback) {
   fonts.Default();
   EXPECT_EQ(ErrorLines(engine), 1);
   EXPECT_TRUE(engine.GetLog().Contains("/nonexistent/fonts/DejaVuSans.ttf"));
-  EXPECT_FALSE(before.IsFallback()) << "faces handed out earlier stay valid";
-  EXPECT_GT(before.MeasureWidth("abcd", 10), 0);
+
+  fonts.SetDirectory(platform::SystemFontDirectory());
+  EXPECT_FALSE(fonts.Default().IsFallback()) << "faces asked for later come from the new directory";
+  EXPECT_TRUE(missing.IsFallback()) << "faces handed out earlier stay valid";
+  EXPECT_GT(missing.MeasureWidth("abcd", 10), 0);
+}
+
+TEST(Fonts, APlatformWithoutAFontDirectoryReadsNoFileAndMeasuresWithTheFallback) {
+  Engine engine(Quiet(""));
+  Fonts& fonts = engine.Emplace<Fonts>();
+  EXPECT_TRUE(fonts.Default().IsFallback());
+  EXPECT_EQ(ErrorLines(engine), 1);
+  EXPECT_TRUE(engine.GetLog().Contains("no font directory"));
+  EXPECT_FALSE(engine.GetLog().Contains(".ttf")) << "no path was made up";
 }
 
 TEST(Fonts, RegisterRefusesAFileThatIsNoFont) {
@@ -59,8 +72,7 @@ TEST(Fonts, RegisterRefusesAFileThatIsNoFont) {
   Fonts& fonts = engine.Emplace<Fonts>();
   EXPECT_FALSE(fonts.Register("Mine", FontStyle::Normal, path));
   EXPECT_TRUE(engine.GetLog().Contains("not registered"));
-  EXPECT_TRUE(
-      fonts.Register("Mine", FontStyle::Normal, std::string(Fonts::kDefaultDirectory) + "/DejaVuSans-Bold.ttf"));
+  EXPECT_TRUE(fonts.Register("Mine", FontStyle::Normal, platform::SystemFontDirectory() + "/DejaVuSans-Bold.ttf"));
   EXPECT_EQ(fonts.Face("Mine").MeasureWidth("Mine", 30), fonts.Face({}, FontStyle::Bold).MeasureWidth("Mine", 30));
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/text/font.h"
+#include "platform/host/host_platform.h"
 
 namespace engine {
 namespace {
@@ -13,8 +14,8 @@ class TextLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    sans_ = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", &error);
-    bold_ = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", &error);
+    sans_ = Font::Load(platform::SystemFontDirectory() + "/DejaVuSans.ttf", &error);
+    bold_ = Font::Load(platform::SystemFontDirectory() + "/DejaVuSans-Bold.ttf", &error);
     ASSERT_NE(sans_, nullptr) << error;
     ASSERT_NE(bold_, nullptr) << error;
   }

@@ -16,17 +16,19 @@
 #include "game/player/soldier_damage.h"
 #include "game/settings/game_settings.h"
 #include "net/package/client_modules.h"
+#include "platform/host/host_platform.h"
 
 namespace game {
 
 engine::Vec3 SoldierParts::Position() const { return root->GetTransform().Position(); }
 
-SoldierTest::SoldierTest() : engine(engine::EngineOptions{.seed = 7, .echoLog = false}) {
+SoldierTest::SoldierTest()
+    : engine(engine::EngineOptions{.seed = 7, .platform = platform::HostFiles(), .echoLog = false}) {
   engine::InstallEngineModules(engine);
   net::InstallClientModules(engine);
   InstallGameModules(engine);
   content::RegisterComponentTypes(engine.Types());
-  const std::string path = content::DefaultContentDirectory() + "/templates/soldier.json";
+  const std::string path = engine.GetPlatform().assetRoot + "/templates/soldier.json";
   std::string text, error;
   EXPECT_TRUE(content::ReadTextFile(path, text, &error)) << error;
   const std::optional<engine::Data> data = engine::Data::Parse(text, &error);
