@@ -8,6 +8,7 @@
 #include "game/match/game_modules.h"
 #include "game/match/service_config.h"
 #include "net/package/client_modules.h"
+#include "platform/host/host_platform.h"
 
 namespace skarnhold {
 
@@ -17,6 +18,7 @@ BotPeers::BotPeers(const std::shared_ptr<const content::GameContent>& content, c
   for (int i = 1; i <= count; ++i) {
     engine::EngineOptions options;
     options.seed = seed + static_cast<std::uint64_t>(i) * 7919;
+    options.platform = platform::HostFiles();  // the host's fonts; the content is shared, the store in memory
     options.echoLog = false;
     auto peer = std::make_unique<engine::Engine>(options);
     const std::string name = "Bot " + std::to_string(i);
