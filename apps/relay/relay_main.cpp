@@ -9,6 +9,7 @@
 
 #include "net/client/client_core.h"
 #include "net/relay/metrics_page.h"
+#include "net/relay/redis_directory.h"
 #include "net/relay/relay.h"
 #include "net/relay/relay_workers.h"
 
@@ -20,6 +21,9 @@ void PrintHelp() {
       "  --listen HOST:PORT     address to listen on (default 127.0.0.1:%u; port 0 picks a free one)\n"
       "  --max-connections N    peer slots of each worker (default and most 4095)\n"
       "  --workers N            worker threads, each with its own socket on the port (default 1)\n"
+      "  --directory HOST:PORT  share one room directory with other relays in the Redis server there\n"
+      "  --advertise HOST:PORT  the address other relays send clients to for this one's rooms (default: the\n"
+      "                         --listen address, with the port it got)\n"
       "  --metrics HOST:PORT    serve the statistics as a metrics page over HTTP there (default: off)\n"
       "  --send-tick S          seconds a client's state samples are gathered into one datagram, 0 for\n"
       "                         none (default 0.015)\n"
@@ -46,7 +50,8 @@ int main(int argc, char** argv) {
   std::uint16_t port = net::kDefaultRelayPort;
   net::RelayOptions options;
   std::size_t workers = 1;
-  std::string metricsHost;
+  std::string metricsHost, directoryHost, advertised;
+  std::uint16_t directoryPort = 0;
   std::uint16_t metricsPort = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -74,6 +79,19 @@ int main(int argc, char** argv) {
         return 2;
       }
       workers = static_cast<std::size_t>(n);
+    } else if (arg == "--directory") {
+      if (!net::ParseAddress(value(), directoryHost, directoryPort)) {
+        std::fprintf(stderr, "skarnhold-relay: --directory wants HOST:PORT\n");
+        return 2;
+      }
+    } else if (arg == "--advertise") {
+      advertised = value();
+      std::string h;
+      std::uint16_t p = 0;
+      if (!net::ParseAddress(advertised, h, p) || p == 0) {
+        std::fprintf(stderr, "skarnhold-relay: --advertise wants HOST:PORT\n");
+        return 2;
+      }
     } else if (arg == "--metrics") {
       if (!net::ParseAddress(value(), metricsHost, metricsPort)) {
         std::fprintf(stderr, "skarnhold-relay: --metrics wants HOST:PORT\n");
@@ -106,6 +124,16 @@ int main(int argc, char** argv) {
   options.wallClock = seconds;
 
   std::unique_ptr<net::RelayWorkers> relay;
+  std::function<std::unique_ptr<net::RoomDirectory>(const std::string&)> openDirectory;
+  if (!directoryHost.empty())
+    openDirectory = [&](const std::string& relayId) -> std::unique_ptr<net::RoomDirectory> {
+      return std::make_unique<net::RedisRoomDirectory>(net::RedisDirectoryOptions{.host = directoryHost,
+                                                                                  .port = directoryPort,
+                                                                                  .relayId = relayId,
+                                                                                  .heartbeat = 1.0,
+                                                                                  .expiry = 3.0,
+                                                                                  .listCache = 0.2});
+    };
   try {
     relay = std::make_unique<net::RelayWorkers>(
         net::RelayWorkersOptions{.host = host,
@@ -114,7 +142,8 @@ int main(int argc, char** argv) {
                                  .maxConnectionsPerWorker = options.maxConnections,
                                  .relay = options,
                                  .directory = nullptr,
-                                 .relayId = {}},
+                                 .openDirectory = openDirectory,
+                                 .relayId = advertised},
         seconds, [](std::string_view line) {
           std::printf("%s %.*s\n", Stamp().c_str(), static_cast<int>(line.size()), line.data());
           std::fflush(stdout);

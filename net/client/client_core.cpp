@@ -83,6 +83,7 @@ void ClientCore::Drop(CloseReason reason, const std::string& cause, bool failedT
   // client at once instead of after its time-out.
   transport_.reset();
   closing_ = {};
+  redirected_ = false;
   inbox_.clear();
   samples_.clear();
   state_ = ConnectionState::Disconnected;
@@ -226,6 +227,29 @@ void ClientCore::OnTransport(TransportEvent& e) {
   OnRelayMessage(std::move(*decoded.message));
 }
 
+namespace {
+// Redirects followed for one join: relays that disagree about a room cannot bounce a client.
+constexpr int kMaxRedirects = 3;
+}  // namespace
+
+void ClientCore::OnRedirect(const msg::Redirect& r) {
+  if (!joining_ || !lastJoin_ || r.roomName != lastJoin_->roomName || r.host.empty() || r.port == 0) return;
+  if (++redirects_ > kMaxRedirects) {
+    joining_ = false;
+    Emit(ev::JoinFailed{.code = JoinError::BadRequest, .reason = "redirected too often"});
+    return;
+  }
+  // The old link closes; the next update connects to the relay holding the room.
+  transport_->Disconnect(peer_, CloseReason::Redirected);
+  transport_->Flush();
+  transport_.reset();
+  peer_ = kNoPeer;
+  settings_.host = r.host;
+  settings_.port = r.port;
+  redirected_ = true;
+  state_ = ConnectionState::Initialising;
+}
+
 // Samples the relay packed into one datagram: each is handled as if it had come alone.
 void ClientCore::OnStateBatch(std::span<const std::uint8_t> bytes) {
   std::vector<std::span<const std::uint8_t>> samples;
@@ -254,7 +278,17 @@ void ClientCore::OnRelayMessage(RelayMessage&& m) {
     lastServerTime_ = 0;
     lastPing_ = -1e9;
     closing_ = {};
+    if (redirected_ && lastJoin_) {
+      // The game saw one connection: the join goes on at the relay holding the room.
+      redirected_ = false;
+      SendMessage(*lastJoin_);
+      return;
+    }
     Emit(ev::Connected{});
+    return;
+  }
+  if (auto* redirect = std::get_if<msg::Redirect>(&m)) {
+    if (state_ == ConnectionState::Connected) OnRedirect(*redirect);
     return;
   }
   if (state_ != ConnectionState::Connected) return;

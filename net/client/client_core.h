@@ -139,6 +139,7 @@ class ClientCore {
   void OnTransport(TransportEvent& e);
   void OnRelayMessage(RelayMessage&& m);
   void OnStateBatch(std::span<const std::uint8_t> bytes);
+  void OnRedirect(const msg::Redirect& r);
   // Hands the oldest waiting message to Apply; false when nothing waits.
   bool DispatchNext();
   void Apply(RelayMessage& m);
@@ -181,6 +182,10 @@ class ClientCore {
   std::optional<RoomState> room_;
   std::int32_t actor_ = 0;
   bool joining_ = false;
+  // The join asked for, asked again of the relay a redirect names, a few times at most.
+  std::optional<msg::JoinOrCreate> lastJoin_;
+  int redirects_ = 0;
+  bool redirected_ = false;  // connecting to the relay a redirect named
   std::map<std::string, int, std::less<>> pendingRoom_;
   std::map<std::int32_t, std::map<std::string, int, std::less<>>> pendingPlayer_;
   std::map<std::uint32_t, Table> requests_;  // request id -> the keys it wrote

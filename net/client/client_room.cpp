@@ -19,9 +19,11 @@ bool ClientCore::JoinOrCreate(const std::string& roomName, const RoomOptions& op
   if (!IsConnected()) return Fail("not connected");
   if (room_ || joining_) return Fail("already in a room");
   if (roomName.empty()) return Fail("empty room name");
-  if (!SendMessage(msg::JoinOrCreate{.roomName = roomName, .options = options, .playerProperties = playerProperties}))
-    return false;
+  msg::JoinOrCreate join{.roomName = roomName, .options = options, .playerProperties = playerProperties};
+  if (!SendMessage(join)) return false;
   joining_ = true;
+  lastJoin_ = std::move(join);
+  redirects_ = 0;
   return true;
 }
 

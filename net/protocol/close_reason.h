@@ -19,6 +19,7 @@ enum class CloseReason : std::uint16_t {
 
   ClientLeft = 1000,
   RelayClosing = 1001,
+  Redirected = 1002,  // the room is on another relay: the client reconnects there
 
   Flooding = 2000,
   MalformedMessage = 2001,
@@ -68,6 +69,7 @@ constexpr std::string_view CloseReasonName(CloseReason reason) {
     case CloseReason::None: return "no reason given";
     case CloseReason::ClientLeft: return "the client left";
     case CloseReason::RelayClosing: return "the relay is shutting down";
+    case CloseReason::Redirected: return "moved to another relay";
     case CloseReason::Flooding: return "flooding";
     case CloseReason::MalformedMessage: return "malformed message";
     case CloseReason::UnexpectedMessage: return "unexpected message";

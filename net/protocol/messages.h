@@ -51,6 +51,7 @@ enum class MsgType : std::uint8_t {
   Closing = 82,
   LobbyPart = 83,
   StateBatch = 84,  // relayed samples packed in one datagram (protocol 3)
+  Redirect = 85,
 };
 
 enum class RpcTarget : std::uint8_t { All = 0, Others = 1 };
@@ -589,15 +590,32 @@ struct Closing {
   }
 };
 
+// The room asked for is held by another relay: the client reconnects to it there and asks again
+// (protocol 3).
+struct Redirect {
+  static constexpr MsgType kType = MsgType::Redirect;
+  bool operator==(const Redirect&) const = default;
+  std::string host;
+  std::uint16_t port = 0;
+  std::string roomName;
+  template <class S, class Io>
+  static void Fields(S& s, Io& io) {
+    io.Str(s.host, limits::kMaxNameBytes);
+    io.U16(s.port);
+    io.Name(s.roomName);
+  }
+};
+
 }  // namespace msg
 
 using ClientMessage = std::variant<msg::Hello, msg::Ping, msg::SetName, msg::JoinOrCreate, msg::Leave,
                                    msg::SetRoomProps, msg::SetPlayerProps, msg::Instantiate, msg::Destroy, msg::Rpc,
                                    msg::State, msg::Background, msg::RpcTo>;
-using RelayMessage = std::variant<msg::Welcome, msg::Pong, msg::Lobby, msg::Joined, msg::JoinFailed, msg::PlayerJoined,
-                                  msg::PlayerLeft, msg::MasterChanged, msg::RoomPropsChanged, msg::PlayerPropsChanged,
-                                  msg::WriteRefused, msg::Instantiated, msg::Destroyed, msg::RpcCall, msg::StateSample,
-                                  msg::Left, msg::Notice, msg::PlayerRenamed, msg::Closing, msg::LobbyPart>;
+using RelayMessage =
+    std::variant<msg::Welcome, msg::Pong, msg::Lobby, msg::Joined, msg::JoinFailed, msg::PlayerJoined, msg::PlayerLeft,
+                 msg::MasterChanged, msg::RoomPropsChanged, msg::PlayerPropsChanged, msg::WriteRefused,
+                 msg::Instantiated, msg::Destroyed, msg::RpcCall, msg::StateSample, msg::Left, msg::Notice,
+                 msg::PlayerRenamed, msg::Closing, msg::LobbyPart, msg::Redirect>;
 
 // Encodes into `out` (cleared first). False, with `error` set, when a field breaks its bound.
 bool Encode(const ClientMessage& message, std::vector<std::uint8_t>& out, std::string* error = nullptr);

@@ -87,6 +87,9 @@ struct RelayOptions {
   RoomDirectory* directory = nullptr;
   std::string holder = "local";
   std::function<bool(HandOff&)> handOff;
+  // Where the holder of a room lives when it is another relay process: a client (of protocol 3
+  // or later) is told to reconnect there and ask again. False when `holder` is no such relay.
+  std::function<bool(std::string_view holder, std::string& host, std::uint16_t& port)> locate;
 };
 
 // Upper bounds (seconds) of the buckets the relay counts its share of each relayed sample's

@@ -195,7 +195,7 @@ struct Relay::Impl {
   void OnLeave(Connection& c);
   // Hands `c` to the holder of the room it asked for, or calls `fail`.
   template <class Fail>
-  void HandOver(Connection& c, std::string holder, Fail& fail);
+  void HandOver(Connection& c, std::string holder, const std::string& roomName, Fail& fail);
   void OnRoomProps(Connection& c, msg::SetRoomProps& m);
   void OnPlayerProps(Connection& c, msg::SetPlayerProps& m);
   void OnInstantiate(Connection& c, msg::Instantiate& m);

@@ -19,15 +19,17 @@ RelayWorker::RelayWorker(Transport& local, WorkerExchange& exchange, RelayWorker
   RelayOptions options = std::move(setup.relay);
   options.directory = setup.directory;
   options.holder = holder_;
-  auto elsewhere = std::move(options.handOff);
-  options.handOff = [this, relayId = setup.relayId, elsewhere = std::move(elsewhere),
-                     workers = exchange.Workers()](HandOff& h) {
+  options.handOff = [this, relayId = setup.relayId, workers = exchange.Workers()](HandOff& h) {
     const long worker = WorkerOf(h.holder, relayId);
-    if (worker >= 0 && static_cast<std::size_t>(worker) < workers) {
-      link_.HandTo(static_cast<std::size_t>(worker), h.peer, std::move(h.connection));
-      return true;
-    }
-    return worker < 0 && elsewhere && elsewhere(h);
+    if (worker < 0 || static_cast<std::size_t>(worker) >= workers) return false;
+    link_.HandTo(static_cast<std::size_t>(worker), h.peer, std::move(h.connection));
+    return true;
+  };
+  // Another relay's holder names it by the address its clients reach it at.
+  options.locate = [relayId = setup.relayId](std::string_view holder, std::string& host, std::uint16_t& port) {
+    const std::size_t slash = holder.rfind('/');
+    if (slash == std::string_view::npos || holder.substr(0, slash) == relayId) return false;
+    return ParseAddress(holder.substr(0, slash), host, port);
   };
   relay_ = std::make_unique<Relay>(link_, std::move(options), std::move(log));
 }

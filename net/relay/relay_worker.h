@@ -14,7 +14,9 @@ struct RelayWorkerSetup {
   std::size_t index = 0;
   std::string relayId = "relay";  // names this process's workers in the directory ("relayId/index")
   RoomDirectory* directory = nullptr;  // shared by every worker (and perhaps other relays)
-  RelayOptions relay;  // its handOff is asked for rooms of other relays
+  // Its directory, holder, handOff and locate are the worker's: a holder is "relayId/index",
+  // and another relay's id is the address its clients reach it at.
+  RelayOptions relay;
 };
 
 class RelayWorker {

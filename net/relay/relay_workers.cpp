@@ -42,6 +42,10 @@ RelayWorkers::RelayWorkers(RelayWorkersOptions options, std::function<double()> 
   }
   relayId_ = options_.relayId.empty() ? options_.host + ":" + std::to_string(port_) : options_.relayId;
   RoomDirectory* directory = options_.directory;
+  if (directory == nullptr && options_.openDirectory) {
+    ownDirectory_ = options_.openDirectory(relayId_);
+    directory = ownDirectory_.get();
+  }
   if (directory == nullptr && count > 1) {
     ownDirectory_ = std::make_unique<LocalRoomDirectory>();
     directory = ownDirectory_.get();

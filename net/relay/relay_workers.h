@@ -17,7 +17,7 @@ namespace net {
 class EnetTransport;
 class RelayWorker;
 class WorkerExchange;
-class LocalRoomDirectory;
+class RoomDirectory;
 
 struct RelayWorkersOptions {
   std::string host = "127.0.0.1";
@@ -28,12 +28,15 @@ struct RelayWorkersOptions {
   // A directory shared with other relay processes; without one, a process of several workers
   // shares one of its own, and a single worker is a relay alone.
   RoomDirectory* directory = nullptr;
-  std::string relayId;  // this relay in a shared directory (default "host:port")
+  // Or one opened for this relay once its id is known (it is the workers' to keep).
+  std::function<std::unique_ptr<RoomDirectory>(const std::string& relayId)> openDirectory;
+  std::string relayId;  // this relay in a shared directory, the address clients reach it at (default "host:port")
 };
 
 class RelayWorkers {
  public:
-  // Opens every worker's socket (throws std::runtime_error when one cannot be bound); `clock`
+  // Opens every worker's socket and the directory (throws std::runtime_error when a socket
+  // cannot be bound or the directory cannot be opened); `clock`
   // gives the relays' time in seconds from 0; `log` is called from every worker's thread.
   RelayWorkers(RelayWorkersOptions options, std::function<double()> clock, const RelayLog& log = {});
   ~RelayWorkers();
@@ -61,7 +64,7 @@ class RelayWorkers {
   std::function<double()> clock_;
   std::string relayId_;
   std::uint16_t port_ = 0;
-  std::unique_ptr<LocalRoomDirectory> ownDirectory_;
+  std::unique_ptr<RoomDirectory> ownDirectory_;
   std::unique_ptr<WorkerExchange> exchange_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::atomic<bool> stopping_{false};

@@ -206,7 +206,7 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
     if (options.directory != nullptr) {
       // Another relay or worker may hold the room: the client is served there from now on.
       std::string holder = options.directory->Claim(p.gameVersion, m.roomName, options.holder);
-      if (holder != options.holder) return HandOver(c, std::move(holder), fail);
+      if (holder != options.holder) return HandOver(c, std::move(holder), m.roomName, fail);
     }
     auto room = std::make_unique<Room>();
     room->name = m.roomName;
@@ -270,7 +270,7 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
 }
 
 template <class Fail>
-void Relay::Impl::HandOver(Connection& c, std::string holder, Fail& fail) {
+void Relay::Impl::HandOver(Connection& c, std::string holder, const std::string& roomName, Fail& fail) {
   HandOff handOff{.peer = c.peer,
                   .holder = std::move(holder),
                   .connection = HandedOver{.source = c.source,
@@ -281,10 +281,19 @@ void Relay::Impl::HandOver(Connection& c, std::string holder, Fail& fail) {
                                            .backgroundTimeout = c.backgroundTimeout,
                                            .background = c.background,
                                            .request = std::vector<std::uint8_t>(request.begin(), request.end())}};
-  if (!options.handOff || !options.handOff(handOff))
+  if (options.handOff && options.handOff(handOff)) {
+    Log("connection " + std::to_string(c.serial) + " handed to " + handOff.holder);
+    Forget(c);
+    return;
+  }
+  std::string host;
+  std::uint16_t port = 0;
+  if (c.protocol < limits::kStateBatchProtocolVersion || !options.locate || !options.locate(handOff.holder, host, port))
     return fail(JoinError::BadRequest, "the room is held by a relay that cannot be reached");
-  Log("connection " + std::to_string(c.serial) + " handed to " + handOff.holder);
-  Forget(c);
+  Log("connection " + std::to_string(c.serial) + " sent to " + host + ":" + std::to_string(port) + " for room \"" +
+      roomName + "\"");
+  SendTo(c, msg::Redirect{.host = host, .port = port, .roomName = roomName});
+  Close(c, CloseReason::Redirected, "the room is on another relay", false);
 }
 
 void Relay::Impl::OnLeave(Connection& c) {

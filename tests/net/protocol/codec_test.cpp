@@ -110,7 +110,8 @@ std::vector<RelayMessage> RelaySamples() {
       msg::PlayerRenamed{.actor = 2, .name = "Z"},
       msg::Closing{.reason = CloseReason::Flooding, .text = "flooding"},
 
-      msg::LobbyPart{.totalPlayers = 9, .totalRooms = 2, .part = 1, .parts = 2, .rooms = lobby.rooms}};
+      msg::LobbyPart{.totalPlayers = 9, .totalRooms = 2, .part = 1, .parts = 2, .rooms = lobby.rooms},
+      msg::Redirect{.host = "10.0.0.2", .port = 27961, .roomName = "r"}};
 }
 
 TEST(Codec, EveryMessageRoundTripsAndEveryProperPrefixIsRefused) {
