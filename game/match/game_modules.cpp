@@ -2,6 +2,8 @@
 
 #include "engine/core/engine.h"
 #include "game/combat/combat_links.h"
+#include "game/combat/damage_links.h"
+#include "game/combat/hit_checks.h"
 #include "game/match/room_events.h"
 #include "game/match/service_config.h"
 #include "game/settings/game_settings.h"
@@ -15,6 +17,8 @@ void InstallGameModules(engine::Engine& engine) {
   engine.Emplace<ServiceConfig>();
   engine.Emplace<RoomEvents>();
   engine.Emplace<CombatLinks>();
+  engine.Emplace<DamageLinks>();
+  engine.Emplace<HitChecks>();
 }
 
 }  // namespace game

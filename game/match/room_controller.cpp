@@ -46,6 +46,7 @@ void RoomController::Awake() {
   });
   Client().AddListener(this);
   listening_ = true;
+  LinkDamage();
 }
 
 void RoomController::OnDestroy() {

@@ -130,6 +130,8 @@ class RoomController : public engine::Behaviour<RoomController>,
   void EndRound();
   void EnableWindowCompanions();
   void ForEachCompanion(const std::function<void(RoomCompanion&)>& f);
+  // Fills the links through which soldiers' damage and deaths reach this controller.
+  void LinkDamage();
   void SetOurTeam(int team);
   float ServerTimeFloat() const;
 

@@ -111,6 +111,8 @@ void FPSController::Update() {
   if (damage != nullptr && damage->playerKilled) {
     if (isGrounded) {
       moveDirection = Lerp(moveDirection, kZero, dt * movement::kDeadGlideDecay);
+    } else if (fellOutOfMap) {
+      moveDirection = kZero;  // held below the map, as a living soldier is
     } else {
       moveDirection.y -= gravity * dt;
     }

@@ -1,10 +1,11 @@
 #pragma once
-// The soldier's damage request: where the movement controller hands falling damage (and, later,
-// where hits arrive). The damage and death rules come with the soldier's replication; until then
-// a request is recorded here and changes nothing else, so callers can be built and checked
-// against it. `playerKilled` is the soldier's death flag the controller and the look obey.
+// The soldier's damage request door and death flag, as the movement controller, the look and the
+// HUD see them: falling damage is requested here, and `playerKilled` is the flag they obey. The
+// combat code's damage component (game/combat/damage_network.h) on the same soldier takes the
+// requests over the network and sets the flag; without it a request is only recorded.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +22,13 @@ class SoldierDamage : public engine::Behaviour<SoldierDamage> {
   std::string_view TypeName() const override { return kTypeName; }
 
   bool playerKilled = false;
+  // Filled by the damage component of the soldier.
+  std::function<void(const DamageRecord&)> request;
 
-  void ApplyDamage(const DamageRecord& record) { requests_.push_back(record); }
+  void ApplyDamage(const DamageRecord& record) {
+    requests_.push_back(record);
+    if (request) request(record);
+  }
   // Every request made of this soldier, oldest first.
   const std::vector<DamageRecord>& Requests() const { return requests_; }
 

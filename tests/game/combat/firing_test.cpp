@@ -169,10 +169,11 @@ TEST_F(FiringTest, AHitOnABodyReachesItsHitBoxWithTheWeaponIndexAndBodyPart) {
   Settings().input.RequestWeaponSwitch();
   Run(0.5);
   Pull(kFrame);
-  const auto& hits = head->GetComponent<HitBox>()->Hits();
-  ASSERT_EQ(hits.size(), 1u);
-  EXPECT_EQ(hits[0].record, (DamageRecord{1, HitBox::Head, 0}));
-  EXPECT_NEAR(hits[0].point.z, 4.8f, 1e-3f);
+  const HitBox& box = *head->GetComponent<HitBox>();
+  ASSERT_EQ(box.HitCount(), 1);
+  // Met on the face towards the shooter: the box's own back, in its local coordinates.
+  EXPECT_EQ(box.LastRecord(), (DamageRecord{1, HitBox::Head, 2}));
+  EXPECT_NEAR(box.cameraRelative.z, -0.2f, 1e-3f);
   EXPECT_EQ(engine.FindObject("Blood") != nullptr, true);  // blood, not attached to the box
   EXPECT_EQ(ImpactsOn(*head, "Blood"), 0);
 }
@@ -208,8 +209,8 @@ TEST_F(FiringTest, AThirdPersonShotShowsButNeverDamagesAndPassesItsOwnShootersHi
   weapons->SwitchWeaponRemote();
   Frames(1);
   weapons->FireRemote();
-  EXPECT_TRUE(own->GetComponent<HitBox>()->Hits().empty());
-  EXPECT_TRUE(other->GetComponent<HitBox>()->Hits().empty());
+  EXPECT_EQ(own->GetComponent<HitBox>()->HitCount(), 0);
+  EXPECT_EQ(other->GetComponent<HitBox>()->HitCount(), 0);
   EXPECT_NE(engine.FindObject("Blood"), nullptr);  // it met the other body
   EXPECT_EQ(weapons->links.calls.fireAnimations, 1);
   EXPECT_EQ(weapons->links.calls.singleShots, 0);

@@ -1,0 +1,351 @@
+// Hits and deaths between three peers: the attacker's request, the master client's health and
+// count, the victim's indicator and respawn, the killer's feed entry and cash; and what the
+// master and the victim's peer refuse from a peer that does not play by the rules.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "game/combat/combat_links.h"
+#include "game/combat/damage_links.h"
+#include "game/combat/damage_network.h"
+#include "game/combat/hit_box.h"
+#include "game/combat/player_weapons.h"
+#include "game/player/fps_controller.h"
+#include "game/player/player_network.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/properties.h"
+#include "net/package/network_identity.h"
+#include "testing/match/room_fixture.h"
+
+namespace game::testing {
+namespace {
+
+// Global weapon indices in the soldier template.
+constexpr int kRifle = 0;  // head 40, torso 22, limbs 14, a shot every 0.1 s
+constexpr int kScatterGun = 2;  // a shotgun: head 100, torso 60, limbs 35
+constexpr int kLongshot = 3;
+constexpr int kKnife = 6;
+constexpr int kHead = 0, kTorso = 1, kLimbs = 2;
+
+class DamageTest : public RoomFixture {
+ protected:
+  struct Player {
+    engine::Engine* peer;
+    std::int32_t actor;
+  };
+
+  // Joins the players (the first is the master client), then each plays for its team; returns
+  // once every soldier stands on every peer, with full health. (A peer that joins later would
+  // not see the soldiers created before it entered the map in this harness.)
+  void Soldiers(const std::vector<std::pair<std::string, int>>& who, const RoomSpec& spec = {}) {
+    for (const auto& [name, team] : who) {
+      engine::Engine& peer = Join(name, spec);
+      players_.push_back({&peer, Net(peer).LocalActor()});
+    }
+    for (std::size_t i = 0; i < who.size(); ++i) Rc(*players_[i].peer).PrepareRespawn(who[i].second, true);
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          for (const Player& on : players_)
+            for (const Player& of : players_)
+              if (Copy(on, of) == nullptr) return false;
+          return true;
+        },
+        10));
+    // Each peer's round controller knows the other players' soldiers, as their replication
+    // registers them.
+    for (const Player& on : players_)
+      for (const Player& of : players_)
+        if (on.actor != of.actor) Rc(*on.peer).AddOtherPlayer(Copy(on, of)->Object());
+    for (const Player& p : players_) FullHealth(p);
+  }
+  void FullHealth(const Player& p) {
+    for (const Player& other : players_)
+      if (Net(*other.peer).IsMasterClient()) SetPlayerInt(*other.peer, p.actor, props::kPlayerHP, 100);
+    Run(0.2);
+  }
+  // `of`'s soldier as `on` has it.
+  DamageNetwork* Copy(const Player& on, const Player& of) { return SoldierOfActor(*on.peer, of.actor); }
+  // Puts the entry of `section` (chosen `choice`) in the player's hand and lets the stream say so.
+  void Arm(const Player& p, int section, int choice) {
+    auto* weapons = Rc(*p.peer).Life().ourPlayer().Get()->GetComponentInChildren<PlayerWeapons>(true);
+    ASSERT_NE(weapons, nullptr);
+    if (!weapons->setUp) {
+      // The soldier's set-up, which its replication does; whatever was drawn before it is drawn again.
+      weapons->QuickSetup(true);
+      weapons->currentSelectedWeapon = nullptr;
+    }
+    (section == kPrimarySection     ? weapons->selectedPrimary
+     : section == kSecondarySection ? weapons->selectedSecondary
+                                    : weapons->selectedSpecial) = choice;
+    weapons->GetWeaponToSelect(section);
+    auto* stream = weapons->GetComponentInParent<PlayerNetwork>();
+    ASSERT_NE(stream, nullptr);
+    stream->currentWeaponIndex = weapons->globalWeaponIndex;
+    Run(0.3);
+  }
+  void Hit(const Player& attacker, const Player& victim, int weapon, int part, int direction = 0) {
+    DamageNetwork* copy = Copy(attacker, victim);
+    ASSERT_NE(copy, nullptr);
+    copy->ApplyDamage({weapon, part, direction});
+  }
+  // A remote call straight on `victim`'s soldier from `sender`'s peer, as a modified client sends it.
+  template <class... Args>
+  void Send(const Player& sender, const Player& victim, std::string_view method, const Args&... args) {
+    auto* identity = Copy(sender, victim)->GetComponent<net::NetworkIdentity>();
+    ASSERT_TRUE(identity->Rpc(std::string(method), net::RpcTarget::All, args...));
+  }
+  int Hp(const Player& on, const Player& of) { return PlayerInt(*on.peer, of.actor, props::kPlayerHP); }
+  // The same value of `of`'s property on every peer, or -999 when they disagree.
+  int Agreed(const Player& of, std::string_view key) {
+    const int first = PlayerInt(*players_[0].peer, of.actor, key, 0);
+    for (const Player& p : players_)
+      if (PlayerInt(*p.peer, of.actor, key, 0) != first) return -999;
+    return first;
+  }
+  int AgreedRoom(std::string_view key) {
+    const int first = RoomInt(*players_[0].peer, key, 0);
+    for (const Player& p : players_)
+      if (RoomInt(*p.peer, key, 0) != first) return -999;
+    return first;
+  }
+  static const DamageLinks::Calls& Links(const Player& p) { return p.peer->Get<DamageLinks>().calls(); }
+  static const std::vector<int>& KillsPaid(const Player& p) { return p.peer->Get<CombatLinks>().killsPaid(); }
+  int Flinches(const Player& of) {
+    int n = 0;
+    for (const Player& p : players_)
+      if (p.actor != of.actor) n += Copy(p, of)->Flinches();
+    return n;
+  }
+  bool KilledAnywhere(const Player& of) {
+    for (const Player& p : players_)
+      if (Copy(p, of)->IsKilled()) return true;
+    return false;
+  }
+
+  std::vector<Player> players_;
+};
+
+TEST_F(DamageTest, ATdmTeammateCausesNothingAnEnemyHitCostsHealthAndShowsOnTheVictimsScreen) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
+  const Player ann = players_[0], ben = players_[1], cid = players_[2];
+  Arm(ben, kPrimarySection, 0);
+  Arm(cid, kPrimarySection, 0);
+
+  // A teammate's shot sends nothing; sent anyway, the master and the victim refuse it.
+  Hit(cid, ann, kRifle, kTorso);
+  Send(cid, ann, kDamageRemote, std::vector<std::int32_t>{kRifle, kTorso, 1}, cid.actor);
+  Run(0.5);
+  EXPECT_EQ(Agreed(ann, props::kPlayerHP), 100);
+  EXPECT_EQ(Links(ann).hitDetectors, 0);
+  EXPECT_EQ(Rc(*ann.peer).Hud().hitIndicator.redScreenFade, 0);
+  EXPECT_EQ(Flinches(ann), 0);
+  EXPECT_EQ(Copy(ann, ann)->LastRefusal(), HitVerdict::Teammate);
+
+  // An enemy's torso hit, through the hit box on the victim's right side.
+  DamageNetwork* target = Copy(ben, ann);
+  engine::GameObject* chest = ben.peer->CreateObject("Chest", &target->GetTransform());
+  auto* box = chest->AddComponent<HitBox>();
+  box->AssignVariables(*target->GetComponent<PlayerNetwork>(), HitBox::Torso);
+  box->Damage({kRifle, HitBox::Torso, 0}, target->GetTransform().TransformPoint({0.3f, 1.2f, 0}));
+  Run(0.5);
+  EXPECT_EQ(Agreed(ann, props::kPlayerHP), 78);
+  EXPECT_EQ(Links(ann).hitDetectors, 1);
+  EXPECT_EQ(Links(ann).lastDirection, 4);
+  EXPECT_GT(Rc(*ann.peer).Hud().hitIndicator.hitRightFade, 0);
+  EXPECT_EQ(Flinches(ann), 2);  // Ben's and Cid's copies
+  EXPECT_LT(Copy(ann, ann)->GetComponent<FPSController>()->fallSlowDown, 1);
+  EXPECT_EQ(Copy(ben, ann)->lastBodyPart, kTorso);
+  EXPECT_EQ(Copy(ben, ann)->lastWeaponName, "Rifle");
+  // A hit with no side (as exactly on the central band's edge) lights every indicator.
+  Hit(ben, ann, kRifle, kTorso, 0);
+  Run(0.3);
+  EXPECT_EQ(Links(ann).lastDirection, 0);
+  const HitIndicator& marks = Rc(*ann.peer).Hud().hitIndicator;
+  EXPECT_GT(marks.hitTopFade * marks.hitBottomFade * marks.hitLeftFade * marks.hitRightFade, 0);
+}
+
+TEST_F(DamageTest, InFfaPlayersOfTheSameTeamNumberHurtEachOther) {
+  RoomSpec ffa;
+  ffa.mode = "FFA";
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kA}, {"Cid", props::team::kA}}, ffa);
+  const Player ann = players_[0], ben = players_[1], cid = players_[2];
+  Arm(cid, kPrimarySection, 0);
+  Hit(cid, ben, kRifle, kHead);
+  Run(0.5);
+  EXPECT_EQ(Agreed(ben, props::kPlayerHP), 60);
+  EXPECT_EQ(Agreed(ann, props::kPlayerHP), 100);
+}
+
+TEST_F(DamageTest, HitsCostByBodyPartAShotgunPelletAFifthZeroKillsAndLaterHitsChangeNothing) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kB}});
+  const Player ann = players_[0], ben = players_[1], cid = players_[2];
+  Arm(ben, kPrimarySection, 0);
+  struct Step {
+    int weapon, part, hp;
+  } steps[] = {{kRifle, kHead, 60}, {kRifle, kLimbs, 46}, {kRifle, kTorso, 24}};
+  for (const Step& s : steps) {
+    Hit(ben, ann, s.weapon, s.part);
+    Run(0.3);
+    EXPECT_EQ(Agreed(ann, props::kPlayerHP), s.hp) << s.part;
+  }
+  Arm(ben, kPrimarySection, kScatterGun);
+  for (int pellet = 0; pellet < 2; ++pellet) Hit(ben, ann, kScatterGun, kTorso);  // 12 each
+  Run(0.5);
+  EXPECT_EQ(Agreed(ann, props::kPlayerHP), 0);  // exactly 0 is dead
+  EXPECT_TRUE(Copy(ann, ann)->IsKilled());
+  EXPECT_TRUE(Copy(cid, ann)->IsKilled());
+  EXPECT_EQ(Agreed(ann, props::kDeaths), 1);
+  // Later hits: the attacker's copy sends nothing, and a request sent anyway changes nothing.
+  Hit(ben, ann, kScatterGun, kHead);
+  Send(ben, ann, kDamageRemote, std::vector<std::int32_t>{kScatterGun, kHead, 0}, ben.actor);
+  Run(0.5);
+  EXPECT_EQ(Agreed(ann, props::kPlayerHP), 0);
+  EXPECT_EQ(Agreed(ann, props::kDeaths), 1);
+  EXPECT_EQ(Agreed(ben, props::kKills), 1);
+}
+
+TEST_F(DamageTest, AKillIsCountedOnceTheKillerPostsTheFeedAndEarnsTheCashTheVictimWatchesAndRespawns) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
+  const Player ann = players_[0], ben = players_[1], cid = players_[2];
+  Arm(ben, kPrimarySection, 0);
+  GameSettings& annSettings = Settings(*ann.peer);
+  annSettings.currentScopeTexture = "Scope";  // aimed through a scope when the shot lands
+  annSettings.currentFOV = 20;
+  engine::GameObject* annSoldier = Rc(*ann.peer).Life().ourPlayer().Get();
+  for (int shot = 0; shot < 3; ++shot) Hit(ben, ann, kRifle, kHead);
+  Run(0.5);
+
+  EXPECT_EQ(Agreed(ann, props::kDeaths), 1);
+  EXPECT_EQ(Agreed(ben, props::kKills), 1);
+  EXPECT_EQ(Agreed(ann, props::kKills), 0);
+  EXPECT_EQ(AgreedRoom(props::kTeamBScore), 1);
+  EXPECT_EQ(AgreedRoom(props::kTeamAScore), 0);
+  // Only the killer's peer reports and earns, for a head hit.
+  EXPECT_EQ(Links(ben).killReports, 1);
+  EXPECT_EQ(KillsPaid(ben), std::vector<int>{kHead});
+  EXPECT_TRUE(KillsPaid(ann).empty());
+  EXPECT_TRUE(KillsPaid(cid).empty());
+  for (const Player& p : {ann, ben, cid}) {
+    ASSERT_FALSE(Rc(*p.peer).ActionReports().empty());
+    const ActionReport& entry = Rc(*p.peer).ActionReports().back();
+    EXPECT_EQ(entry.leftText, "Ben");
+    EXPECT_EQ(entry.middleText, "[Rifle] -> Headshot");
+    EXPECT_EQ(entry.rightText, "Ann");
+    EXPECT_EQ(Copy(p, ann)->KillAnimations(), 1);
+  }
+  // The victim sees its body from outside, the death camera on the killer, no scope, no zoom.
+  EXPECT_EQ(Links(ann).respawns, 1);
+  EXPECT_EQ(Links(ann).lastKiller, ben.actor);
+  EXPECT_FALSE(annSoldier->GetTransform().Find("FirstPersonView")->Object().ActiveSelf());
+  EXPECT_FALSE(annSoldier->GetComponentInChildren<PlayerWeapons>(true)->Enabled());
+  engine::GameObject* watched = Rc(*ann.peer).Life().cameraTarget().Get();
+  ASSERT_NE(watched, nullptr);
+  EXPECT_EQ(&watched->GetTransform().Root()->Object(), &Copy(ann, ben)->Object());
+  EXPECT_TRUE(annSettings.currentScopeTexture.empty());
+  EXPECT_EQ(annSettings.currentFOV, annSettings.defaultFOV);
+
+  // A second "KillPlayer" from the master counts nothing more.
+  engine::Engine& master = *ann.peer;
+  ASSERT_TRUE(Net(master).IsMasterClient());
+  Send(ann, ann, kKillPlayer, ben.actor);
+  Run(0.5);
+  EXPECT_EQ(Agreed(ann, props::kDeaths), 1);
+  EXPECT_EQ(Agreed(ben, props::kKills), 1);
+  EXPECT_EQ(KillsPaid(ben).size(), 1u);
+  EXPECT_EQ(Links(ann).respawns, 1);
+
+  // The countdown brings a new soldier.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        const engine::GameObject* s = Rc(*ann.peer).Life().ourPlayer().Get();
+        return s != nullptr && s != annSoldier;
+      },
+      8));
+  EXPECT_FALSE(Copy(ann, ann)->IsKilled());
+}
+
+TEST_F(DamageTest, AFallCountsADeathOnlyAndReadsFellDown) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
+  const Player ann = players_[0], ben = players_[1], cid = players_[2];
+  SetPlayerInt(*ann.peer, ben.actor, props::kPlayerHP, 40);
+  Run(0.3);
+  Copy(ben, ben)->GetComponent<FPSController>()->FallingDamageAlert(10);  // -50
+  Run(0.5);
+  EXPECT_EQ(Agreed(ben, props::kPlayerHP), -10);
+  EXPECT_EQ(Agreed(ben, props::kDeaths), 1);
+  EXPECT_EQ(Agreed(ben, props::kKills), 0);
+  EXPECT_EQ(AgreedRoom(props::kTeamAScore), 0);
+  EXPECT_EQ(AgreedRoom(props::kTeamBScore), 0);
+  const ActionReport& entry = Rc(*cid.peer).ActionReports().back();
+  EXPECT_EQ(entry.leftText + " " + entry.middleText + " " + entry.rightText, "Ben fell down");
+  EXPECT_EQ(KillsPaid(ben), std::vector<int>{-35});  // the fall code, which pays nothing
+  EXPECT_TRUE(KillsPaid(ann).empty());
+  EXPECT_TRUE(KillsPaid(cid).empty());
+}
+
+TEST_F(DamageTest, ForgedMalformedDirectOutOfRangeAndTooFastClaimsChangeNothing) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kB}});
+  const Player ann = players_[0], ben = players_[1], cid = players_[2];
+  Arm(ben, kPrimarySection, 0);
+  auto nothingHappened = [&](const char* what) {
+    Run(0.5);
+    EXPECT_EQ(Agreed(ann, props::kPlayerHP), 100) << what;
+    EXPECT_EQ(Links(ann).hitDetectors, 0) << what;
+    EXPECT_EQ(Flinches(ann), 0) << what;
+    EXPECT_FALSE(KilledAnywhere(ann)) << what;
+    EXPECT_EQ(Agreed(ann, props::kDeaths), 0) << what;
+  };
+  Send(cid, ann, kDamageRemote, std::vector<std::int32_t>{kRifle, kHead, 0}, ben.actor);
+  nothingHappened("a forged killer");
+  Send(ben, ann, kKillPlayer, ben.actor);
+  nothingHappened("KillPlayer from a player who is not the master");
+  for (const std::vector<std::int32_t>& record :
+       {std::vector<std::int32_t>{}, {kRifle}, {kRifle, kHead}, {kRifle, kHead, 0, 9}})
+    Send(ben, ann, kDamageRemote, record, ben.actor);
+  nothingHappened("records of the wrong length");
+  Send(ben, ann, kDamageRemote, std::vector<std::int32_t>{-500, kTorso, 0}, ben.actor);
+  Send(ben, ann, kDamageRemote, std::vector<std::int32_t>{-100000, -35, -1}, ben.actor);
+  nothingHappened("direct damage from another player");
+  Send(ben, ann, kDamageRemote, std::vector<std::int32_t>{kLongshot, kHead, 0}, ben.actor);
+  nothingHappened("a weapon the attacker does not hold");
+  Arm(ben, kSpecialSection, 0);
+  Send(ben, ann, kDamageRemote, std::vector<std::int32_t>{kKnife, kHead, 0}, ben.actor);
+  nothingHappened("a stab from across the map");
+  EXPECT_EQ(Copy(ann, ann)->LastRefusal(), HitVerdict::OutOfRange);
+
+  // Faster than the rifle fires: a burst passes, the hits beyond it change nothing.
+  Arm(ben, kPrimarySection, 0);
+  for (int shot = 0; shot < 8; ++shot)
+    Send(ben, ann, kDamageRemote, std::vector<std::int32_t>{kRifle, kLimbs, 0}, ben.actor);
+  Run(0.5);
+  EXPECT_EQ(Agreed(ann, props::kPlayerHP), 100 - 5 * 14);
+  EXPECT_EQ(Copy(ann, ann)->LastRefusal(), HitVerdict::TooFast);
+}
+
+TEST_F(DamageTest, WhenTheMasterLeavesMidFightTheNewMasterGoesOnFromThePropertysHealth) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
+  const Player ann = players_[0], ben = players_[1], cid = players_[2];
+  ASSERT_TRUE(Net(*ann.peer).IsMasterClient());
+  Arm(ann, kPrimarySection, 0);
+  Arm(cid, kPrimarySection, 0);
+  Hit(ann, ben, kRifle, kTorso);
+  Run(0.3);
+  EXPECT_EQ(Agreed(ben, props::kPlayerHP), 78);
+  Leave(*ann.peer);
+  players_.erase(players_.begin());
+  ASSERT_TRUE(RunUntil([&] { return Net(*ben.peer).IsMasterClient() || Net(*cid.peer).IsMasterClient(); }, 5));
+  Run(0.3);
+  Hit(cid, ben, kRifle, kTorso);
+  Run(0.3);
+  EXPECT_EQ(Agreed(ben, props::kPlayerHP), 56);
+  for (int shot = 0; shot < 3; ++shot) Hit(cid, ben, kRifle, kTorso);
+  Run(0.5);
+  EXPECT_EQ(Agreed(ben, props::kDeaths), 1);
+  EXPECT_EQ(Agreed(cid, props::kKills), 1);
+}
+
+}  // namespace
+}  // namespace game::testing
