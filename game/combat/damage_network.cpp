@@ -270,9 +270,7 @@ void DamageNetwork::ShowOwnDeath(std::int32_t killerID) {
     weapons->SetEnabled(false);
     weapons->isFiring = false;
   }
-  GameSettings& settings = Settings(GetEngine());
-  settings.currentScopeTexture.clear();
-  settings.currentFOV = settings.defaultFOV;
+  Settings(GetEngine()).EndAiming();
   GetEngine().Get<DamageLinks>().DeathRespawn(killerID);
 }
 

@@ -1,5 +1,7 @@
 #include "game/hud/room_ui.h"
 
+#include <algorithm>
+
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/core/engine.h"
@@ -88,7 +90,7 @@ void RoomUI::ReadRoom(const RoomController& rc) {
   in.hasSoldier = soldier != nullptr;
   const SoldierDamage* damage = soldier != nullptr ? soldier->GetComponent<SoldierDamage>() : nullptr;
   in.playerKilled = damage != nullptr && damage->playerKilled;
-  in.currentHP = life.currentHP();
+  in.currentHP = std::max(life.currentHP(), 0);  // the property may go below 0 until the death arrives
   const WeaponInHandSource* weapons = soldier != nullptr ? FindSeamBelow<WeaponInHandSource>(*soldier) : nullptr;
   in.weapon = weapons != nullptr ? weapons->WeaponInHand() : std::nullopt;
   in.crosshairGap = rc.Hud().crosshairGap;

@@ -1,6 +1,7 @@
 #pragma once
 // The activity feed: kills, arrivals, team choices and departures, oldest first. Every peer keeps
 // its own copy; the entries arrive through one remote call on the round controller.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,15 @@ inline constexpr float kActionReportSeconds = 15;
 // Colour codes of feed texts: 1 team A's colour, 2 team B's, anything else the HUD colour.
 engine::Color FeedColor(const GameSettings& settings, int colorCode);
 
+inline constexpr std::size_t kFeedTextLimit = 64;  // code points shown of each text
+
+// Whether an entry a peer posted names that peer where an honest peer names itself: on the left
+// (kills, falls), or with the left empty at the start of the middle text (arrivals, team choices).
+bool EntryNamesSender(std::string_view sender, std::string_view leftText, std::string_view middleText);
+
 // Appends an entry with a full timer; past `limit` entries the oldest goes. The texts are kept
-// with their markup made inert, so a name or a peer's text cannot restyle the HUD.
+// with their markup made inert and cut to kFeedTextLimit code points, so a name or a peer's text
+// cannot restyle the HUD or fill its lines.
 void PostActionReport(std::vector<ActionReport>& reports, int limit, std::string_view leftText,
                       std::string_view middleText, std::string_view rightText, engine::Color leftColor,
                       engine::Color rightColor);

@@ -36,7 +36,7 @@ void RoomController::RegisterMethods(engine::MethodTable& t) {
 }
 
 void RoomController::RegisterRpcs(net::RpcTable& table) {
-  table.Add(std::string(kPostActivityRemote), this, &RoomController::PostActivityRemote);
+  table.Add(std::string(kPostActivityRemote), this, &RoomController::ReceiveActivity);
 }
 
 void RoomController::Awake() {

@@ -101,6 +101,10 @@ class RoomController : public engine::Behaviour<RoomController>,
   // --- activity feed, player list, ping, hit indicator ---
   void PostActivityRemote(const std::string& leftText, const std::string& middleText, const std::string& rightText,
                           int leftColorRef, int rightColorRef);
+  // The remote call's handler: an entry that does not name its sender as an honest peer's would
+  // is dropped.
+  void ReceiveActivity(const std::string& leftText, const std::string& middleText, const std::string& rightText,
+                       int leftColorRef, int rightColorRef, const net::MessageInfo& info);
   void ReportKill(const std::string& killedName, const std::string& weaponName, int killedTeam);
   void RefreshPlayerList();
   void RefreshPing();

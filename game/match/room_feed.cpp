@@ -19,6 +19,13 @@ void RoomController::PostActivityRemote(const std::string& leftText, const std::
   if (!actionReports_.empty()) GetEngine().Get<RoomEvents>().FeedEntryAdded(actionReports_.back());
 }
 
+void RoomController::ReceiveActivity(const std::string& leftText, const std::string& middleText,
+                                     const std::string& rightText, int leftColorRef, int rightColorRef,
+                                     const net::MessageInfo& info) {
+  if (info.sender == nullptr || !EntryNamesSender(info.sender->name, leftText, middleText)) return;
+  PostActivityRemote(leftText, middleText, rightText, leftColorRef, rightColorRef);
+}
+
 void RoomController::PostLocalActivity(const std::string& middleText) { PostActivityRemote("", middleText, "", 0, 0); }
 
 void RoomController::ReportKill(const std::string& killedName, const std::string& weaponName, int killedTeam) {

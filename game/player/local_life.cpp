@@ -3,6 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "game/player/fps_mouse_look.h"
+#include "game/player/soldier_damage.h"
 #include "game/player/spawn_choice.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
@@ -58,9 +59,19 @@ void LocalLife::Frame() {
 }
 
 void LocalLife::DestroyOurPlayer() {
-  if (engine::GameObject* soldier = ourPlayer_.Get(); soldier != nullptr && !Client().Destroy(soldier))
+  engine::GameObject* soldier = ourPlayer_.Get();
+  if (soldier == nullptr) return;
+  if (!Client().Destroy(soldier))
     host_->GetEngine().GetLog().Warning("Our soldier could not be destroyed: " + Client().Core().LastError());
   ourPlayer_ = nullptr;
+  Settings(host_->GetEngine()).EndAiming();
+}
+
+bool LocalLife::HasLivingSoldier() const {
+  const engine::GameObject* soldier = ourPlayer_.Get();
+  if (soldier == nullptr) return false;
+  const auto* damage = soldier->GetComponent<SoldierDamage>();
+  return damage == nullptr || !damage->playerKilled;
 }
 
 void LocalLife::ShowWelcomeCamera(bool atDefaultPose) {

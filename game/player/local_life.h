@@ -74,9 +74,11 @@ class LocalLife {
   // Set by the ammunition spot the soldier stands in; cleared when the soldier is gone.
   void SetInBuySpot(bool inside) { inBuySpot_ = inside; }
   void Frame();
-  // A player without a soldier can always open the buy window, a living one within the
-  // purchase time only.
-  bool CanOpenBuyWindow() const { return !ourPlayer_ || timeToPurchase_ > 0; }
+  // A player without a living soldier can always open the buy window, one with a living
+  // soldier within the purchase time only.
+  bool CanOpenBuyWindow() const { return !HasLivingSoldier() || timeToPurchase_ > 0; }
+  // The local soldier exists and is not killed.
+  bool HasLivingSoldier() const;
 
   // --- state ---
   // The local soldier (its root object); absent while dead or spectating.

@@ -60,6 +60,11 @@ class GameSettings : public engine::Module {
   float defaultFOV = 60;
   float currentFOV = defaultFOV;
   std::string currentScopeTexture;  // sprite name; empty for none
+  // No scope picture and no zoom: what the view returns to when the soldier dies or goes.
+  void EndAiming() {
+    currentScopeTexture.clear();
+    currentFOV = defaultFOV;
+  }
   float mouseSensitivity = 1.5f;
   // The stored quality and sensitivity are read by the first options window of the run; later
   // ones start from the values in effect.

@@ -246,6 +246,9 @@ TEST_F(DamageTest, AKillIsCountedOnceTheKillerPostsTheFeedAndEarnsTheCashTheVict
   EXPECT_EQ(&watched->GetTransform().Root()->Object(), &Copy(ann, ben)->Object());
   EXPECT_TRUE(annSettings.currentScopeTexture.empty());
   EXPECT_EQ(annSettings.currentFOV, annSettings.defaultFOV);
+  // A dead soldier is no living one: the buy window opens as without a soldier.
+  EXPECT_FALSE(Rc(*ann.peer).Life().HasLivingSoldier());
+  EXPECT_TRUE(Rc(*ben.peer).Life().HasLivingSoldier());
 
   // A second "KillPlayer" from the master counts nothing more.
   engine::Engine& master = *ann.peer;
@@ -345,6 +348,26 @@ TEST_F(DamageTest, WhenTheMasterLeavesMidFightTheNewMasterGoesOnFromThePropertys
   Run(0.5);
   EXPECT_EQ(Agreed(ben, props::kDeaths), 1);
   EXPECT_EQ(Agreed(cid, props::kKills), 1);
+}
+
+TEST_F(DamageTest, AFeedEntryThatDoesNotNameItsSenderIsDroppedEverywhere) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
+  const Player ben = players_[1];
+  auto* rc = Rc(*ben.peer).GetComponent<net::NetworkIdentity>();
+  ASSERT_TRUE(rc->Rpc(std::string(kPostActivityRemote), net::RpcTarget::All, std::string("Ann"),
+                      std::string("[Longshot] -> Headshot"), std::string("Cid"), 1, 1));
+  ASSERT_TRUE(rc->Rpc(std::string(kPostActivityRemote), net::RpcTarget::All, std::string(),
+                      std::string("Cid left room"), std::string(), 0, 0));
+  Run(0.5);
+  for (const Player& p : players_)
+    for (const ActionReport& entry : Rc(*p.peer).ActionReports()) {
+      EXPECT_NE(entry.middleText, "[Longshot] -> Headshot");
+      EXPECT_NE(entry.middleText, "Cid left room");
+    }
+  ASSERT_TRUE(rc->Rpc(std::string(kPostActivityRemote), net::RpcTarget::All, std::string("Ben"), std::string("[Rifle]"),
+                      std::string("Cid"), 2, 1));
+  Run(0.5);
+  for (const Player& p : players_) EXPECT_EQ(Rc(*p.peer).ActionReports().back().leftText, "Ben");
 }
 
 }  // namespace

@@ -22,6 +22,31 @@ TEST(ActionFeed, SixthEntryDropsTheOldestAtOnce) {
   EXPECT_FLOAT_EQ(feed.back().timer, 15);
 }
 
+TEST(ActionFeed, AnEntryFromAPeerNamesItsSenderAndEachTextIsCut) {
+  struct Case {
+    const char *left, *middle;
+    bool kept;
+  } cases[] = {
+      {"Ann", "[Rifle]", true},
+      {"Bob", "[Rifle]", false},
+      {"", "Ann joined Swat", true},
+      {"", "Bob joined Swat", false},
+      {"", "An", false},
+      {"Annabel", "[Rifle]", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EntryNamesSender("Ann", c.left, c.middle), c.kept) << c.left << c.middle;
+  EXPECT_FALSE(EntryNamesSender("", "", "anything"));
+
+  std::vector<ActionReport> feed;
+  std::string lineOfU;
+  for (int i = 0; i < 100; ++i) lineOfU += "\xC3\xBC";  // two bytes each
+  PostActionReport(feed, 5, std::string(1024, 'x'), lineOfU, "short", {}, {});
+  EXPECT_EQ(feed[0].leftText, std::string(kFeedTextLimit, 'x'));
+  EXPECT_EQ(feed[0].middleText, lineOfU.substr(0, 2 * kFeedTextLimit));  // whole characters only
+  EXPECT_EQ(feed[0].rightText, "short");
+}
+
 TEST(ActionFeed, ColourCodesPickTeamOrHudColours) {
   engine::Engine e;
   const GameSettings& s = e.Emplace<GameSettings>();

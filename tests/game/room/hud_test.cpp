@@ -52,7 +52,14 @@ TEST_F(HudTest, TheHudShowsTheRoomAndTheSoldiersLife) {
   EXPECT_TRUE(choiceShown);
   ASSERT_TRUE(RunUntil([&] { return Rc(a).Life().ourPlayer().Alive(); }, 10));
   Run(0.1);
-  EXPECT_EQ(Shown(hud.Elements().hpText), std::to_string(Rc(a).Life().currentHP()) + " HP");
+  const std::int32_t ann = Net(a).LocalActor();
+  SetPlayerInt(a, ann, props::kPlayerHP, 73);
+  Run(0.1);
+  EXPECT_EQ(Shown(hud.Elements().hpText), "73 HP");
+  // Below 0 until the death arrives, it shows as 0.
+  SetPlayerInt(a, ann, props::kPlayerHP, -20);
+  Run(0.1);
+  EXPECT_EQ(Shown(hud.Elements().hpText), "0 HP");
   EXPECT_EQ(Shown(hud.Elements().respawnTimeText.mainText), "");
   EXPECT_TRUE(hud.Elements().crosshairRoot->ActiveSelf());
   // The soldier's death flag empties the soldier's texts and hides the crosshair.

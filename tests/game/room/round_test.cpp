@@ -218,7 +218,12 @@ TEST_F(RoundEndTest, PauseEndsInANewRoundWithEverythingZeroed) {
     SetPlayerInt(Master(), Net(*p).LocalActor(), props::kDeaths, 2);
   }
   EXPECT_TRUE(Net(Master()).SetRoomProperties(net::Table{{std::string(props::kTeamAScore), net::Value(6)}}));
+  GameSettings& aimed = Settings(*peers[0]);  // Ann aims through a scope as the round ends
+  aimed.currentScopeTexture = "Scope";
+  aimed.currentFOV = 20;
   EndRoundNow();
+  EXPECT_TRUE(aimed.currentScopeTexture.empty());
+  EXPECT_EQ(aimed.currentFOV, aimed.defaultFOV);
   // The round's end removes the soldiers everywhere and shows the welcome camera.
   for (engine::Engine* p : peers) {
     EXPECT_EQ(Soldiers(*p), 0);
