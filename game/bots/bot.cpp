@@ -56,11 +56,14 @@ void Bot::OnSceneLoaded(int /*buildIndex*/) {
 
 void Bot::OnFrameEnd() {
   const double now = engine_.GetTime().time;
-  if (auto* room = engine_.FindObjectOfType<RoomController>(); room != nullptr && room->DoneSetup()) {
-    if (options_.playsInRoom) InRoom(*room, now);
-    return;
+  if (!room_ && now >= nextLookUp_) {
+    room_ = engine_.FindObjectOfType<RoomController>();
+    nextLookUp_ = now + kLookUpSeconds;
   }
-  if (!options_.playsInRoom && engine_.FindObjectOfType<RoomController>() != nullptr) return;
+  if (RoomController* room = room_.Get()) {
+    if (room->DoneSetup() && options_.playsInRoom) InRoom(*room, now);
+    if (room->DoneSetup() || !options_.playsInRoom) return;
+  }
   Rest();
   if (engine_.FindObjectOfType<ConnectMenu>() != nullptr && now >= nextGuiAction_) {
     lobby_.Step(engine_, now);
@@ -93,7 +96,15 @@ void Bot::InRoom(RoomController& room, double now) {
     graph_ = BuildMapNavGraph(engine_);
     graphWanted_ = false;
   }
-  FPSController* soldier = FindLocalSoldier(engine_);
+  if (!soldier_ && now >= nextSoldierLookUp_) {
+    soldier_ = FindLocalSoldier(engine_);
+    nextSoldierLookUp_ = now + kLookUpSeconds;
+  }
+  if (now >= nextRosterRefresh_) {
+    roster_.Refresh(engine_);
+    nextRosterRefresh_ = now + kLookUpSeconds;
+  }
+  FPSController* soldier = soldier_.Get();
   const auto* damage = soldier != nullptr ? soldier->GetComponent<SoldierDamage>() : nullptr;
   if (soldier == nullptr || (damage != nullptr && damage->playerKilled)) {
     Rest();
@@ -186,7 +197,8 @@ void Bot::WalkTo(engine::Vec3 from, engine::Vec3 goal, double now) {
   repathAt_ = now + kRepathSeconds;
   nextPlan_ = now + kPlanSeconds;
   const int start = graph_.Nearest(from);
-  const int end = graph_.Nearest(goal, 8);
+  // The goal's nearest point that can be walked to from here.
+  const int end = start >= 0 ? graph_.Nearest(goal, 8, graph_.Nodes()[static_cast<std::size_t>(start)].component) : -1;
   std::vector<engine::Vec3> points;
   if (start >= 0 && end >= 0)
     for (const int n : graph_.Path(start, end)) points.push_back(graph_.Nodes()[static_cast<std::size_t>(n)].position);
@@ -223,14 +235,14 @@ void Bot::Fight(FPSController& soldier, RoomController& room, double now, float 
   const bool ffa = room.Round().currentGameMode == props::kModeFFA;
   const std::int32_t self = net.LocalActor();
   const int ourTeam = room.Life().ourTeam();
-  senses.enemies = SeeEnemies(engine_, Eyes{senses.eye, forward}, [&](std::int32_t actor) {
+  senses.enemies = SeeEnemies(engine_, roster_, Eyes{senses.eye, forward}, [&](std::int32_t actor) {
     if (actor == self) return false;
     const net::Player* p = net.FindPlayer(actor);
     if (p == nullptr) return false;
     const int team = p->properties.GetInt(props::kTeam, props::team::kNone);
     return team != props::team::kNone && (ffa || team != ourTeam);
   });
-  senses.heardShot = HearShots(engine_, feet);
+  senses.heardShot = HearShots(roster_, feet);
 
   const BotIntent intent = mind_.Think(senses);
   mode_ = intent.mode;

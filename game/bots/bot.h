@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/handle.h"
 #include "engine/core/module.h"
 #include "engine/math/types.h"
 #include "game/bots/bot_mind.h"
 #include "game/bots/lobby_pilot.h"
 #include "game/bots/nav_graph.h"
+#include "game/bots/perception.h"
 #include "game/bots/steering.h"
 
 namespace engine {
@@ -41,6 +43,7 @@ class Bot final : public engine::Module {
   static constexpr double kGuiActionSeconds = 0.25;  // between two presses on a window
   static constexpr float kRepathSeconds = 1.0f;
   static constexpr float kPlanSeconds = 0.3f;
+  static constexpr double kLookUpSeconds = 0.25;  // between look-ups over the whole scene
   static constexpr float kStuckSeconds = 1.5f;
 
   Bot(engine::Engine& engine, BotOptions options);
@@ -71,6 +74,10 @@ class Bot final : public engine::Module {
   BotMind mind_;
   engine::Random random_;
   LobbyPilot lobby_;
+  engine::Ref<RoomController> room_;
+  engine::Ref<FPSController> soldier_;
+  SoldierRoster roster_;
+  double nextLookUp_ = 0, nextSoldierLookUp_ = 0, nextRosterRefresh_ = 0;
   NavGraph graph_;
   bool graphWanted_ = true;  // also for a bot created once its map has loaded
   PathFollower path_;

@@ -117,7 +117,7 @@ void NavGraph::LabelComponents() {
   for (std::size_t n = 0; n < nodes_.size(); ++n) nodes_[n].component = label[n];
 }
 
-int NavGraph::Nearest(engine::Vec3 point, float maxDistance) const {
+int NavGraph::Nearest(engine::Vec3 point, float maxDistance, int component) const {
   if (!(maxDistance > 0) || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return -1;
   const int reach = static_cast<int>(std::ceil(maxDistance / cell_)) + 1;
   const int ci = static_cast<int>(std::floor((point.x - minX_) / cell_));
@@ -130,6 +130,7 @@ int NavGraph::Nearest(engine::Vec3 point, float maxDistance) const {
         const engine::Vec3 p = nodes_[static_cast<std::size_t>(n)].position;
         const float dx = p.x - point.x, dy = 3 * (p.y - point.y), dz = p.z - point.z;
         const float score = dx * dx + dy * dy + dz * dz;
+        if (component >= 0 && nodes_[static_cast<std::size_t>(n)].component != component) continue;
         if (score < bestScore && dx * dx + dz * dz <= maxDistance * maxDistance) {
           bestScore = score;
           best = n;
@@ -141,6 +142,8 @@ int NavGraph::Nearest(engine::Vec3 point, float maxDistance) const {
 std::vector<int> NavGraph::Path(int from, int to) const {
   const int count = static_cast<int>(nodes_.size());
   if (from < 0 || to < 0 || from >= count || to >= count) return {};
+  // Another component cannot be reached (links taken both ways join components), so no search.
+  if (nodes_[static_cast<std::size_t>(from)].component != nodes_[static_cast<std::size_t>(to)].component) return {};
   const engine::Vec3 goal = nodes_[static_cast<std::size_t>(to)].position;
   std::vector<float> cost(nodes_.size(), std::numeric_limits<float>::infinity());
   std::vector<int> came(nodes_.size(), -1);

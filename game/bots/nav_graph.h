@@ -65,9 +65,9 @@ class NavGraph {
   bool Empty() const { return nodes_.empty(); }
   float CellSize() const { return cell_; }
 
-  // The node nearest to a point (heights count three times), or -1 when none lies within
-  // `maxDistance`.
-  [[nodiscard]] int Nearest(engine::Vec3 point, float maxDistance = 4) const;
+  // The node nearest to a point (heights count three times), of `component` unless it is -1;
+  // -1 when none lies within `maxDistance`.
+  [[nodiscard]] int Nearest(engine::Vec3 point, float maxDistance = 4, int component = -1) const;
   // The nodes from `from` to `to`, both included, the cheapest way; empty when `to` cannot be
   // reached.
   [[nodiscard]] std::vector<int> Path(int from, int to) const;

@@ -18,59 +18,66 @@ namespace {
 constexpr std::string_view kSoldierTemplate = "Soldier";
 constexpr float kBodyClearance = 0.6f;  // the line of sight ends this short of the target's centre
 
-// Other players' soldiers that still live, with their owners.
-template <class Visit>
-void ForOtherSoldiers(engine::Engine& engine, Visit visit) {
-  for (net::NetworkIdentity* id : engine.FindObjectsOfType<net::NetworkIdentity>()) {
-    if (id->TemplateName() != kSoldierTemplate || id->IsMine() || !id->Object().ActiveInHierarchy()) continue;
-    const auto* damage = id->GetComponent<SoldierDamage>();
-    if (damage != nullptr && damage->playerKilled) continue;
-    visit(*id);
-  }
-}
-
 }  // namespace
 
-std::vector<Sighting> SeeEnemies(engine::Engine& engine, const Eyes& eyes, const EnemyTest& isEnemy) {
+void SoldierRoster::Refresh(const engine::Engine& engine) {
+  soldiers_.clear();
+  for (net::NetworkIdentity* id : engine.FindObjectsOfType<net::NetworkIdentity>())
+    if (id->TemplateName() == kSoldierTemplate && !id->IsMine()) soldiers_.emplace_back(id);
+}
+
+std::vector<net::NetworkIdentity*> SoldierRoster::Living() const {
+  std::vector<net::NetworkIdentity*> out;
+  for (const engine::Ref<net::NetworkIdentity>& ref : soldiers_) {
+    net::NetworkIdentity* id = ref.Get();
+    if (id == nullptr || !id->Object().ActiveInHierarchy()) continue;
+    const auto* damage = id->GetComponent<SoldierDamage>();
+    if (damage != nullptr && damage->playerKilled) continue;
+    out.push_back(id);
+  }
+  return out;
+}
+
+std::vector<Sighting> SeeEnemies(engine::Engine& engine, const SoldierRoster& roster, const Eyes& eyes,
+                                 const EnemyTest& isEnemy) {
   std::vector<Sighting> out;
   engine::Physics& physics = engine.Get<engine::Physics>();
   const float cosHalf = std::cos(eyes.halfFieldOfView * engine::math::kDeg2Rad);
   const float forwardLength = glm::length(eyes.forward);
   if (forwardLength < 1e-6f) return out;
   const engine::Vec3 forward = eyes.forward / forwardLength;
-  ForOtherSoldiers(engine, [&](net::NetworkIdentity& id) {
-    if (!isEnemy(id.OwnerActor())) return;
-    const engine::Vec3 centre = BodyCentre(id.GetTransform().Position());
+  for (net::NetworkIdentity* id : roster.Living()) {
+    if (!isEnemy(id->OwnerActor())) continue;
+    const engine::Vec3 centre = BodyCentre(id->GetTransform().Position());
     const engine::Vec3 to = centre - eyes.position;
     const float distance = glm::length(to);
-    if (distance < 1e-3f || distance > eyes.range) return;
+    if (distance < 1e-3f || distance > eyes.range) continue;
     const engine::Vec3 dir = to / distance;
-    if (glm::dot(dir, forward) < cosHalf) return;
+    if (glm::dot(dir, forward) < cosHalf) continue;
     if (physics.Raycast(eyes.position, dir, std::max(distance - kBodyClearance, 0.0f), engine::kDefaultRaycastLayers,
                         engine::QueryTriggers::Ignore))
-      return;
-    out.push_back({id.OwnerActor(), centre, distance});
-  });
+      continue;
+    out.push_back({id->OwnerActor(), centre, distance});
+  }
   std::sort(out.begin(), out.end(), [](const Sighting& a, const Sighting& b) {
     return a.distance != b.distance ? a.distance < b.distance : a.actor < b.actor;
   });
   return out;
 }
 
-std::optional<engine::Vec3> HearShots(engine::Engine& engine, engine::Vec3 position, float range) {
+std::optional<engine::Vec3> HearShots(const SoldierRoster& roster, engine::Vec3 position, float range) {
   std::optional<engine::Vec3> nearest;
   float best = range;
-  ForOtherSoldiers(engine, [&](net::NetworkIdentity& id) {
-    const auto* weapons = id.Object().GetComponentInChildren<PlayerWeapons>();
-    const engine::AudioSource* source = weapons != nullptr ? weapons->thirdPersonAudioSource.Get() : nullptr;
-    if (source == nullptr || !source->IsPlaying()) return;
-    const engine::Vec3 at = id.GetTransform().Position();
+  for (net::NetworkIdentity* id : roster.Living()) {
+    const engine::Vec3 at = id->GetTransform().Position();
     const float distance = glm::length(at - position);
-    if (distance <= best) {
-      best = distance;
-      nearest = BodyCentre(at);
-    }
-  });
+    if (distance > best) continue;
+    const auto* weapons = id->Object().GetComponentInChildren<PlayerWeapons>();
+    const engine::AudioSource* source = weapons != nullptr ? weapons->thirdPersonAudioSource.Get() : nullptr;
+    if (source == nullptr || !source->IsPlaying()) continue;
+    best = distance;
+    nearest = BodyCentre(at);
+  }
   return nearest;
 }
 

@@ -7,14 +7,30 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/math/types.h"
 #include "game/bots/bot_mind.h"
 
 namespace engine {
 class Engine;
 }
+namespace net {
+class NetworkIdentity;
+}
 
 namespace game::bots {
+
+// The other players' soldiers on this peer, looked up now and then rather than every frame (a
+// look-up goes over the whole scene); those destroyed since drop out by themselves.
+class SoldierRoster {
+ public:
+  void Refresh(const engine::Engine& engine);
+  // Those still there and alive.
+  std::vector<net::NetworkIdentity*> Living() const;
+
+ private:
+  std::vector<engine::Ref<net::NetworkIdentity>> soldiers_;
+};
 
 struct Eyes {
   engine::Vec3 position{0, 0, 0};
@@ -27,10 +43,11 @@ struct Eyes {
 using EnemyTest = std::function<bool(std::int32_t actor)>;
 
 // Enemy soldiers the eyes see, nearest first.
-std::vector<Sighting> SeeEnemies(engine::Engine& engine, const Eyes& eyes, const EnemyTest& isEnemy);
+std::vector<Sighting> SeeEnemies(engine::Engine& engine, const SoldierRoster& roster, const Eyes& eyes,
+                                 const EnemyTest& isEnemy);
 
 // The nearest soldier of another player whose weapon sounds within `range` of `position`.
-std::optional<engine::Vec3> HearShots(engine::Engine& engine, engine::Vec3 position, float range = 45);
+std::optional<engine::Vec3> HearShots(const SoldierRoster& roster, engine::Vec3 position, float range = 45);
 
 // The aim point of a soldier whose feet are at `feet`.
 inline engine::Vec3 BodyCentre(engine::Vec3 feet) { return feet + engine::Vec3{0, 1.25f, 0}; }

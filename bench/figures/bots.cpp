@@ -1,0 +1,59 @@
+// Bots: a 16-peer, ten-minute match simulated in one process on one thread (each peer a bot,
+// through the connect menu into one room on the first map, the relay on the in-process network),
+// as game time over wall time; and one bot's thinking in one frame of that match.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "game/bots/bot.h"
+#include "game/match/room_controller.h"
+#include "game/player/soldier_ownership.h"
+#include "net/package/network_client.h"
+#include "report.h"
+#include "testing/match/match_harness.h"
+
+void Figures_bots(bench::Report& report) {
+  constexpr int kPeers = 16;
+  constexpr double kFrame = 1.0 / 30;
+  constexpr double kMatchSeconds = 600;
+  game::testing::MatchHarness match(9, kFrame);
+  std::vector<game::bots::Bot*> bots;
+  for (int i = 0; i < kPeers; ++i) {
+    game::testing::Peer& peer = match.AddPeer();
+    game::bots::LobbyPlan plan;
+    plan.playerName = "Bot" + std::to_string(i + 1);
+    plan.roomName = "Bench Match";
+    plan.createWhenNone = i == 0;
+    bots.push_back(&peer.Engine().Emplace<game::bots::Bot>(
+        game::bots::BotOptions{.skill = 1 + i % 5, .lobby = plan, .seed = static_cast<std::uint64_t>(i + 1)}));
+    if (i == 0 && !match.RunUntil([&] { return peer.Net().CurrentRoom() != nullptr; }, 60)) {
+      report.Print("bots_host_did_not_create_the_room", 1, "");
+      return;
+    }
+  }
+  const bool gathered = match.RunUntil(
+      [&] {
+        const net::RoomState* room = match[0].Net().CurrentRoom();
+        if (room == nullptr || static_cast<int>(room->players.size()) < kPeers) return false;
+        for (std::size_t i = 0; i < match.PeerCount(); ++i)
+          if (game::FindLocalSoldier(match[i].Engine()) == nullptr) return false;
+        return true;
+      },
+      120);
+  if (!gathered) {
+    report.Print("bots_did_not_all_spawn", 1, "");
+    return;
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  const double from = match.Now();
+  match.Advance(kMatchSeconds);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.Print("match_16_peers_realtime_ratio", (match.Now() - from) / wall, "x");
+
+  // A bot's whole turn of one frame: its senses, decisions, steering and input.
+  const double think = bench::Report::MedianSeconds(301, 1, [&] { bots[3]->OnFrameEnd(); });
+  report.Print("bot_think", think * 1e6, "us");
+}
