@@ -11,7 +11,7 @@
 #include "game/match/match_types.h"
 #include "game/player/player_types.h"
 #include "game/windows/window_types.h"
-#include "net/package/network_identity.h"
+#include "net/package/client_modules.h"
 
 namespace content {
 
@@ -20,7 +20,7 @@ void RegisterComponentTypes(engine::ComponentTypes& types) {
   engine::RegisterAudioComponents(types);
   engine::RegisterPhysicsTypes(types);
   engine::RegisterRenderTypes(types);
-  types.Register<net::NetworkIdentity>("NetworkIdentity");
+  net::RegisterPackageTypes(types);
   game::RegisterAmbienceTypes(types);
   game::RegisterCombatTypes(types);
   game::RegisterHudTypes(types);

@@ -16,6 +16,9 @@
 #include "engine/core/data.h"
 #include "engine/render/image_file.h"
 #include "engine/render/mesh_library.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/hud/room_ui.h"
+#include "game/match/connect_menu.h"
 
 namespace content {
 namespace {
@@ -60,7 +63,7 @@ constexpr int kPreviewHeight = 150;
 bool CheckMenuMaps(const GameContent& content, const std::string& menuFile, std::string* error) {
   for (std::size_t o = 0; o < content.menu.objects.size(); ++o)
     for (const engine::ComponentSpec& c : content.menu.objects[o].components) {
-      if (c.type != "ConnectMenu") continue;
+      if (c.type != game::ConnectMenu::kTypeName) continue;
       const engine::Data* maps = c.fields.Find("availableMaps");
       if (maps == nullptr || !maps->IsList()) continue;
       for (std::size_t i = 0; i < maps->AsList().size(); ++i) {
@@ -137,7 +140,7 @@ bool CheckMaterialTextures(const GameContent& content, const std::string& models
 bool CheckRenderers(const GameContent& content, const engine::ObjectSpec& object, const std::string& where,
                     std::string* error) {
   for (const engine::ComponentSpec& c : object.components) {
-    if (c.type != "MeshRenderer") continue;
+    if (c.type != engine::MeshRenderer::kTypeName) continue;
     const std::string at = where + ": MeshRenderer";
     if (const engine::Data* mesh = c.fields.Find("mesh"); mesh != nullptr && mesh->IsString()) {
       const std::string& name = mesh->AsString();
@@ -164,7 +167,7 @@ bool CheckHudSprites(const GameContent& content, std::string* error) {
                                             "gunAimIcon",       "jumpIcon",           "switchWeaponIcon"};
   for (const engine::ObjectTemplate& t : content.templates)
     for (const engine::ComponentSpec& c : t.root.components) {
-      if (c.type != "RoomUI") continue;
+      if (c.type != game::RoomUI::kTypeName) continue;
       for (const char* field : kFields) {
         const engine::Data* name = c.fields.Find(field);
         if (name == nullptr) continue;

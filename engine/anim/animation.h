@@ -79,7 +79,8 @@ class Animation : public Behaviour<Animation> {
   void OnEnable() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "Animation"; }
+  static constexpr std::string_view kTypeName = "Animation";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   friend class AnimationSystem;

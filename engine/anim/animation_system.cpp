@@ -6,7 +6,7 @@
 
 namespace engine {
 
-void RegisterAnimationComponents(ComponentTypes& types) { types.Register<Animation>("Animation"); }
+void RegisterAnimationComponents(ComponentTypes& types) { types.Register<Animation>(); }
 
 void AnimationClipLibrary::Add(std::shared_ptr<const AnimationClip> clip) {
   if (clip == nullptr) return;

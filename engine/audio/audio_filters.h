@@ -14,7 +14,8 @@ class AudioLowPassFilter : public Behaviour<AudioLowPassFilter> {
   void OnEnable() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "AudioLowPassFilter"; }
+  static constexpr std::string_view kTypeName = "AudioLowPassFilter";
+  std::string_view TypeName() const override { return kTypeName; }
 };
 
 class AudioHighPassFilter : public Behaviour<AudioHighPassFilter> {
@@ -25,7 +26,8 @@ class AudioHighPassFilter : public Behaviour<AudioHighPassFilter> {
   void OnEnable() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "AudioHighPassFilter"; }
+  static constexpr std::string_view kTypeName = "AudioHighPassFilter";
+  std::string_view TypeName() const override { return kTypeName; }
 };
 
 }  // namespace engine

@@ -14,7 +14,8 @@ class AudioListener : public Behaviour<AudioListener> {
 
   void OnEnable() override;
   void OnDisable() override;
-  std::string_view TypeName() const override { return "AudioListener"; }
+  static constexpr std::string_view kTypeName = "AudioListener";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   friend class AudioSystem;

@@ -59,7 +59,8 @@ class AudioSource : public Behaviour<AudioSource> {
   void OnEnable() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "AudioSource"; }
+  static constexpr std::string_view kTypeName = "AudioSource";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   friend class AudioSystem;

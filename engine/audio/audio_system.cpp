@@ -48,10 +48,10 @@ void CollectFilters(const GameObject& object, std::vector<AudioFilterSettings>& 
 }  // namespace
 
 void RegisterAudioComponents(ComponentTypes& types) {
-  types.Register<AudioSource>("AudioSource");
-  types.Register<AudioListener>("AudioListener");
-  types.Register<AudioLowPassFilter>("AudioLowPassFilter");
-  types.Register<AudioHighPassFilter>("AudioHighPassFilter");
+  types.Register<AudioSource>();
+  types.Register<AudioListener>();
+  types.Register<AudioLowPassFilter>();
+  types.Register<AudioHighPassFilter>();
 }
 
 void AudioClipLibrary::Add(std::shared_ptr<const AudioClip> clip) {

@@ -44,11 +44,11 @@ void Canvas::Reflect(Reflector& r) {
 }
 
 void RegisterCanvasComponents(ComponentTypes& types) {
-  types.Register<Canvas>("Canvas");
-  types.Register<GraphicRaycaster>("GraphicRaycaster");
-  types.Register<RectTransform>("RectTransform");
-  types.Register<Text>("Text");
-  types.Register<Image>("Image");
+  types.Register<Canvas>();
+  types.Register<GraphicRaycaster>();
+  types.Register<RectTransform>();
+  types.Register<Text>();
+  types.Register<Image>();
 }
 
 }  // namespace engine

@@ -27,13 +27,15 @@ class Canvas : public Behaviour<Canvas> {
   void Awake() override;
   void OnDestroy() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "Canvas"; }
+  static constexpr std::string_view kTypeName = "Canvas";
+  std::string_view TypeName() const override { return kTypeName; }
 };
 
 // Lets the pointer reach the elements of the canvas on the same object.
 class GraphicRaycaster : public Behaviour<GraphicRaycaster> {
  public:
-  std::string_view TypeName() const override { return "GraphicRaycaster"; }
+  static constexpr std::string_view kTypeName = "GraphicRaycaster";
+  std::string_view TypeName() const override { return kTypeName; }
 };
 
 // Registers Canvas, GraphicRaycaster, RectTransform, Text and Image for object templates.

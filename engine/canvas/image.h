@@ -13,7 +13,8 @@ class Image : public Behaviour<Image>, public Graphic {
 
   void Awake() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "Image"; }
+  static constexpr std::string_view kTypeName = "Image";
+  std::string_view TypeName() const override { return kTypeName; }
 };
 
 }  // namespace engine

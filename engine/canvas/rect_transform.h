@@ -32,7 +32,8 @@ class RectTransform : public Behaviour<RectTransform> {
   void Sync() const;
 
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "RectTransform"; }
+  static constexpr std::string_view kTypeName = "RectTransform";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   Vec2 AnchorReference(const Rect& parent) const;

@@ -33,7 +33,8 @@ class Text : public Behaviour<Text>, public Graphic {
 
   void Awake() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "Text"; }
+  static constexpr std::string_view kTypeName = "Text";
+  std::string_view TypeName() const override { return kTypeName; }
 };
 
 }  // namespace engine

@@ -47,6 +47,11 @@ class ComponentTypes {
     std::function<std::unique_ptr<Component>()> create;
     std::uint32_t phases = 0;
   };
+  // Under the type's own name, the one its TypeName() gives.
+  template <class T>
+  void Register() {
+    Register<T>(std::string(T::kTypeName));
+  }
   template <class T>
   void Register(std::string name) {
     types_[std::move(name)] = Entry{[] { return std::unique_ptr<Component>(std::make_unique<T>()); }, PhasesOf<T>()};

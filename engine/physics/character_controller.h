@@ -44,7 +44,8 @@ class CharacterController final : public ColliderOf<CharacterController> {
   void SetSkinWidth(float width);
 
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "CharacterController"; }
+  static constexpr std::string_view kTypeName = "CharacterController";
+  std::string_view TypeName() const override { return kTypeName; }
 
   // The capsule's world shape at a given centre (the transform's point of `Center()`).
   physics::Shape CapsuleAt(Vec3 worldCenter) const;

@@ -73,7 +73,8 @@ class BoxCollider final : public ColliderOf<BoxCollider> {
   Vec3 Size() const { return size_; }
   void SetSize(Vec3 size);
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "BoxCollider"; }
+  static constexpr std::string_view kTypeName = "BoxCollider";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   physics::Shape ComputeWorldShape() const override;
@@ -85,7 +86,8 @@ class SphereCollider final : public ColliderOf<SphereCollider> {
   float Radius() const { return radius_; }
   void SetRadius(float radius);
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "SphereCollider"; }
+  static constexpr std::string_view kTypeName = "SphereCollider";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   physics::Shape ComputeWorldShape() const override;
@@ -103,7 +105,8 @@ class CapsuleCollider final : public ColliderOf<CapsuleCollider> {
   int DirectionAxis() const { return direction_; }
   void SetDirectionAxis(int axis);
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "CapsuleCollider"; }
+  static constexpr std::string_view kTypeName = "CapsuleCollider";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   physics::Shape ComputeWorldShape() const override;

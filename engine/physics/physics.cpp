@@ -75,11 +75,11 @@ void Physics::OnFixedStep() {
 }
 
 void RegisterPhysicsTypes(ComponentTypes& types) {
-  types.Register<BoxCollider>("BoxCollider");
-  types.Register<SphereCollider>("SphereCollider");
-  types.Register<CapsuleCollider>("CapsuleCollider");
-  types.Register<CharacterController>("CharacterController");
-  types.Register<Rigidbody>("Rigidbody");
+  types.Register<BoxCollider>();
+  types.Register<SphereCollider>();
+  types.Register<CapsuleCollider>();
+  types.Register<CharacterController>();
+  types.Register<Rigidbody>();
 }
 
 }  // namespace engine

@@ -51,7 +51,8 @@ class Rigidbody final : public Behaviour<Rigidbody> {
   void OnEnable() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "Rigidbody"; }
+  static constexpr std::string_view kTypeName = "Rigidbody";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   friend class physics::World;

@@ -69,7 +69,8 @@ class Camera final : public Behaviour<Camera> {
   void OnEnable() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "Camera"; }
+  static constexpr std::string_view kTypeName = "Camera";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   // Camera-space point from a viewport point.

@@ -19,7 +19,8 @@ class Light final : public Behaviour<Light> {
   void OnEnable() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "Light"; }
+  static constexpr std::string_view kTypeName = "Light";
+  std::string_view TypeName() const override { return kTypeName; }
 };
 
 }  // namespace engine

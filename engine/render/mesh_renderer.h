@@ -41,7 +41,8 @@ class MeshRenderer final : public Behaviour<MeshRenderer> {
   void OnEnable() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "MeshRenderer"; }
+  static constexpr std::string_view kTypeName = "MeshRenderer";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   void Resolve();

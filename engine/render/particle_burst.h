@@ -55,7 +55,8 @@ class ParticleBurst final : public Behaviour<ParticleBurst> {
   void Start() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "ParticleBurst"; }
+  static constexpr std::string_view kTypeName = "ParticleBurst";
+  std::string_view TypeName() const override { return kTypeName; }
 
  private:
   std::uint32_t seed_ = 0;

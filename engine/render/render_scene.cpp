@@ -39,11 +39,11 @@ Texture MakeParticleTexture() {
 }  // namespace
 
 void RegisterRenderTypes(ComponentTypes& types) {
-  types.Register<Camera>("Camera");
-  types.Register<MeshRenderer>("MeshRenderer");
-  types.Register<Light>("Light");
-  types.Register<ParticleBurst>("ParticleBurst");
-  types.Register<SceneLighting>("SceneLighting");
+  types.Register<Camera>();
+  types.Register<MeshRenderer>();
+  types.Register<Light>();
+  types.Register<ParticleBurst>();
+  types.Register<SceneLighting>();
 }
 
 RenderScene::RenderScene(Engine& engine)

@@ -19,7 +19,8 @@ class SceneLighting final : public Behaviour<SceneLighting> {
   void OnEnable() override;
   void OnDisable() override;
   void Reflect(Reflector& r) override;
-  std::string_view TypeName() const override { return "SceneLighting"; }
+  static constexpr std::string_view kTypeName = "SceneLighting";
+  std::string_view TypeName() const override { return kTypeName; }
 };
 
 }  // namespace engine

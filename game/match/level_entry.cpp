@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "game/match/room_controller.h"
 #include "game/match/scene_names.h"
+#include "game/player/ladder_script.h"
 #include "game/settings/properties.h"
 
 namespace game {
@@ -61,12 +62,9 @@ LevelEntryResult EnterLevel(engine::Engine& engine, int buildIndex, const LevelE
 
   engine::Transform* ladders = Child(root, scene_names::kLadders, result);
   if (ladders == nullptr) return stop();
-  const engine::ComponentTypes::Entry* ladderType = engine.Types().Find(scene_names::kLadderComponent);
-  if (ladderType == nullptr && ladders->ChildCount() > 0)
-    log.Warning("Ladders stay plain boxes: no \"" + std::string(scene_names::kLadderComponent) + "\" component type");
-  for (int i = 0; ladderType != nullptr && i < ladders->ChildCount(); ++i) {
+  for (int i = 0; i < ladders->ChildCount(); ++i) {
     engine::GameObject& ladder = ladders->Child(i)->Object();
-    if (ladder.AddComponentInstance(ladderType->create(), ladderType->phases) != nullptr) ++result.ladders;
+    if (ladder.AddComponent<LadderScript>() != nullptr) ++result.ladders;
   }
 
   engine::Transform* spawns = Child(root, scene_names::kSpawnPoints, result);

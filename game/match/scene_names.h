@@ -1,6 +1,6 @@
 #pragma once
 // Names that every map scene and every peer share: the reference objects that level entry looks
-// for, and the component type that makes a ladder climbable.
+// for.
 #include <string_view>
 
 namespace game::scene_names {
@@ -12,7 +12,6 @@ inline constexpr std::string_view kLadders = "Ladders";
 inline constexpr std::string_view kSpawnPoints = "SpawnPoints";
 inline constexpr std::string_view kTeamASpawnPrefix = "TeamASpawn";
 inline constexpr std::string_view kTeamBSpawnPrefix = "TeamBSpawn";
-inline constexpr std::string_view kLadderComponent = "LadderScript";
 
 // The menu scene's build index; maps come after it.
 inline constexpr int kMenuScene = 0;

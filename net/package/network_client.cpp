@@ -19,9 +19,7 @@ const std::vector<Player> kNoPlayers;
 NetworkClient::NetworkClient(engine::Engine& engine)
     : engine_(engine),
       core_([] { return std::make_unique<EnetTransport>(EnetOptions{}); },
-            [this](const ClientEvent& e) { OnEvent(e); }) {
-  engine.Types().Register<NetworkIdentity>("NetworkIdentity");
-}
+            [this](const ClientEvent& e) { OnEvent(e); }) {}
 
 NetworkClient::~NetworkClient() = default;
 

@@ -17,7 +17,8 @@ class NetworkClient;
 
 class NetworkIdentity : public engine::Behaviour<NetworkIdentity> {
  public:
-  std::string_view TypeName() const override { return "NetworkIdentity"; }
+  static constexpr std::string_view kTypeName = "NetworkIdentity";
+  std::string_view TypeName() const override { return kTypeName; }
   void OnDestroy() override;
 
   std::int32_t ViewId() const { return viewId_; }

@@ -7,6 +7,7 @@
 #include "game/match/game_modules.h"
 #include "game/match/match_types.h"
 #include "game/match/room_controller.h"
+#include "game/player/ladder_script.h"
 #include "game/settings/game_settings.h"
 #include "game/windows/window_types.h"
 #include "net/package/client_modules.h"
@@ -67,6 +68,8 @@ TEST_F(LevelEntryTest, SetsTheMapUpAndRemovesTheMenu) {
   ASSERT_NE(r.roomController, nullptr);
   EXPECT_EQ(r.roomController->GetTransform().Position(), engine::Vec3(1, 2, 3));
   EXPECT_EQ(r.buySpots, 3);
+  EXPECT_EQ(r.ladders, 1) << "a ladder is climbable whatever types the templates registered";
+  EXPECT_NE(e.FindObject("_ReferencePoints/Ladders/Ladder")->GetComponent<LadderScript>(), nullptr);
   using V = std::vector<std::string>;
   EXPECT_EQ(Names(r.roomController->Life().teamASpawnPoints()), (V{"TeamASpawn1", "TeamASpawn2"}));
   EXPECT_EQ(Names(r.roomController->Life().teamBSpawnPoints()), (V{"TeamBSpawnFar", "TeamBSpawn"}));
