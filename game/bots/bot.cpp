@@ -1,5 +1,6 @@
 #include "game/bots/bot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <vector>
@@ -35,6 +36,14 @@ constexpr float kResupplyReach = 1.5f;
 constexpr double kTeamRetrySeconds = 3;
 constexpr float kFirstLookSeconds = 2;
 constexpr float kBalanceSeconds = 3;
+
+// Its own "PlayerHP" as the HUD shows it; a living soldier whose health was not written yet (it
+// reads as "no soldier") is at full health, not dying.
+int OwnHealth(const net::NetworkClient& net) {
+  const net::Player* self = net.LocalPlayer();
+  const int hp = self != nullptr ? self->properties.GetInt(props::kPlayerHP, props::kNoSoldier) : props::kNoSoldier;
+  return hp == props::kNoSoldier ? props::kDefaultHealth : std::clamp(hp, 0, props::kDefaultHealth);
+}
 
 std::uint64_t MindSeed(std::uint64_t seed) { return seed * 0x9E3779B97F4A7C15ull + 0x5851F42D4C957F2Dull; }
 
@@ -222,7 +231,7 @@ void Bot::Fight(FPSController& soldier, RoomController& room, double now, float 
   senses.eye = camera != nullptr ? camera->GetTransform().Position() : feet + engine::Vec3{0, 1.6f, 0};
   const engine::Vec3 forward = camera != nullptr ? camera->GetTransform().Forward() : body.Forward();
   senses.view = AnglesOf(forward);
-  senses.health = room.Life().currentHP();
+  senses.health = OwnHealth(net);
   if (const FPSWeapon* weapon = weapons != nullptr ? weapons->currentSelectedWeapon.Get() : nullptr) {
     senses.clip = weapon->BulletsLeft();
     senses.reserve = weapon->ReserveBulletsLeft();

@@ -41,17 +41,21 @@ TEST(BotsInRoomTest, BotsTakeTeamsWalkTheMapAndTrackTheEnemiesTheySee) {
 
   const engine::Vec3 start = FindLocalSoldier(ann.Engine())->GetTransform().Position();
   float walked = 0;
-  bool engaged = false;
+  bool engaged = false, retreatedUnhurt = false;
   match.RunUntil(
       [&] {
         if (FPSController* s = FindLocalSoldier(ann.Engine()))
           walked = std::max(walked, glm::length(s->GetTransform().Position() - start));
         engaged = engaged || a.Mind().Target() != 0 || b.Mind().Target() != 0;
+        // Nobody is hit here: a bot that backs away has misread its own health.
+        retreatedUnhurt =
+            retreatedUnhurt || a.Mode() == bots::BotIntent::Mode::Retreat || b.Mode() == bots::BotIntent::Mode::Retreat;
         return walked > 5 && engaged;
       },
       60);
   EXPECT_GT(walked, 5);
   EXPECT_TRUE(engaged);
+  EXPECT_FALSE(retreatedUnhurt);
   for (Peer* p : {&ann, &ben})
     for (const std::string& line : p->LogLines()) EXPECT_EQ(line.find("rror"), std::string::npos) << line;
 }
