@@ -112,6 +112,12 @@ void LoadClient::OnReliable(std::span<const std::uint8_t> bytes, Tally& tally) {
 // A relayed sample: type, sender, identity, sequence, relay stamp, then the sender's values,
 // the first of which is the send stamp. Read in place, no copy.
 void LoadClient::OnSample(std::span<const std::uint8_t> bytes, double now, bool measuring, Tally& tally) {
+  if (net::PeekType(bytes) == static_cast<std::uint8_t>(net::MsgType::StateBatch)) {
+    // Several samples of one send tick, each read as if it had come alone.
+    if (!net::ReadStateBatch(bytes, batch_).empty()) return;
+    for (std::span<const std::uint8_t> sample : batch_) OnSample(sample, now, measuring, tally);
+    return;
+  }
   net::Reader r(bytes);
   if (r.U8() != static_cast<std::uint8_t>(net::MsgType::StateSample)) return;
   r.I32();

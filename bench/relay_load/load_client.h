@@ -60,6 +60,7 @@ class LoadClient {
   std::uint32_t sequence_ = 0;
   double lastPing_ = 0;
   std::vector<std::uint8_t> buffer_;
+  std::vector<std::span<const std::uint8_t>> batch_;  // the samples of a packed datagram
 };
 
 }  // namespace load

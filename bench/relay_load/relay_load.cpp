@@ -25,6 +25,8 @@ struct Options {
   std::string relay;
   int clients = 0, rooms = 0, threads = 0;
   double seconds = 0, rate = 20;
+  int workers = 1;  // the relay's worker threads
+  double sendTick = -1;  // the relay's send tick, seconds (negative: the relay's default)
   bool relayStats = true;  // off for a relay that does not answer SIGUSR1 with a statistics line
 };
 
@@ -41,7 +43,7 @@ void Defaults(Options& o, int cores) {
 void Usage() {
   std::printf(
       "usage: skarnhold-relay-load [--relay PATH] [--clients N] [--rooms N] [--threads N] [--seconds S] [--rate HZ]\n"
-      "                            [--relay-stats on|off]\n"
+      "                            [--relay-stats on|off] [--workers N] [--send-tick S]\n"
       "Defaults follow the cores: 1000 clients in 100 rooms on 8 threads for 8 s on 8 cores or more,\n"
       "500 in 50 on 4 to 7 cores, 200 in 20 on fewer. Exits 1 when not every client got into its room.\n");
 }
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
     else if (a == "--seconds") o.seconds = std::atof(v);
     else if (a == "--rate") o.rate = std::max(0.1, std::atof(v));
     else if (a == "--relay-stats") o.relayStats = std::string(v) != "off";
+    else if (a == "--workers") o.workers = std::max(1, std::atoi(v));
+    else if (a == "--send-tick") o.sendTick = std::atof(v);
     else {
       std::fprintf(stderr, "relay_load: unknown option %s (see --help)\n", a.c_str());
       return 2;
@@ -103,7 +107,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  load::RelayProcess relay(o.relay);
+  std::vector<std::string> relayOptions = {"--workers", std::to_string(o.workers)};
+  if (o.sendTick >= 0) relayOptions.insert(relayOptions.end(), {"--send-tick", std::to_string(o.sendTick)});
+  load::RelayProcess relay(o.relay, relayOptions);
   if (relay.Port() == 0) {
     std::fprintf(stderr, "relay_load: cannot start %s\n", o.relay.c_str());
     return 1;
@@ -130,14 +136,15 @@ int main(int argc, char** argv) {
   sleep(1.0);  // creations reach every room member
   control.stage = load::Stage::Streaming;
   sleep(1.0);  // warm up
-  if (o.relayStats) relay.RequestStats(5);  // starts the relay's interval with the window
+  const auto lines = static_cast<std::size_t>(o.workers);
+  if (o.relayStats) relay.RequestStats(5, lines);  // starts the relay's interval with the window
   const load::RelayProcess::Cpu cpu0 = relay.CpuSeconds();
   const double t0 = control.clock();
   control.stage = load::Stage::Measuring;
   sleep(o.seconds);
   control.stage = load::Stage::Streaming;
   const double span = control.clock() - t0;
-  const std::string stats = o.relayStats ? relay.RequestStats(5) : std::string();
+  const std::vector<std::string> stats = o.relayStats ? relay.RequestStats(5, lines) : std::vector<std::string>();
   const load::RelayProcess::Cpu cpu1 = relay.CpuSeconds();
   control.stage = load::Stage::Stopping;
   for (auto& t : threads) t.join();
@@ -170,6 +177,8 @@ int main(int argc, char** argv) {
   Figure("clients", o.clients, "count");
   Figure("rooms", o.rooms, "count");
   Figure("generator_threads", static_cast<double>(threads.size()), "count");
+  Figure("relay_workers", o.workers, "count");
+  Figure("send_tick", o.sendTick < 0 ? 0.015 : o.sendTick, "s");
   Figure("seconds_measured", span, "s");
   Figure("clients_in_rooms", joined, "count");
   Figure("join_seconds", joinSeconds, "s");
@@ -180,15 +189,16 @@ int main(int argc, char** argv) {
   Figure("added_latency_p50", pct(0.50), "ms");
   Figure("added_latency_p99", pct(0.99), "ms");
   Figure("added_latency_max", all.empty() ? -1.0 : all.back(), "ms");
-  Figure("relay_latency_p50", load::StatsField(stats, "relay_latency_p50") / 1000.0, "ms");
-  Figure("relay_latency_p99", load::StatsField(stats, "relay_latency_p99") / 1000.0, "ms");
-  Figure("relay_latency_max", load::StatsField(stats, "relay_latency_max") / 1000.0, "ms");
-  Figure("relay_samples_out_per_second", load::StatsField(stats, "samples_out"), "msg/s");
+  // Of several workers, the slowest one's percentiles.
+  Figure("relay_latency_p50", load::StatsMax(stats, "relay_latency_p50") / 1000.0, "ms");
+  Figure("relay_latency_p99", load::StatsMax(stats, "relay_latency_p99") / 1000.0, "ms");
+  Figure("relay_latency_max", load::StatsMax(stats, "relay_latency_max") / 1000.0, "ms");
+  Figure("relay_samples_out_per_second", load::StatsSum(stats, "samples_out"), "msg/s");
   Figure("relay_cpu", 100.0 * (cpu1.user + cpu1.system - cpu0.user - cpu0.system) / span, "%");
   Figure("relay_cpu_in_kernel", 100.0 * (cpu1.system - cpu0.system) / span, "%");
   Figure("generator_busiest_thread_cpu", 100.0 * busiest, "%");
   Figure("relay_memory_per_connection", joined > 0 ? static_cast<double>(rssJoined - rssBefore) / joined : -1.0, "KiB");
   if (!firstFailure.empty()) std::fprintf(stderr, "relay_load: first failure: %s\n", firstFailure.c_str());
-  if (stats.empty() && o.relayStats) std::fprintf(stderr, "relay_load: the relay printed no statistics line\n");
+  if (stats.size() < lines && o.relayStats) std::fprintf(stderr, "relay_load: the relay printed no statistics line\n");
   return joined == o.clients && failed == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,7 @@ extern char** environ;
 
 namespace load {
 
-RelayProcess::RelayProcess(const std::string& path) {
+RelayProcess::RelayProcess(const std::string& path, const std::vector<std::string>& extra) {
   int fds[2];
   if (pipe(fds) != 0) return;
   posix_spawn_file_actions_t actions;
@@ -23,9 +24,11 @@ RelayProcess::RelayProcess(const std::string& path) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::string relay = path, listen = "127.0.0.1:0", interval = "0";
-  std::vector<char*> args = {relay.data(),    const_cast<char*>("--listen"),
-                             listen.data(),   const_cast<char*>("--stats-interval"),
-                             interval.data(), nullptr};
+  std::vector<std::string> more = extra;
+  std::vector<char*> args = {relay.data(), const_cast<char*>("--listen"), listen.data(),
+                             const_cast<char*>("--stats-interval"), interval.data()};
+  for (std::string& a : more) args.push_back(a.data());
+  args.push_back(nullptr);
   if (posix_spawn(&pid_, relay.c_str(), &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
@@ -67,13 +70,30 @@ void RelayProcess::ReadLines(int fd) {
   changed_.notify_all();
 }
 
-std::string RelayProcess::RequestStats(double timeoutSeconds) {
+std::vector<std::string> RelayProcess::RequestStats(double timeoutSeconds, std::size_t lines) {
   std::unique_lock lock(mutex_);
   const std::size_t before = statsLines_.size();
   if (pid_ <= 0 || kill(pid_, SIGUSR1) != 0) return {};
   changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
-                    [&] { return statsLines_.size() > before || ended_; });
-  return statsLines_.size() > before ? statsLines_.back() : std::string();
+                    [&] { return statsLines_.size() >= before + lines || ended_; });
+  return std::vector<std::string>(statsLines_.begin() + static_cast<std::ptrdiff_t>(before), statsLines_.end());
+}
+
+double StatsSum(const std::vector<std::string>& lines, const std::string& key) {
+  double sum = 0;
+  bool any = false;
+  for (const std::string& line : lines)
+    if (const double v = StatsField(line, key); v >= 0) {
+      sum += v;
+      any = true;
+    }
+  return any ? sum : -1;
+}
+
+double StatsMax(const std::vector<std::string>& lines, const std::string& key) {
+  double most = -1;
+  for (const std::string& line : lines) most = std::max(most, StatsField(line, key));
+  return most;
 }
 
 long RelayProcess::RssKiB() const {
