@@ -1,5 +1,7 @@
 #include "net/relay/relay_workers.h"
 
+#include <poll.h>
+
 #include "net/relay/relay_worker.h"
 #include "net/relay/room_directory.h"
 #include "net/relay/worker_exchange.h"
@@ -73,9 +75,11 @@ void RelayWorkers::Start() {
 
 void RelayWorkers::Run(Worker& w) {
   Relay& relay = w.worker->GetRelay();
+  pollfd wait[2] = {{.fd = w.socket->SocketHandle(), .events = POLLIN, .revents = 0},
+                    {.fd = exchange_->WakeHandle(w.worker->Link().Self()), .events = POLLIN, .revents = 0}};
   while (!stopping_.load(std::memory_order_relaxed)) {
-    // Wait for traffic (at most a millisecond: other workers' posts are taken at least as often).
-    w.socket->WaitForTraffic(1);
+    // Wait for traffic or other workers' posts, at most a millisecond (the relay's time-outs).
+    poll(wait, 2, 1);
     const double now = clock_();
     w.worker->Step(now);
     if (w.reportStats.exchange(false)) relay.ReportStats();

@@ -36,7 +36,12 @@ struct WorkerPost {
 class WorkerExchange {
  public:
   explicit WorkerExchange(std::size_t workers);
+  ~WorkerExchange();
+  WorkerExchange(const WorkerExchange&) = delete;
+  WorkerExchange& operator=(const WorkerExchange&) = delete;
   std::size_t Workers() const { return boxes_.size(); }
+  // Readable while worker `self` has posts waiting, for waiting on it beside a socket.
+  int WakeHandle(std::size_t self) const { return boxes_.at(self)->wake; }
   // Appends `posts` to worker `to`'s mailbox, in order, and clears them.
   void Post(std::size_t to, std::vector<WorkerPost>& posts);
   // Moves everything posted to `self` into `out` (cleared first), in the order it came.
@@ -46,6 +51,7 @@ class WorkerExchange {
   struct Mailbox {
     std::mutex mutex;
     std::vector<WorkerPost> posts;
+    int wake = -1;  // an event counter, signalled when posts arrive in an empty mailbox
   };
   std::vector<std::unique_ptr<Mailbox>> boxes_;
 };
