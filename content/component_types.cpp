@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
+#include "engine/canvas/canvas.h"
 #include "engine/core/object_template.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_scene.h"
@@ -18,6 +19,7 @@ namespace content {
 void RegisterComponentTypes(engine::ComponentTypes& types) {
   engine::RegisterAnimationComponents(types);
   engine::RegisterAudioComponents(types);
+  engine::RegisterCanvasComponents(types);
   engine::RegisterPhysicsTypes(types);
   engine::RegisterRenderTypes(types);
   net::RegisterPackageTypes(types);

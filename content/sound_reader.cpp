@@ -28,12 +28,14 @@ std::uint64_t Seed(DataReader& r, const engine::Data& table, const std::string& 
 }
 
 std::optional<engine::AudioClip> ReadSound(DataReader& r, const engine::Data& entry, const std::string& path) {
-  if (!r.ExpectTable(entry, path, {"name", "shot", "click", "noise", "tone", "chime"})) return std::nullopt;
+  if (!r.ExpectTable(entry, path, {"name", "shot", "click", "noise", "tone", "chime", "step"}))
+    return std::nullopt;
   std::string name = r.String(entry, path, "name", true);
   int kinds = 0;
-  for (const char* kind : {"shot", "click", "noise", "tone", "chime"}) kinds += entry.Find(kind) != nullptr ? 1 : 0;
+  for (const char* kind : {"shot", "click", "noise", "tone", "chime", "step"})
+    kinds += entry.Find(kind) != nullptr ? 1 : 0;
   if (kinds != 1) {
-    r.Fail(path, "expected exactly one of shot, click, noise, tone, chime");
+    r.Fail(path, "expected exactly one of shot, click, noise, tone, chime, step");
     return std::nullopt;
   }
   if (const engine::Data* shot = entry.Find("shot")) {
@@ -51,6 +53,19 @@ std::optional<engine::AudioClip> ReadSound(DataReader& r, const engine::Data& en
     const std::string at = DataReader::Join(path, "click");
     if (!r.ExpectTable(*click, at, {"seed"})) return std::nullopt;
     return engine::synth::ReloadClick(std::move(name), Seed(r, *click, at));
+  }
+  if (const engine::Data* step = entry.Find("step")) {
+    const std::string at = DataReader::Join(path, "step");
+    if (!r.ExpectTable(*step, at, {"surface", "seed"})) return std::nullopt;
+    const std::string surface = r.String(*step, at, "surface", true);
+    engine::synth::Surface kind = engine::synth::Surface::Concrete;
+    if (surface == "wood") kind = engine::synth::Surface::Wood;
+    else if (surface == "metal") kind = engine::synth::Surface::Metal;
+    else if (surface != "concrete") {
+      r.Fail(DataReader::Join(at, "surface"), "expected concrete, wood or metal, not \"" + surface + "\"");
+      return std::nullopt;
+    }
+    return engine::synth::Footstep(std::move(name), kind, Seed(r, *step, at));
   }
   if (const engine::Data* noise = entry.Find("noise")) {
     const std::string at = DataReader::Join(path, "noise");

@@ -31,6 +31,8 @@ class CombatLinks final : public engine::Module {
   std::function<void(bool)> ammoSpotChanged;
   std::function<void(int bodyPart)> addKillCash;  // the cash economy's own rule (-1: round win)
   std::function<void()> addCashDelayed;  // the round-win payment, paid a moment later
+  // The round controller's list of other players' soldiers (the death camera's killer lookup).
+  std::function<void(engine::GameObject&)> otherSoldierStarted;
 
   // --- used by the weapons and the ammo spots ---
   int Cash() const { return cash ? cash() : 0; }
@@ -43,6 +45,10 @@ class CombatLinks final : public engine::Module {
   void AddKillCash(int bodyPart);
   // On the winner's peer: the round-win payment, paid 0.35 s later.
   void AddCashDelayed();
+  // A copy of another player's soldier has set itself up.
+  void OtherSoldierStarted(engine::GameObject& soldier) {
+    if (otherSoldierStarted) otherSoldierStarted(soldier);
+  }
   // The local soldier's root object (tagged "Player"); none while dead or spectating.
   engine::GameObject* LocalSoldier() const;
 

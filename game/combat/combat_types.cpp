@@ -8,6 +8,7 @@
 #include "game/combat/damage_network.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/hit_box.h"
+#include "game/combat/player_network.h"
 #include "game/combat/player_weapons.h"
 #include "game/combat/reload_sound.h"
 
@@ -19,6 +20,7 @@ void RegisterCombatTypes(engine::ComponentTypes& types) {
   types.Register<DamageNetwork>(std::string(DamageNetwork::kTypeName));
   types.Register<FPSWeapon>(std::string(FPSWeapon::kTypeName));
   types.Register<HitBox>(std::string(HitBox::kTypeName));
+  types.Register<PlayerNetwork>(std::string(PlayerNetwork::kTypeName));
   types.Register<PlayerWeapons>(std::string(PlayerWeapons::kTypeName));
   types.Register<ReloadSound>(std::string(ReloadSound::kTypeName));
 }

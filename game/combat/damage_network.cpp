@@ -13,7 +13,7 @@
 #include "game/combat/player_weapons.h"
 #include "game/player/fps_controller.h"
 #include "game/player/fps_mouse_look.h"
-#include "game/player/player_network.h"
+#include "game/combat/player_network.h"
 #include "game/player/soldier_motion.h"
 #include "game/player/soldier_ownership.h"
 #include "game/settings/game_settings.h"
@@ -189,6 +189,8 @@ HitVerdict DamageNetwork::CheckClaim(std::int32_t attacker, const DamageRecord& 
 
 void DamageNetwork::DamageRemote(const std::vector<std::int32_t>& values, std::int32_t killerID,
                                  const net::MessageInfo& info) {
+  // A hit that comes with the soldier's creation finds it set up (and its health restored).
+  if (auto* stream = GetComponent<PlayerNetwork>()) stream->EnsureSetUp();
   if (info.senderActor != killerID || values.size() != 3) return;
   const DamageRecord record{values[0], values[1], values[2]};
   engine::Engine& engine = GetEngine();
@@ -244,6 +246,7 @@ void DamageNetwork::PlayHitSound() {
 // --- the death ---
 
 void DamageNetwork::KillPlayer(std::int32_t killerID, const net::MessageInfo& info) {
+  if (auto* stream = GetComponent<PlayerNetwork>()) stream->EnsureSetUp();
   engine::Engine& engine = GetEngine();
   net::NetworkClient& client = engine.Get<net::NetworkClient>();
   const net::Player* master = client.MasterClient();

@@ -4,7 +4,7 @@
 #include "engine/core/reflect.h"
 #include "game/combat/damage_network.h"
 #include "game/combat/damage_rules.h"
-#include "game/player/player_network.h"
+#include "game/combat/player_network.h"
 
 namespace game {
 

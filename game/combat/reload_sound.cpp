@@ -15,7 +15,12 @@ void ReloadSound::Reload::Reflect(engine::Reflector& r) {
   r.Field("clip", clip);
 }
 
-void ReloadSound::Play() { StartRoutine(PlayOrdered()); }
+// One sequence at a time: a new one ends the running one and its emitters.
+void ReloadSound::Play() {
+  StopRoutine(kSequence);
+  OnDisable();
+  StartRoutine(PlayOrdered(), std::string(kSequence));
+}
 
 engine::Routine ReloadSound::PlayOrdered() {
   const std::vector<Reload> sequence = reloadSounds;

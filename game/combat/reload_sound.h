@@ -1,8 +1,8 @@
 #pragma once
 // A weapon's reload sounds as a timed sequence: each entry's clip starts its delay after the
 // previous entry started (the first, after the call), as a positional one-shot emitter under
-// the weapon's object. Each Play starts its own sequence. When the weapon object is deactivated
-// (a switch), running sequences end and their emitters go with them.
+// the weapon's object. A Play ends the sequence still running, if any, with its emitters. When the weapon object is
+// deactivated (a switch), running sequences end and their emitters go with them.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +21,8 @@ class ReloadSound : public engine::Behaviour<ReloadSound> {
     std::string clip;  // a clip of the audio library, by name
     void Reflect(engine::Reflector& r);
   };
+
+  static constexpr std::string_view kSequence = "PlayOrdered";
 
   std::vector<Reload> reloadSounds;
 

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/method_table.h"
 #include "engine/core/reflect.h"
+#include "game/combat/combat_links.h"
 #include "game/match/cash_economy.h"
 #include "game/match/connection_end_text.h"
 #include "game/match/room_companion.h"
@@ -61,7 +62,13 @@ engine::Routine RoomController::StartUp() {
   GameSettings& settings = Settings();
 
   // Messages of other peers waited since the room was joined; they now find this controller and
-  // the spawn lists in place.
+  // the spawn lists in place, and other players' soldiers this controller's list.
+  if (auto* links = GetEngine().Find<CombatLinks>()) {
+    const engine::Ref<RoomController> self(this);
+    links->otherSoldierStarted = [self](engine::GameObject& soldier) {
+      if (RoomController* rc = self.Get()) rc->AddOtherPlayer(soldier);
+    };
+  }
   client.ResumeMessages();
   net::NetworkIdentity* identity = GetComponent<net::NetworkIdentity>();
   if (identity == nullptr) identity = Object().AddComponent<net::NetworkIdentity>();

@@ -52,7 +52,11 @@ void LocalLife::AddSpawnPoint(int team, engine::GameObject& point) {
   else if (team == props::team::kB) teamBSpawnPoints_.emplace_back(&point);
 }
 
-void LocalLife::AddOtherPlayer(engine::GameObject& soldier) { otherPlayers_.emplace_back(&soldier); }
+// Copies that are gone leave the list as the next one joins it, so it holds only live ones.
+void LocalLife::AddOtherPlayer(engine::GameObject& soldier) {
+  std::erase_if(otherPlayers_, [](const engine::ObjectRef& other) { return !other || other->DestroyRequested(); });
+  otherPlayers_.emplace_back(&soldier);
+}
 
 void LocalLife::Frame() {
   if (!ourPlayer_) inBuySpot_ = false;

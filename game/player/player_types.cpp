@@ -9,10 +9,8 @@
 #include "game/player/fps_mouse_look.h"
 #include "game/player/fps_weapon_sway.h"
 #include "game/player/ladder_script.h"
-#include "game/player/player_network.h"
 #include "game/player/soldier_damage.h"
 #include "game/player/soldier_motion.h"
-#include "game/player/soldier_ownership.h"
 
 namespace game {
 
@@ -23,10 +21,8 @@ void RegisterPlayerTypes(engine::ComponentTypes& types) {
   types.Register<FPSMouseLook>(std::string(FPSMouseLook::kTypeName));
   types.Register<FPSWeaponSway>(std::string(FPSWeaponSway::kTypeName));
   types.Register<LadderScript>(std::string(LadderScript::kTypeName));
-  types.Register<PlayerNetwork>(std::string(PlayerNetwork::kTypeName));
   types.Register<SoldierDamage>(std::string(SoldierDamage::kTypeName));
   types.Register<SoldierMotion>(std::string(SoldierMotion::kTypeName));
-  types.Register<SoldierOwnership>(std::string(SoldierOwnership::kTypeName));
 }
 
 }  // namespace game

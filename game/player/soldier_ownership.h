@@ -1,12 +1,7 @@
 #pragma once
-// Decides, when a soldier starts, whether this copy is the local player's: the local soldier is
-// tagged "Player" (ladders look for it), keeps its controls and has its first-person rig (which
-// the template leaves inactive, so no copy ever shows its view camera) switched on; a copy that
-// another peer owns gets its movement controller and its yaw look switched off, since its
-// movement comes from its owner.
+// Which soldier is the local player's: the one copy its replication tagged "Player" when it set
+// itself up (ladders and light walls look for it).
 #include <string_view>
-
-#include "engine/core/component.h"
 
 namespace engine {
 class Engine;
@@ -21,18 +16,5 @@ inline constexpr std::string_view kLocalSoldierTag = "Player";
 
 // The local player's soldier on this peer (its movement controller), or none.
 FPSController* FindLocalSoldier(const engine::Engine& engine);
-
-class SoldierOwnership : public engine::Behaviour<SoldierOwnership> {
- public:
-  static constexpr std::string_view kTypeName = "SoldierOwnership";
-  std::string_view TypeName() const override { return kTypeName; }
-
-  engine::ObjectRef firstPersonView;
-  // Set at start: this copy is the local player's soldier.
-  bool isLocal = false;
-
-  void Start() override;
-  void Reflect(engine::Reflector& r) override;
-};
 
 }  // namespace game

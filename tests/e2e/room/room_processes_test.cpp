@@ -165,7 +165,8 @@ TEST_F(RoomProcesses, ThreePlayersPickTeamsAndSpawn) {
 
 // One player alone in a room plays only by touching the HUD: walks with the pad, flicks the
 // view round, fires (a tap and a held press), reloads and switches weapons. Checked through the
-// trace's HUD texts and the touch controls' input values.
+// trace's HUD texts (the clip emptied by the shots and filled again by the reload) and the touch
+// controls' input values.
 TEST_F(RoomProcesses, APlayerPlaysByTouchOnly) {
   Child relay({RELAY_PATH, "--listen", "127.0.0.1:0"});
   const std::string address = RelayAddress(relay);
@@ -177,7 +178,7 @@ TEST_F(RoomProcesses, APlayerPlaysByTouchOnly) {
                         "drag \"HitDetector 3\" 120 0 0.1 3\nwait 0.3\n"
                         "tap \"Fire button icon\"\n"
                         "hold \"Fire button icon\" 0.5 2\n"
-                        "tap \"Reload button icon\"\n"
+                        "tap \"Reload button icon\"\nwait 3\n"
                         "tap \"Switch Weapon icon\"\n"
                         "tap \"Switch Weapon icon\"\n"
                         "wait 0.5\nquit\n",
@@ -193,10 +194,17 @@ TEST_F(RoomProcesses, APlayerPlaysByTouchOnly) {
   };
   // The flick keeps the view turning after its finger lifts: many look values in a row.
   int turning = 0;
-  bool health = false, forward = false, fired = false, released = false, reloaded = false;
+  bool health = false, forward = false, fired = false, released = false, shot = false, reloaded = false;
   double slot = 0;
   for (const auto& e : trace) {
-    if (Str(e, "type") == "hud") health = health || Str(e, "hp").ends_with(" HP");
+    if (Str(e, "type") == "hud") {
+      health = health || Str(e, "hp").ends_with(" HP");
+      int clip = 0, reserve = 0;
+      if (std::sscanf(Str(e, "weapon").c_str(), "%d / %d", &clip, &reserve) == 2) {
+        shot = shot || clip < 30;
+        reloaded = reloaded || (shot && clip == 30 && reserve < 120);
+      }
+    }
     if (Str(e, "type") != "touch") continue;
     forward = forward || number(e, "move", 1) == 1;
     if (number(e, "look", 0) > 0) ++turning;
@@ -204,7 +212,6 @@ TEST_F(RoomProcesses, APlayerPlaysByTouchOnly) {
       fired = fired || fire->AsBool();
       released = fired && !fire->AsBool();
     }
-    if (const engine::Data* reload = e.Find("reload"); reload != nullptr) reloaded = reloaded || reload->AsBool();
     if (const engine::Data* s = e.Find("switch"); s != nullptr) slot = std::max(slot, s->AsNumber());
   }
   EXPECT_TRUE(health);
@@ -212,6 +219,7 @@ TEST_F(RoomProcesses, APlayerPlaysByTouchOnly) {
   EXPECT_GT(turning, 10);
   EXPECT_TRUE(fired);
   EXPECT_TRUE(released);
+  EXPECT_TRUE(shot);
   EXPECT_TRUE(reloaded);
   EXPECT_GE(slot, 2);
 }

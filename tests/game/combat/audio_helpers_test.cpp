@@ -113,6 +113,17 @@ TEST_F(ReloadSoundTest, AnEmptyListPlaysNothingAndDeactivatingTheWeaponEndsTheSe
   EXPECT_EQ(Emitters(*weapon), 0);  // the rest of the sequence never came
 }
 
+TEST_F(ReloadSoundTest, ANewSequenceEndsTheRunningOneSoCallsInAFloodNeverPileUpEmitters) {
+  for (int i = 0; i < 1000; ++i) sound->Play();
+  engine.Advance(1, kFrame);
+  EXPECT_EQ(Emitters(*weapon), 1);
+  engine.AdvanceSeconds(0.45, kFrame);
+  EXPECT_LE(Emitters(*weapon), static_cast<int>(sound->reloadSounds.size()));
+  sound->Play();  // a later reload starts over from its first clip
+  engine.Advance(1, kFrame);
+  EXPECT_EQ(Emitters(*weapon), 1);
+}
+
 TEST(BulletAutoDestroy, RemovesItsObjectItsTimeOutAfterItStarts) {
   engine::Engine engine;
   engine::GameObject* effect = engine.CreateObject("Impact");

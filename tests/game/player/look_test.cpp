@@ -4,6 +4,7 @@
 
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
+#include "game/combat/player_weapons.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/player/fps_weapon_sway.h"
 #include "game/settings/game_settings.h"
@@ -130,6 +131,8 @@ TEST_F(LookTest, TheWeaponCameraZoomsWithTheViewCamera) {
   ASSERT_NE(weaponCamera, nullptr);
   engine::Camera* weapons = weaponCamera->Object().GetComponent<engine::Camera>();
   ASSERT_NE(weapons, nullptr);
+  // The inventory's zoom would move the view camera too.
+  if (auto* inventory = soldier.root->GetComponentInChildren<PlayerWeapons>()) inventory->SetEnabled(false);
   view->fieldOfView = 25;
   Frames(1);
   EXPECT_FLOAT_EQ(weapons->fieldOfView, 25);

@@ -14,7 +14,7 @@
 #include "game/combat/hit_box.h"
 #include "game/combat/player_weapons.h"
 #include "game/player/fps_controller.h"
-#include "game/player/player_network.h"
+#include "game/combat/player_network.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "net/package/network_identity.h"

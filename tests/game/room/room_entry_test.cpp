@@ -10,10 +10,16 @@
 namespace game::lobby_test {
 namespace {
 
+// A networked object's template (a soldier takes its owner's name), else the object's name.
+std::string_view TemplateOf(const engine::GameObject& object) {
+  const auto* identity = object.GetComponent<net::NetworkIdentity>();
+  return identity != nullptr ? std::string_view(identity->TemplateName()) : std::string_view(object.Name());
+}
+
 int ObjectsFromTemplate(Peer& peer, std::string_view templateName) {
   int n = 0;
   for (engine::GameObject* root : peer.Engine().Roots())
-    if (root->Name() == templateName && !root->DestroyRequested()) ++n;
+    if (TemplateOf(*root) == templateName && !root->DestroyRequested()) ++n;
   return n;
 }
 

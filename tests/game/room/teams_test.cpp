@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "game/combat/player_weapons.h"
 #include "game/match/room_companion.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/settings/game_settings.h"
@@ -144,10 +145,13 @@ TEST_F(TeamsTest, TapsMadeWhileWaitingToSpawnDoNotActOnTheNewSoldier) {
   EXPECT_FALSE(input.mobileJumping());
   EXPECT_FALSE(input.mobileAiming());
   EXPECT_FALSE(input.mobileReloading());
-  // A request made once the soldier lives is kept for its consumer.
+  // A request made once the soldier lives reaches its consumer: the weapon in hand aims.
   input.RequestAim();
   Run(0.5);
-  EXPECT_TRUE(input.mobileAiming());
+  const auto* weapons = rc.Life().ourPlayer()->GetComponentInChildren<PlayerWeapons>();
+  ASSERT_NE(weapons, nullptr);
+  EXPECT_TRUE(weapons->isAimed);
+  EXPECT_FALSE(input.mobileAiming());
 }
 
 TEST_F(TeamsTest, ChoosingATeamWhileAliveRespawnsFourSecondsLater) {
