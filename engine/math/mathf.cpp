@@ -12,6 +12,8 @@ Color Lerp(const Color& a, const Color& b, float t) {
   return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
 }
 
+bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 float Repeat(float t, float length) {
   if (!(length > 0)) return 0;
   const float r = t - std::floor(t / length) * length;

@@ -16,6 +16,8 @@ constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 Vec2 Lerp(Vec2 a, Vec2 b, float t);
 Vec3 Lerp(Vec3 a, Vec3 b, float t);
+// Every component is a number (neither infinite nor NaN).
+bool IsFinite(Vec3 v);
 Color Lerp(const Color& a, const Color& b, float t);
 float LerpAngle(float a, float b, float t);
 float MoveTowards(float current, float target, float maxDelta);

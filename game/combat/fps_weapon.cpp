@@ -27,8 +27,6 @@
 namespace game {
 namespace {
 
-bool Finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 void ForceTiming(float& seconds) {
   if (!(seconds > 0)) seconds = FPSWeapon::kShortestTiming;  // also catches not-a-number
 }
@@ -252,7 +250,7 @@ void FPSWeapon::FireOneShot() {
 }
 
 void FPSWeapon::ShootBullet(engine::Vec3 firePoint, engine::Vec3 fireDirection) {
-  if (!Finite(firePoint) || !Finite(fireDirection)) return;
+  if (!engine::math::IsFinite(firePoint) || !engine::math::IsFinite(fireDirection)) return;
   PlayerWeapons* owner = Owner();
   if (owner == nullptr) return;
   engine::Engine& engine = GetEngine();

@@ -40,7 +40,12 @@ constexpr float kMovingDistance = 0.1f;
 constexpr int kSoldierLayer = 2;
 constexpr std::string_view kHitBoxTag = "Body";
 
-bool Finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// An aim point is believed within twice the world's bounds (it lies 100 units along the view).
+bool BelievableAim(engine::Vec3 aim) {
+  constexpr float kBound = StateBuffer::kWorldBound * 2;
+  return engine::math::IsFinite(aim) && std::fabs(aim.x) <= kBound && std::fabs(aim.y) <= kBound &&
+         std::fabs(aim.z) <= kBound;
+}
 
 float PitchOf(engine::Vec3 forward) {
   const float flat = std::sqrt(forward.x * forward.x + forward.z * forward.z);
@@ -227,10 +232,7 @@ void PlayerNetwork::Read(net::StateStream& stream, const net::MessageInfo& info)
   if (!stream.Receive(position) || !stream.Receive(aim) || !stream.Receive(weapon) || !stream.Receive(firing) ||
       !stream.Receive(state))
     return;
-  if (!Finite(aim) || std::fabs(aim.x) > StateBuffer::kWorldBound * 2 ||
-      std::fabs(aim.y) > StateBuffer::kWorldBound * 2 || std::fabs(aim.z) > StateBuffer::kWorldBound * 2 ||
-      state < FPSController::kWalking || state > FPSController::kClimbing)
-    return;
+  if (!BelievableAim(aim) || state < FPSController::kWalking || state > FPSController::kClimbing) return;
   const StateBuffer::Added added = states.Add(info.serverTime, position);
   if (added == StateBuffer::Added::OutOfOrder) GetEngine().GetLog().Warning("State inconsistent");
   if (added != StateBuffer::Added::Kept) return;

@@ -12,6 +12,7 @@
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/text.h"
 #include "engine/core/engine.h"
+#include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "game/combat/fps_weapon.h"
@@ -187,6 +188,38 @@ TEST_F(CopiesTest, ACopyWaitsAtItsCreationPoseStillAndSilentUntilItsFirstSample)
   Run(2);
   EXPECT_GT(glm::length(created - own->GetTransform().Position()), 5);
   EXPECT_LT(glm::length(copy->GetTransform().Position() - own->GetTransform().Position()), 0.01f);
+}
+
+TEST_F(CopiesTest, ASampleHoldingANonFiniteOrFarValueIsDroppedAndNoNaNReachesATransform) {
+  ThreePeers();
+  ASSERT_NE(SpawnAnn(), nullptr);
+  Run(1);
+  PlayerNetwork& copy = Copy(*b_);
+  ASSERT_GT(copy.states.Count(), 0);
+  const double newest = copy.states[0].timestamp;
+  const engine::Vec3 aim = copy.aimPos, shown = copy.GetTransform().Position();
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    engine::Vec3 position, aim;
+    int state;
+  } cases[] = {{{nan, 0, 0}, {0, 0, 1}, 0}, {{0, 1e30f, 0}, {0, 0, 1}, 0}, {{0, 0, 0}, {inf, 0, 0}, 0},
+               {{0, 0, 0}, {0, nan, 0}, 0}, {{0, 0, 0}, {0, 0, 1e30f}, 0}, {{0, 0, 0}, {0, 0, 1}, 7}};
+  for (const Case& c : cases) {
+    net::StateStream sample = net::StateStream::Writer();
+    sample.Send(c.position);
+    sample.Send(c.aim);
+    sample.Send(0);
+    sample.Send(false);
+    sample.Send(c.state);
+    net::StateStream read = net::StateStream::Reader(sample.Values());
+    copy.OnSerializeState(read, net::MessageInfo{.senderActor = ann_, .serverTime = ServerTime(*b_) + 1});
+    EXPECT_EQ(copy.states[0].timestamp, newest);
+    EXPECT_EQ(copy.aimPos, aim);
+  }
+  EXPECT_EQ(copy.GetTransform().Position(), shown);
+  Run(0.5);
+  EXPECT_TRUE(engine::math::IsFinite(copy.GetTransform().Position()));
+  EXPECT_TRUE(engine::math::IsFinite(copy.smoothAimPos));
 }
 
 TEST_F(CopiesTest, OnlyOtherPeersCopiesCarryHitBoxesForHeadTorsoAndLimbs) {
