@@ -364,6 +364,7 @@ TEST_F(CopiesTest, ACopyFiresOnceForEachOfItsOwnersCallsAndForNobodyElses) {
   ThreePeers();
   PlayerNetwork* own = SpawnAnn();
   ASSERT_NE(own, nullptr);
+  Run(0.5);  // the spawn's weapons are drawn
   Settings(*a_).input.SelectWeaponSlot(2);  // the pistol: one call per shot
   Run(1.5);
   PlayerNetwork* copy = &Copy(*b_);
