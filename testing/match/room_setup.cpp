@@ -75,6 +75,9 @@ void InstallRoomPeer(engine::Engine& e, const RoomSpec& spec) {
   content::RegisterComponentTypes(e.Types());
   AddTemplate(e, "room_controller.json");
   AddTemplate(e, "soldier.json");
+  // What the soldiers' shots leave where they hit.
+  for (const char* impact : {"concrete", "metal", "wood", "blood"})
+    AddTemplate(e, std::string(impact) + "_particles.json");
   AddTemplate(e, "buy_spot.json");
   e.Scenes().Add({"Menu", [](engine::Engine&) {}});
   e.Scenes().Add({"TestMap", [spec](engine::Engine& en) { BuildMap(en, spec); }});
