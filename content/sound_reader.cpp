@@ -28,8 +28,7 @@ std::uint64_t Seed(DataReader& r, const engine::Data& table, const std::string& 
 }
 
 std::optional<engine::AudioClip> ReadSound(DataReader& r, const engine::Data& entry, const std::string& path) {
-  if (!r.ExpectTable(entry, path, {"name", "shot", "click", "noise", "tone", "chime", "step"}))
-    return std::nullopt;
+  if (!r.ExpectTable(entry, path, {"name", "shot", "click", "noise", "tone", "chime", "step"})) return std::nullopt;
   std::string name = r.String(entry, path, "name", true);
   int kinds = 0;
   for (const char* kind : {"shot", "click", "noise", "tone", "chime", "step"})

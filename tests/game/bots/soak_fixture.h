@@ -105,7 +105,9 @@ class Soak {
   }
 
   // Every peer in the room agrees on every player's kills and deaths and on the team scores.
-  void ExpectAgreement() {
+  // Each kill is somebody's death, so there are no more kills than deaths, unless a player left:
+  // a leaver's deaths leave with it while the kills scored on it stay.
+  void ExpectAgreement(bool everyoneStayed = true) {
     const int first = FirstInRoom();
     const net::RoomState* referenceRoom = (*this)[first].Net().CurrentRoom();
     ASSERT_NE(referenceRoom, nullptr);
@@ -117,7 +119,9 @@ class Soak {
       hash_.Add(p.name + std::to_string(p.properties.GetInt(props::kKills)) + "/" +
                 std::to_string(p.properties.GetInt(props::kDeaths)));
     }
-    EXPECT_LE(kills, deaths);
+    if (everyoneStayed) {
+      EXPECT_LE(kills, deaths);
+    }
     for (int i = 0; i < kBots; ++i) {
       const net::RoomState* roomHere = (*this)[i].Net().CurrentRoom();
       if (roomHere == nullptr) continue;
@@ -180,7 +184,7 @@ inline std::uint64_t PlayTeamRounds(std::uint64_t seed) {
   int masters = 0;
   for (int i = 1; i < kBots; ++i) masters += soak.InRoom(i) && soak[i].Net().IsMasterClient() ? 1 : 0;
   EXPECT_EQ(masters, 1);
-  soak.ExpectAgreement();
+  soak.ExpectAgreement(/*everyoneStayed=*/false);
   EXPECT_LE(soak.MaxHealth(), props::kDefaultHealth);
   soak.ExpectCleanLogs();
   return soak.Hash();
