@@ -8,7 +8,6 @@
 #include "engine/gui/gui.h"
 #include "game/combat/player_weapons.h"
 #include "game/match/room_controller.h"
-#include "game/player/soldier_damage.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/gui_styles.h"
 
@@ -46,14 +45,6 @@ void BuyMenu::BuildShop() {
 
 CashEconomy* BuyMenu::Cash() const { return GetComponent<CashEconomy>(); }
 
-engine::GameObject* BuyMenu::LivingSoldier() const {
-  const RoomController* controller = rc.Get();
-  engine::GameObject* soldier = controller != nullptr ? controller->Life().ourPlayer().Get() : nullptr;
-  if (soldier == nullptr || soldier->DestroyRequested()) return nullptr;
-  const SoldierDamage* damage = soldier->GetComponent<SoldierDamage>();
-  return damage != nullptr && damage->playerKilled ? nullptr : soldier;
-}
-
 void BuyMenu::ApplySelectedWeapons() {
   engine::GameObject* soldier = rc ? rc->Life().ourPlayer().Get() : nullptr;
   PlayerWeapons* weapons = soldier != nullptr ? soldier->GetComponentInChildren<PlayerWeapons>(true) : nullptr;
@@ -80,7 +71,7 @@ bool BuyMenu::Buy(int section, int position) {
     return false;
   shop.Choose(section, position);
   cash->SubstractCash(section);
-  if (LivingSoldier() != nullptr) {
+  if (rc && rc->Life().HasLivingSoldier()) {
     lastSelectedWeapon = section;
     Invoke(kApplyMethod, kApplyDelay);
   }

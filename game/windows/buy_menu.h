@@ -58,8 +58,6 @@ class BuyMenu : public engine::Behaviour<BuyMenu>, public RoomCompanion, public 
   void BuildShop();
   void BuyMenuWindow();
   void ItemRow(int section);
-  // The local soldier's root, when it exists and is not killed.
-  engine::GameObject* LivingSoldier() const;
   CashEconomy* Cash() const;
 };
 

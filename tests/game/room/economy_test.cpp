@@ -13,10 +13,12 @@
 #include "engine/core/engine.h"
 #include "engine/gui/gui_types.h"
 #include "game/combat/combat_links.h"
+#include "game/combat/damage_network.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
 #include "game/hud/room_ui.h"
 #include "game/match/cash_economy.h"
+#include "game/player/player_network.h"
 #include "game/player/soldier_damage.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
@@ -241,6 +243,40 @@ TEST_F(EconomyTest, CashEqualToThePriceBuysAndLeavesNothing) {
   Buy(a, "Secondary", "Heavy Revolver");
   EXPECT_EQ(cash.GetCash(), 0);
   EXPECT_GT(cash.HeldCash() - cash.GetCash(), 0);  // held masked (the run's mask is positive)
+}
+
+TEST_F(EconomyTest, AKillPaysTheKillerOnlyAndTheVictimsShopGoesBackToItsDefaults) {
+  engine::Engine& a = Join("Ann");
+  engine::Engine& b = Join("Ben");
+  const std::int32_t ann = Net(a).LocalActor(), ben = Net(b).LocalActor();
+  Rc(a).PrepareRespawn(props::team::kA, true);
+  Rc(b).PrepareRespawn(props::team::kB, true);
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return SoldierOfActor(a, ben) != nullptr && SoldierOfActor(b, ann) != nullptr && InHand(a) == "Rifle" &&
+               InHand(b) == "Rifle";
+      },
+      10));
+  for (std::int32_t actor : {ann, ben}) SetPlayerInt(a, actor, props::kPlayerHP, 100);
+  Earn(a, 700, 1);
+  Buy(a, "Secondary", "Heavy Revolver");
+  ASSERT_EQ(Menu(a).shop.Chosen(kSecondarySection), 1);
+  // Ben's stream names the rifle in his hands, so the master accepts his hits.
+  const PlayerWeapons* bensWeapons = Weapons(b);
+  ASSERT_NE(bensWeapons, nullptr);
+  auto* stream = bensWeapons->GetComponentInParent<PlayerNetwork>();
+  ASSERT_NE(stream, nullptr);
+  stream->currentWeaponIndex = bensWeapons->globalWeaponIndex;
+  Run(0.3);
+  DamageNetwork* target = SoldierOfActor(b, ann);
+  ASSERT_NE(target, nullptr);
+  for (int shot = 0; shot < 3; ++shot) target->ApplyDamage({0, 0, 0});  // rifle, head
+  Run(0.5);
+  ASSERT_EQ(PlayerInt(a, ann, props::kDeaths), 1);
+  EXPECT_EQ(Cash(b).GetCash(), 150);
+  EXPECT_EQ(Cash(b).scoreToAddTmp, "150");
+  EXPECT_EQ(Cash(a).GetCash(), 0);  // the victim's cash is kept as it was
+  EXPECT_EQ(Menu(a).shop.Chosen(kSecondarySection), 0);
 }
 
 TEST_F(EconomyTest, KillsPayTheKillerByTheLastHitAndAFallPaysNobody) {
