@@ -57,7 +57,7 @@ Peer& MatchHarness::JoinRoom(const std::string& playerName, const RoomSpec& spec
   engine::Engine& e = rig_->AddPeer([&](engine::Engine& engine) { InstallRoomPeer(engine, spec); });
   peers_.push_back(std::make_unique<Peer>(e));
   net::RoomOptions options;
-  options.maxPlayers = 8;
+  options.maxPlayers = spec.maxPlayers;
   options.properties.Set(props::kMapName, net::Value("TestMap"));
   options.properties.Set(props::kGameMode, net::Value(spec.mode));
   options.properties.Set(props::kRoundDuration, net::Value(spec.roundDuration));

@@ -12,6 +12,7 @@ struct RoomSpec {
   int killLimit = -1;
   int teamASpawns = 2;
   int teamBSpawns = 2;
+  int maxPlayers = 8;
 };
 
 }  // namespace game::testing
