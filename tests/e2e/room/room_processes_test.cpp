@@ -1,7 +1,8 @@
 // The relay and three headless clients as processes over UDP on loopback: each player names
 // himself, the first creates a room, the others join it from the room list, and all of them pick
 // a team on the scoreboard and spawn. Checked through their traces: the feed entries of the team
-// choices and the players' property changes.
+// choices and the players' property changes; and, for two clients, another player's soldier
+// following its owner's walk the interpolation delay behind on the shared server clock.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,12 +12,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/data.h"
+#include "engine/math/types.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -222,6 +225,80 @@ TEST_F(RoomProcesses, APlayerPlaysByTouchOnly) {
   EXPECT_TRUE(shot);
   EXPECT_TRUE(reloaded);
   EXPECT_GE(slot, 2);
+}
+
+// Ann walks a path (forward, then to her right) while Ben, a spectator, watches her soldier. On
+// the server clock both traces share, Ben's copy stands where Ann stood 0.37 s before, within
+// the walk of 0.15 s (sample spacing, the relay's stamps and the clocks' agreement over UDP).
+TEST_F(RoomProcesses, AnotherPlayersSoldierFollowsItsOwnerTheInterpolationDelayBehind) {
+  Child relay({RELAY_PATH, "--listen", "127.0.0.1:0"});
+  const std::string address = RelayAddress(relay);
+  ASSERT_FALSE(address.empty()) << relay.Output();
+  auto ann = Client("Ann",
+                    Profile("Ann") + CreateRoom("Follow") +
+                        "waitfor \"Swat\" 30\npress \"Swat\"\nwait 16\n"
+                        "drag \"Moviment Button\" 0 -80 2.5\nwait 0.3\n"
+                        "drag \"Moviment Button\" 80 0 1.5\nwait 3\nquit\n",
+                    address);
+  ASSERT_TRUE(WaitUntil([&] { return EnteredMap(Trace("Ann")); }, 40)) << ann->Output();
+  auto ben = Client("Ben",
+                    Profile("Ben") +
+                        "press \"Play Now\"\nwaitfor \"Follow\" 20\npress \"Follow\"\nwaitfor \"Connect\"\n"
+                        "press \"Connect\"\nwait 22\nquit\n",
+                    address);
+  EXPECT_EQ(ann->Wait(90), 0) << ann->Output();
+  EXPECT_EQ(ben->Wait(90), 0) << ben->Output();
+  relay.Signal(SIGTERM);
+  relay.Wait(10);
+
+  struct Seen {
+    double serverTime;
+    engine::Vec3 at;
+  };
+  const auto seen = [](const fs::path& trace, const std::string& type) {
+    std::vector<Seen> out;
+    for (const auto& e : ReadTrace(trace)) {
+      const engine::Data* at = e.Find("position");
+      const engine::Data* t = e.Find("serverTime");
+      if (Str(e, "type") != type || at == nullptr || t == nullptr || !at->IsList() || at->AsList().size() != 3)
+        continue;
+      const auto& p = at->AsList();
+      out.push_back({t->AsNumber(),
+                     {static_cast<float>(p[0].AsNumber()), static_cast<float>(p[1].AsNumber()),
+                      static_cast<float>(p[2].AsNumber())}});
+    }
+    return out;
+  };
+  const std::vector<Seen> owner = seen(Trace("Ann"), "soldier");
+  const std::vector<Seen> copy = seen(Trace("Ben"), "copy");
+  ASSERT_GT(owner.size(), 20u);
+  ASSERT_GT(copy.size(), 20u);
+  // Where Ann was at server time t, between her trace's entries.
+  const auto ownerAt = [&](double t) -> std::optional<engine::Vec3> {
+    for (std::size_t i = 0; i + 1 < owner.size(); ++i)
+      if (owner[i].serverTime <= t && t <= owner[i + 1].serverTime) {
+        const double span = owner[i + 1].serverTime - owner[i].serverTime;
+        const float u = span > 1e-6 ? static_cast<float>((t - owner[i].serverTime) / span) : 0.0f;
+        return owner[i].at + (owner[i + 1].at - owner[i].at) * u;
+      }
+    return std::nullopt;
+  };
+  constexpr float kTolerance = 9 * 0.15f;  // the walk speed over 0.15 s
+  int compared = 0, moving = 0, behind = 0;
+  for (const Seen& c : copy) {
+    const std::optional<engine::Vec3> then = ownerAt(c.serverTime - 0.37);
+    const std::optional<engine::Vec3> now = ownerAt(c.serverTime);
+    if (!then || !now) continue;
+    EXPECT_LT(glm::length(c.at - *then), kTolerance) << "at server time " << c.serverTime;
+    ++compared;
+    if (glm::length(*now - *then) > 2) {  // walking: the copy is not where the owner is now
+      ++moving;
+      behind += glm::length(c.at - *now) > 2 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(compared, 30);
+  EXPECT_GT(moving, 15);
+  EXPECT_EQ(behind, moving);
 }
 
 }  // namespace
