@@ -23,16 +23,18 @@ TEST(SoundReader, EachKindMakesANamedClipOfItsLength) {
       {"name": "click", "click": {}},
       {"name": "swish", "noise": {"seconds": 0.15, "decaySeconds": 0.04}},
       {"name": "beep", "tone": {"hz": 880, "seconds": 0.25}},
-      {"name": "till", "chime": {"hz": 1200, "seed": 4}}]})",
+      {"name": "till", "chime": {"hz": 1200, "seed": 4}},
+      {"name": "step", "step": {"surface": "wood", "seed": 5}}]})",
                            &error);
   ASSERT_TRUE(clips.has_value()) << error;
-  ASSERT_EQ(clips->size(), 5u);
+  ASSERT_EQ(clips->size(), 6u);
   EXPECT_EQ((*clips)[0].Name(), "fire");
   EXPECT_NEAR((*clips)[0].Length(), 0.4, 0.01);
   EXPECT_GT((*clips)[1].Length(), 0.05);
   EXPECT_NEAR((*clips)[2].Length(), 0.15, 0.01);
   EXPECT_NEAR((*clips)[3].Length(), 0.25, 0.01);
   EXPECT_NEAR((*clips)[4].Length(), engine::synth::kChimeSeconds, 0.01);
+  EXPECT_NEAR((*clips)[5].Length(), engine::synth::Footstep("w", engine::synth::Surface::Wood, 5).Length(), 1e-6);
 }
 
 TEST(SoundReader, ProblemsNameTheFileAndField) {
@@ -51,6 +53,9 @@ TEST(SoundReader, ProblemsNameTheFileAndField) {
       {R"({"sounds": [{"name": "a", "click": {}}, {"name": "a", "click": {}}]})",
        "s.json: sounds[1].name: another sound is already called \"a\""},
       {R"({"sounds": [{"name": "a", "noise": {"secs": 1}}]})", "s.json: sounds[0].noise"},
+      {R"({"sounds": [{"name": "a", "step": {"surface": "sand"}}]})",
+       "s.json: sounds[0].step.surface: expected concrete, wood or metal, not \"sand\""},
+      {R"({"sounds": [{"name": "a", "step": {}}]})", "s.json: sounds[0].step.surface"},
   };
   for (const Case& c : cases) {
     std::string error;
