@@ -73,7 +73,7 @@ void Bot::OnFrameEnd() {
     if (room->DoneSetup() && options_.playsInRoom) InRoom(*room, now);
     if (room->DoneSetup() || !options_.playsInRoom) return;
   }
-  Rest();
+  if (options_.playsInRoom) Rest();  // a person's own input is theirs
   if (engine_.FindObjectOfType<ConnectMenu>() != nullptr && now >= nextGuiAction_) {
     lobby_.Step(engine_, now);
     if (lobby_.LastAction() != lastAction_) {

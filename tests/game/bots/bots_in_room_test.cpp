@@ -87,5 +87,26 @@ TEST(BotsInRoomTest, ThroughTheMenuOneBotCreatesARoomAndAnotherJoinsTheOneListed
   EXPECT_TRUE(match.RunUntil([&] { return FindLocalSoldier(host.Engine()) && FindLocalSoldier(guest.Engine()); }, 30));
 }
 
+// The window's helper: it takes the person's peer through the menu into a room of its own, then
+// leaves the playing to the person (no team chosen for them, no window touched).
+TEST(BotsInRoomTest, AHelperThatOnlyOpensTheRoomLeavesThePlayingToThePerson) {
+  MatchHarness match(7, 1.0 / 50);
+  Peer& person = match.AddPeer();
+  bots::LobbyPlan plan;
+  plan.createName = "Open Room";
+  Bot& helper = person.Engine().Emplace<Bot>(BotOptions{.skill = 3, .lobby = plan, .seed = 1, .playsInRoom = false});
+  ASSERT_TRUE(match.RunUntil(
+      [&] {
+        auto* rc = person.Engine().FindObjectOfType<RoomController>();
+        return rc != nullptr && rc->DoneSetup();
+      },
+      30));
+  EXPECT_EQ(person.Net().CurrentRoom()->name, "Open Room");
+  const std::string lastAction = helper.LastAction();
+  match.Advance(6);
+  EXPECT_EQ(Team(person), props::team::kNone);
+  EXPECT_EQ(helper.LastAction(), lastAction);  // nothing pressed or keyed since
+}
+
 }  // namespace
 }  // namespace game::testing
