@@ -1,6 +1,7 @@
 // The relay and six headless bots, each its own process, over UDP on loopback: the first creates
 // the room it was told to join, the others find it in the room list, and all of them take a side
-// on the scoreboard, spawn and play until their time is up. Checked through their traces.
+// on the scoreboard, spawn and fight until their time is up. Checked through their traces: every
+// bot spawned, and every trace shows kills.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -49,6 +50,13 @@ struct Trace {
     }
     return out;
   }
+  // Feed entries of kills: the killer on the left, the victim on the right.
+  int Kills() const {
+    int n = 0;
+    for (const auto& e : entries)
+      n += Str(e, "type") == "feed" && !Str(e, "left").empty() && !Str(e, "right").empty() ? 1 : 0;
+    return n;
+  }
   bool InMap() const {
     for (const auto& e : entries) {
       const engine::Data* index = e.Find("index");
@@ -88,7 +96,7 @@ bool WaitUntil(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
-TEST_F(BotProcesses, SixBotsMeetTakeSidesAndPlay) {
+TEST_F(BotProcesses, SixBotsMeetTakeSidesAndKill) {
   Child relay({RELAY_PATH, "--listen", "127.0.0.1:0"});
   ASSERT_TRUE(relay.Started());
   const std::string ready = relay.WaitForLine("listening on ", 10);
@@ -113,6 +121,7 @@ TEST_F(BotProcesses, SixBotsMeetTakeSidesAndPlay) {
     const Trace trace(TracePath(n));
     EXPECT_GE(trace.Count("spawn"), 1) << Name(n);
     EXPECT_GE(trace.Count("soldier"), 50) << Name(n);  // it lived and was traced for seconds
+    EXPECT_GE(trace.Kills(), 1) << Name(n);
   }
 }
 

@@ -1,5 +1,5 @@
 // Bots in a room with other peers on the virtual clock: they choose a team on the scoreboard as
-// a player does, walk the map along its graph and track the enemies they see; and through the
+// a player does, walk the map along its graph and shoot at the enemies they see; and through the
 // connect menu, one creates a room and another joins the room listed.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 
 #include "engine/core/engine.h"
 #include "game/bots/bot.h"
+#include "game/combat/fps_weapon.h"
+#include "game/combat/player_weapons.h"
 #include "game/match/room_controller.h"
 #include "game/player/fps_controller.h"
 #include "game/player/soldier_ownership.h"
@@ -26,7 +28,7 @@ Bot& MakeBot(Peer& peer, int skill, std::uint64_t seed, bots::LobbyPlan lobby = 
 
 int Team(Peer& p) { return p.PlayerInt(p.Net().LocalActor(), props::kTeam, props::team::kNone); }
 
-TEST(BotsInRoomTest, BotsTakeTeamsWalkTheMapAndTrackTheEnemiesTheySee) {
+TEST(BotsInRoomTest, BotsTakeTeamsWalkTheMapAndShootAtTheEnemiesTheySee) {
   MatchHarness match(3, 1.0 / 50);
   Peer& ann = match.JoinRoom("Ann");
   Peer& ben = match.JoinRoom("Ben");
@@ -41,21 +43,33 @@ TEST(BotsInRoomTest, BotsTakeTeamsWalkTheMapAndTrackTheEnemiesTheySee) {
 
   const engine::Vec3 start = FindLocalSoldier(ann.Engine())->GetTransform().Position();
   float walked = 0;
-  bool engaged = false, retreatedUnhurt = false;
+  bool engaged = false, retreatedUnhurt = false, shot = false;
+  // Rounds left in the clip of the weapon in hand; -1 without one.
+  const auto clip = [](Peer& p) {
+    FPSController* s = FindLocalSoldier(p.Engine());
+    auto* w = s != nullptr ? s->Object().GetComponentInChildren<PlayerWeapons>() : nullptr;
+    const FPSWeapon* weapon = w != nullptr ? w->currentSelectedWeapon.Get() : nullptr;
+    return weapon != nullptr ? weapon->BulletsLeft() : -1;
+  };
+  int lastA = clip(ann), lastB = clip(ben);
   match.RunUntil(
       [&] {
         if (FPSController* s = FindLocalSoldier(ann.Engine()))
           walked = std::max(walked, glm::length(s->GetTransform().Position() - start));
         engaged = engaged || a.Mind().Target() != 0 || b.Mind().Target() != 0;
+        const int nowA = clip(ann), nowB = clip(ben);
+        shot = shot || (nowA >= 0 && nowA < lastA) || (nowB >= 0 && nowB < lastB);
+        lastA = nowA, lastB = nowB;
         // Nobody is hit here: a bot that backs away has misread its own health.
         retreatedUnhurt =
             retreatedUnhurt || a.Mode() == bots::BotIntent::Mode::Retreat || b.Mode() == bots::BotIntent::Mode::Retreat;
-        return walked > 5 && engaged;
+        return walked > 5 && engaged && shot;
       },
       60);
   EXPECT_GT(walked, 5);
   EXPECT_TRUE(engaged);
   EXPECT_FALSE(retreatedUnhurt);
+  EXPECT_TRUE(shot);
   for (Peer* p : {&ann, &ben})
     for (const std::string& line : p->LogLines()) EXPECT_EQ(line.find("rror"), std::string::npos) << line;
 }

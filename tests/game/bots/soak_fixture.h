@@ -53,6 +53,8 @@ class Soak {
           bots::BotOptions{.skill = 1 + i % 5, .lobby = {}, .seed = seed * 31 + static_cast<std::uint64_t>(i)});
       peer.Engine().Get<RoomEvents>().onFeedEntry.emplace_back([this, i](const ActionReport& r) {
         feeds_[i].push_back(r.leftText + "|" + r.middleText + "|" + r.rightText);
+        // A kill names the killer on the left and the victim on the right.
+        if (!r.leftText.empty() && !r.rightText.empty()) ++killEntries_[i];
       });
     }
   }
@@ -94,8 +96,12 @@ class Soak {
     for (int i = 0; i < kBots; ++i) {
       const net::RoomState* room = (*this)[i].Net().CurrentRoom();
       if (room == nullptr) continue;
-      for (const net::Player& p : room->players)
+      int kills = 0;
+      for (const net::Player& p : room->players) {
         maxHealth_ = std::max(maxHealth_, p.properties.GetInt(props::kPlayerHP, props::kNoSoldier));
+        kills += p.properties.GetInt(props::kKills);
+      }
+      mostKills_ = std::max(mostKills_, kills);
       if (FPSController* s = FindLocalSoldier((*this)[i].Engine())) {
         const engine::Vec3 at = s->GetTransform().Position();
         hash_.Add(std::to_string(i) + ":" + std::to_string(static_cast<int>(at.x * 100)) + "," +
@@ -153,6 +159,19 @@ class Soak {
   }
 
   int MaxHealth() const { return maxHealth_; }
+  // The most kills the room's players had together at one time.
+  int MostKills() const { return mostKills_; }
+
+  // Each peer in the room has one feed entry for every death of the round so far.
+  void ExpectAFeedEntryPerDeath() {
+    for (int i = 0; i < kBots; ++i) {
+      const net::RoomState* room = (*this)[i].Net().CurrentRoom();
+      if (room == nullptr) continue;
+      int deaths = 0;
+      for (const net::Player& p : room->players) deaths += p.properties.GetInt(props::kDeaths);
+      EXPECT_EQ(killEntries_[i], deaths) << "peer " << i;
+    }
+  }
   MatchHarness& Match() { return match_; }
 
  private:
@@ -160,6 +179,8 @@ class Soak {
   std::map<int, std::vector<std::string>> feeds_;
   TraceHash hash_;
   int maxHealth_ = 0;
+  int mostKills_ = 0;
+  std::map<int, int> killEntries_;
 };
 
 // Two team rounds; the master client leaves half way through the second. The hash of the run.
@@ -185,6 +206,7 @@ inline std::uint64_t PlayTeamRounds(std::uint64_t seed) {
   for (int i = 1; i < kBots; ++i) masters += soak.InRoom(i) && soak[i].Net().IsMasterClient() ? 1 : 0;
   EXPECT_EQ(masters, 1);
   soak.ExpectAgreement(/*everyoneStayed=*/false);
+  EXPECT_GT(soak.MostKills(), 0);  // a match without a kill fails
   EXPECT_LE(soak.MaxHealth(), props::kDefaultHealth);
   soak.ExpectCleanLogs();
   return soak.Hash();

@@ -4,6 +4,8 @@
 // have logged an error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/game/bots/soak_fixture.h"
 
 namespace game::testing {
@@ -21,6 +23,13 @@ TEST(BotSoakTest, AFreeForAllRoundWithAKillLimitEndsInAgreement) {
   EXPECT_TRUE(soak.PlayRounds(1, 120));
   soak.Match().Advance(1);
   soak.ExpectAgreement();
+  soak.ExpectAFeedEntryPerDeath();
+  // The round ended at its kill limit: somebody reached it.
+  const net::RoomState* room = soak[0].Net().CurrentRoom();
+  ASSERT_NE(room, nullptr);
+  int best = 0;
+  for (const net::Player& p : room->players) best = std::max(best, p.properties.GetInt(props::kKills));
+  EXPECT_GE(best, spec.killLimit);
   EXPECT_LE(soak.MaxHealth(), props::kDefaultHealth);
   soak.ExpectCleanLogs();
 }
