@@ -9,6 +9,7 @@
 #include "game/player/fps_mouse_look.h"
 #include "game/player/fps_weapon_sway.h"
 #include "game/player/ladder_script.h"
+#include "game/player/soldier_animation.h"
 #include "game/player/soldier_damage.h"
 #include "game/player/soldier_motion.h"
 
@@ -21,6 +22,7 @@ void RegisterPlayerTypes(engine::ComponentTypes& types) {
   types.Register<FPSMouseLook>(std::string(FPSMouseLook::kTypeName));
   types.Register<FPSWeaponSway>(std::string(FPSWeaponSway::kTypeName));
   types.Register<LadderScript>(std::string(LadderScript::kTypeName));
+  types.Register<SoldierAnimation>(std::string(SoldierAnimation::kTypeName));
   types.Register<SoldierDamage>(std::string(SoldierDamage::kTypeName));
   types.Register<SoldierMotion>(std::string(SoldierMotion::kTypeName));
 }
