@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "content/animation_reader.h"
 #include "content/data_reader.h"
 #include "content/hud_sprites.h"
 #include "content/map_reader.h"
@@ -230,11 +231,13 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
 
   DataReader r{manifestName};
   if (!r.ExpectTable(*manifest, {},
-                     {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces", "models", "sounds", "images"}))
+                     {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces", "models", "sounds",
+                      "animations", "images"}))
     return fail(r.Error());
   const std::string surfacesFile = r.String(*manifest, {}, "surfaces", false);
   const std::string modelsFile = r.String(*manifest, {}, "models", false);
   const std::string soundsFile = r.String(*manifest, {}, "sounds", false);
+  const std::string animationsFile = r.String(*manifest, {}, "animations", false);
   const engine::Data::List& images = r.List(*manifest, {}, "images", false);
   const std::string skinFile = r.String(*manifest, {}, "skin", true);
   const std::string menuFile = r.String(*manifest, {}, "menu", true);
@@ -306,6 +309,15 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
     if (!read) return nullptr;
     content->sounds = std::move(*read);
   }
+  if (!animationsFile.empty()) {
+    auto animations = ParseFile(directory, animationsFile, error);
+    if (!animations) return nullptr;
+    auto read = ReadAnimations(*animations, animationsFile, error);
+    if (!read) return nullptr;
+    for (engine::AnimationClip& clip : *read)
+      content->animations.push_back(std::make_shared<const engine::AnimationClip>(std::move(clip)));
+  }
+  if (!CheckAnimationNames(*content, templateFiles, error)) return nullptr;
   if (!CheckMenuMaps(*content, menuFile, error) || !CheckHudSprites(*content, error)) return nullptr;
   for (const engine::ObjectSpec& object : content->menu.objects)
     if (!CheckRenderers(*content, object, menuFile + ": " + object.name, error)) return nullptr;

@@ -10,6 +10,7 @@
 #include "content/model_reader.h"
 #include "content/sprite.h"
 #include "content/surface_looks.h"
+#include "engine/anim/animation_clip.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/object_template.h"
 #include "engine/gui/gui_style.h"
@@ -40,6 +41,9 @@ struct GameContent {
   Models models;
   // Sounds made by the synthesiser, by name, for templates' weapons and sources.
   std::vector<engine::AudioClip> sounds;
+  // Clips for templates' Animations (the soldier body's and the weapons'), shared by every
+  // engine that installs the content.
+  std::vector<std::shared_ptr<const engine::AnimationClip>> animations;
 
   const Sprite* FindSprite(std::string_view name) const;
   const MapData* FindMap(std::string_view name) const;

@@ -2,6 +2,7 @@
 
 #include "content/component_types.h"
 #include "content/scene_builder.h"
+#include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
@@ -53,6 +54,7 @@ void Install(engine::Engine& engine, std::shared_ptr<const GameContent> content)
   if (c->skin) engine.Get<game::SkinLibrary>().Add(c->skin);
   InstallLooks(engine, *c);
   for (const engine::AudioClip& clip : c->sounds) engine.Get<engine::AudioSystem>().Clips().Add(clip);
+  for (const auto& clip : c->animations) engine.Get<engine::AnimationSystem>().Clips().Add(clip);
   // The module keeps the content alive for the scene builders above.
   engine.Emplace<InstalledContent>().content_ = std::move(content);
 }

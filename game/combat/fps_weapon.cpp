@@ -105,6 +105,7 @@ void FPSWeapon::Deploy() {
   isReloading = false;
   if (isThirdPerson) {
     doneTaking = true;
+    PlayClip(fpsAnimations.deploy, entry->timeToDeploy);
   } else if (Object().ActiveInHierarchy()) {
     StartRoutine(TakeInAnimation(), "TakeInAnimation");
   }
@@ -120,6 +121,15 @@ engine::Routine FPSWeapon::TakeInAnimation() {
   PlayClip(fpsAnimations.deploy, seconds);
   co_await engine::WaitSeconds(seconds);
   doneTaking = true;
+}
+
+void FPSWeapon::PlayFireClip() {
+  engine::Animation* animation = animationController.Get();
+  engine::AnimationState* state = animation != nullptr ? animation->State(fpsAnimations.fire) : nullptr;
+  if (state == nullptr) return;
+  animation->Rewind(fpsAnimations.fire);
+  state->speed = 1;
+  animation->Play(fpsAnimations.fire);
 }
 
 void FPSWeapon::PlayClip(std::string_view name, float seconds) {
@@ -188,13 +198,7 @@ void FPSWeapon::FireOneShot() {
 
   if (!isThirdPerson) {
     if (type != FireType::MachineGun) owner->links.FireSingleRemote();
-    if (animationController) {
-      if (engine::AnimationState* state = animationController->State(fpsAnimations.fire)) {
-        animationController->Rewind(fpsAnimations.fire);
-        state->speed = 1;
-        animationController->Play(fpsAnimations.fire);
-      }
-    }
+    PlayFireClip();
     engine.Get<CombatLinks>().ShotFired();
     if (FPSMouseLook* look = owner->cameraMouseLook.Get()) look->Recoil();
     if (FPSController* controller = owner->fpsController.Get()) {
@@ -203,6 +207,7 @@ void FPSWeapon::FireOneShot() {
       controller->firstPersonViewRotation = {-kick, kick, 0};
     }
   } else {
+    PlayFireClip();
     owner->links.PlayFireAnimation();
   }
 
@@ -344,7 +349,9 @@ engine::Routine FPSWeapon::ReloadCoroutine(bool extraDelay) {
 
 void FPSWeapon::ReloadNetworkSync() {
   const WeaponSet* entry = wSettings();
-  if (Owner() != nullptr) Owner()->links.PlayReloadAnimation(entry != nullptr ? entry->reloadTime : 0);
+  const float seconds = entry != nullptr ? entry->reloadTime : 0;
+  PlayClip(fpsAnimations.reload, seconds);
+  if (Owner() != nullptr) Owner()->links.PlayReloadAnimation(seconds);
   if (auto* sound = GetComponent<ReloadSound>()) sound->Play();
 }
 

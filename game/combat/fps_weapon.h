@@ -112,7 +112,9 @@ class FPSWeapon : public engine::Behaviour<FPSWeapon> {
   PlayerWeapons* Owner() const { return playerWeapons.Get(); }
   void ShowEntryCounts();
   void PlaySound(const std::vector<std::string>& clips, bool varyPitch);
+  // Plays a clip state of the weapon's Animation so that it lasts `seconds`.
   void PlayClip(std::string_view name, float seconds);
+  void PlayFireClip();
   void SetFlashShown(bool shown);
 
   Masked defaultBulletsPerClip_{0, 0};

@@ -209,6 +209,53 @@ TEST_F(BadContent, ImagesShipAsFilesAndBrokenOnesNameTheFile) {
   }
 }
 
+TEST_F(BadContent, AnimationsAndWhatPlaysThemNameClipsTheContentHas) {
+  Write("game.json",
+        R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": ["gun.json"], "qualityLevels": ["Low"],
+          "skin": "skin.json", "animations": "clips.json"})");
+  const std::string clip =
+      R"({"name": "gun/fire", "length": 0.2, "tracks": [{"bone": "Gun", "rotations": [[0, 5, 0, 0]]}]})";
+  const auto gun = [this](const std::string& animationClips, const std::string& fire) {
+    Write("gun.json", R"({"name": "Gun", "children": [{"name": "Barrel", "components": [
+        {"type": "Animation", "fields": {"clips": )" +
+                          animationClips + R"(}}, {"type": "FPSWeapon", "fields": {"fpsAnimations": {"fire": ")" +
+                          fire + R"("}}}]}]})");
+  };
+  struct Case {
+    const char* clips;
+    const char* animationClips;
+    const char* fire;
+    const char* error;  // empty: loads
+  };
+  const std::string twice = R"({"clips": [)" + clip + ", " + clip + "]}";
+  const std::string once = R"({"clips": [)" + clip + "]}";
+  const Case cases[] = {
+      {R"({"clip": []})", "[]", "", "clips.json: clip: unknown field"},
+      {R"({"clips": [{"name": "x", "length": -1, "tracks": []}]})", "[]", "",
+       "clips.json: clips[0]: clip \"x\": \"length\" must be a number of seconds from 0 to 3600"},
+      {twice.c_str(), "[]", "", "clips.json: clips[1].name: another clip is already called \"gun/fire\""},
+      {once.c_str(), R"(["gun/fier"])", "", "gun.json: Gun/Barrel: Animation.clips[0]: no clip \"gun/fier\""},
+      {once.c_str(), R"(["gun/fire"])", "fire",
+       "gun.json: Gun/Barrel: FPSWeapon.fpsAnimations.fire: \"fire\" is not a clip of the object's Animation"},
+      {once.c_str(), R"(["gun/fire"])", "gun/fire", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clips);
+    Write("clips.json", c.clips);
+    gun(c.animationClips, c.fire);
+    std::string error;
+    const auto loaded = LoadContent(dir_.string(), nullptr, &error);
+    if (*c.error == 0) {
+      ASSERT_NE(loaded, nullptr) << error;
+      ASSERT_EQ(loaded->animations.size(), 1u);
+      EXPECT_EQ(loaded->animations[0]->Name(), "gun/fire");
+    } else {
+      EXPECT_EQ(loaded, nullptr);
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+  }
+}
+
 TEST_F(BadContent, RefusesOversizedFiles) {
   std::string text;
   std::string error;

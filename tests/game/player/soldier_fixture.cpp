@@ -1,8 +1,10 @@
 #include "tests/game/player/soldier_fixture.h"
 
+#include "content/animation_reader.h"
 #include "content/component_types.h"
 #include "content/content_loader.h"
 #include "content/object_reader.h"
+#include "engine/anim/animation_system.h"
 #include "engine/core/data.h"
 #include "engine/install/engine_modules.h"
 #include "engine/math/mathf.h"
@@ -28,8 +30,17 @@ SoldierTest::SoldierTest()
   net::InstallClientModules(engine);
   InstallGameModules(engine);
   content::RegisterComponentTypes(engine.Types());
-  const std::string path = engine.GetPlatform().assetRoot + "/templates/soldier.json";
   std::string text, error;
+  // The clips the template's body and weapons name.
+  const std::string clipsPath = engine.GetPlatform().assetRoot + "/animations.json";
+  EXPECT_TRUE(content::ReadTextFile(clipsPath, text, &error)) << error;
+  const std::optional<engine::Data> clipData = engine::Data::Parse(text, &error);
+  EXPECT_TRUE(clipData.has_value()) << error;
+  if (clipData)
+    if (auto clips = content::ReadAnimations(*clipData, clipsPath, &error))
+      for (engine::AnimationClip& clip : *clips) engine.Get<engine::AnimationSystem>().Clips().Add(std::move(clip));
+  EXPECT_TRUE(error.empty()) << error;
+  const std::string path = engine.GetPlatform().assetRoot + "/templates/soldier.json";
   EXPECT_TRUE(content::ReadTextFile(path, text, &error)) << error;
   const std::optional<engine::Data> data = engine::Data::Parse(text, &error);
   EXPECT_TRUE(data.has_value()) << error;
