@@ -13,7 +13,6 @@
 #include "engine/install/engine_modules.h"
 #include "engine/math/mathf.h"
 #include "game/combat/player_weapons.h"
-#include "game/combat/soldier_body_link.h"
 #include "game/match/game_modules.h"
 #include "game/player/fps_controller.h"
 #include "game/player/soldier_animation.h"
@@ -56,8 +55,7 @@ void Figures_soldier_body(bench::Report& report) {
     }
     soldier->GetComponent<game::FPSController>()->SetEnabled(false);
     weapons->SetEnabled(false);
-    weapons->QuickSetup(false);
-    game::LinkSoldierAnimation(*weapons, *animation);
+    weapons->QuickSetup(false);  // wires the body
     animation->Object().SetActive(true);
     animation->Setup();
     weapons->globalWeaponIndex = i % weapons->TotalCount();

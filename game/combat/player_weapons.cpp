@@ -8,8 +8,10 @@
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "game/combat/fps_weapon.h"
+#include "game/combat/soldier_body_link.h"
 #include "game/player/fps_controller.h"
 #include "game/player/fps_mouse_look.h"
+#include "game/player/soldier_animation.h"
 #include "game/settings/game_settings.h"
 
 namespace game {
@@ -52,6 +54,7 @@ void PlayerWeapons::QuickSetup(bool local) {
     PrepareWepaons(*section, next);
     next += static_cast<int>(section->size());
   }
+  if (SoldierAnimation* body = soldierAnimation.Get()) LinkSoldierAnimation(*this, *body);
   if (!local) return;
   if (firstPersonWeapons) defaultSwayPosition = firstPersonWeapons->GetTransform().LocalPosition();
   if (playerCamera) mainPlayerCamera = engine::Ref<engine::Camera>(playerCamera->GetComponent<engine::Camera>());
@@ -220,6 +223,7 @@ void PlayerWeapons::Reflect(engine::Reflector& r) {
   r.Field("bobbingAmount", bobbingAmount);
   r.Field("fpsController", fpsController);
   r.Field("cameraMouseLook", cameraMouseLook);
+  r.Field("soldierAnimation", soldierAnimation);
 }
 
 }  // namespace game

@@ -26,6 +26,7 @@ namespace game {
 class FPSController;
 class FPSMouseLook;
 class FPSWeapon;
+class SoldierAnimation;
 
 class PlayerWeapons : public engine::Behaviour<PlayerWeapons>, public WeaponInHandSource {
  public:
@@ -46,6 +47,9 @@ class PlayerWeapons : public engine::Behaviour<PlayerWeapons>, public WeaponInHa
   float bobbingAmount = 0.0275f;
   engine::Ref<FPSController> fpsController;
   engine::Ref<FPSMouseLook> cameraMouseLook;  // the view camera's look, which takes the recoil
+  // The third-person body, which the set-up wires to the weapon in hand (its upper-body set, the
+  // view camera it bends towards, its fire and reload).
+  engine::Ref<SoldierAnimation> soldierAnimation;
 
   // --- state ---
   engine::Vec3 defaultSwayPosition{0, 0, 0};
@@ -68,6 +72,8 @@ class PlayerWeapons : public engine::Behaviour<PlayerWeapons>, public WeaponInHa
   int IndexOf(const FPSWeapon& weapon) const;
 
   // --- interface ---
+  // Prepares every weapon (all drawn away) and wires the body; the local soldier's also takes
+  // its view camera's field of view from the settings.
   void QuickSetup(bool local);
   // Switches to the chosen entry of section 1, 2 or 3; other values do nothing.
   void GetWeaponToSelect(int type);

@@ -7,7 +7,6 @@
 #include "engine/math/mathf.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
-#include "game/combat/soldier_body_link.h"
 #include "game/player/fps_controller.h"
 #include "game/player/soldier_animation.h"
 #include "tests/content/scenes/installed_game.h"
@@ -32,8 +31,7 @@ class SoldierBody : public InstalledGame {
     // As on another peer's copy: its own movement and input steps stay off.
     soldier->GetComponent<game::FPSController>()->SetEnabled(false);
     weapons->SetEnabled(false);
-    weapons->QuickSetup(false);
-    game::LinkSoldierAnimation(*weapons, *body);
+    weapons->QuickSetup(false);  // wires the body
     body->Object().SetActive(true);
     body->Setup();
   }
