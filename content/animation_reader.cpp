@@ -61,9 +61,12 @@ bool CheckObject(const engine::ObjectSpec& object, const std::set<std::string, s
       for (std::string_view field : user.fields)
         if (const engine::Data* value = c.fields.Find(std::string(field))) Names(*value, std::string(field), named);
       for (const auto& [path, name] : named)
-        if (!animated || states.count(name) == 0)
-          return Fail(
-              error, where + ": " + c.type + "." + path + ": \"" + name + "\" is not a clip of the object's Animation");
+        if (!animated || states.count(name) == 0) {
+          std::string message = where;
+          message += ": " + c.type + "." + path;
+          message += ": \"" + name + "\" is not a clip of the object's Animation";
+          return Fail(error, std::move(message));
+        }
     }
   for (const engine::ObjectSpec& child : object.children)
     if (!CheckObject(child, clips, where + "/" + child.name, error)) return false;
@@ -89,7 +92,8 @@ std::optional<std::vector<engine::AnimationClip>> ReadAnimations(const engine::D
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::string reason;
     auto clip = engine::AnimationClipFromData(list[i], &reason);
-    const std::string at = std::string(what) + ": " + DataReader::Index("clips", i);
+    std::string at(what);
+    at += ": " + DataReader::Index("clips", i);
     if (!clip) {
       Fail(error, at + ": " + reason);
       return std::nullopt;

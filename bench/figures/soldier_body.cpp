@@ -15,7 +15,9 @@
 #include "game/combat/player_weapons.h"
 #include "game/match/game_modules.h"
 #include "game/player/fps_controller.h"
+#include "game/player/player_network.h"
 #include "game/player/soldier_animation.h"
+#include "game/player/soldier_motion.h"
 #include "net/package/client_modules.h"
 #include "report.h"
 
@@ -40,27 +42,32 @@ void Figures_soldier_body(bench::Report& report) {
     engine::GameObject* camera;
     game::PlayerWeapons* weapons;
     game::SoldierAnimation* animation;
+    game::SoldierMotion* motion;
   };
   std::vector<Body> bodies;
   for (int i = 0; i < 16; ++i) {
+    const int column = i % 4, row = i / 4;  // a 4 x 4 square, 3 units apart
     engine::GameObject* soldier =
-        e.Instantiate("Soldier", {static_cast<float>(i % 4) * 3, 0, static_cast<float>(i / 4) * 3}, {1, 0, 0, 0});
+        e.Instantiate("Soldier", {static_cast<float>(column) * 3, 0, static_cast<float>(row) * 3}, {1, 0, 0, 0});
     auto* weapons = soldier != nullptr ? soldier->GetComponentInChildren<game::PlayerWeapons>(true) : nullptr;
     auto* animation = soldier != nullptr ? soldier->GetComponentInChildren<game::SoldierAnimation>(true) : nullptr;
     engine::Transform* camera =
         soldier != nullptr ? soldier->GetTransform().Find("FirstPersonView/PlayerCamera") : nullptr;
-    if (weapons == nullptr || animation == nullptr || camera == nullptr) {
+    auto* motion = soldier != nullptr ? soldier->GetComponent<game::SoldierMotion>() : nullptr;
+    if (weapons == nullptr || animation == nullptr || camera == nullptr || motion == nullptr) {
       report.Print("soldier_body_rig_incomplete", 1, "");
       return;
     }
+    // The bench writes the motion the replication would write.
     soldier->GetComponent<game::FPSController>()->SetEnabled(false);
+    soldier->GetComponent<game::PlayerNetwork>()->SetEnabled(false);
     weapons->SetEnabled(false);
     weapons->QuickSetup(false);  // wires the body
     animation->Object().SetActive(true);
     animation->Setup();
     weapons->globalWeaponIndex = i % weapons->TotalCount();
     weapons->SwitchWeaponRemote();
-    bodies.push_back({soldier, &camera->Object(), weapons, animation});
+    bodies.push_back({soldier, &camera->Object(), weapons, animation, motion});
   }
   const double dt = 1.0 / 60;
   engine::AnimationSystem& clips = e.Get<engine::AnimationSystem>();
@@ -72,10 +79,10 @@ void Figures_soldier_body(bench::Report& report) {
       const long f = frame + static_cast<long>(i) * 13;
       // Around a circle, now and then standing or crouched; the aim nods up and down.
       const float heading = static_cast<float>(f) * 0.01f;
-      b.animation->isMoving = f % 300 < 240;
-      b.animation->movementState = f % 600 < 300 ? game::FPSController::kWalking : game::FPSController::kCrouching;
+      b.motion->isMoving = f % 300 < 240;
+      b.motion->movementState = f % 600 < 300 ? game::FPSController::kWalking : game::FPSController::kCrouching;
       engine::Transform& t = b.soldier->GetTransform();
-      if (b.animation->isMoving)
+      if (b.motion->isMoving)
         t.SetPosition(t.Position() + engine::Vec3(std::cos(heading), 0, std::sin(heading)) * 0.1f);
       t.SetRotation(engine::math::Euler(0, heading * engine::math::kRad2Deg * 0.5f, 0));
       b.camera->GetTransform().SetLocalRotation(

@@ -7,11 +7,11 @@
 namespace game {
 namespace {
 
-SoldierAnimation::UpperBody UpperBodyFor(FireType type) {
+WeaponHold HoldFor(FireType type) {
   switch (type) {
-    case FireType::Knife: return SoldierAnimation::UpperBody::Knife;
-    case FireType::Pistol: return SoldierAnimation::UpperBody::Pistol;
-    default: return SoldierAnimation::UpperBody::Normal;
+    case FireType::Knife: return WeaponHold::Knife;
+    case FireType::Pistol: return WeaponHold::Pistol;
+    default: return WeaponHold::Rifle;
   }
 }
 
@@ -25,7 +25,7 @@ void LinkSoldierAnimation(PlayerWeapons& weapons, SoldierAnimation& body) {
     const FPSWeapon* weapon = w != nullptr ? w->currentSelectedWeapon.Get() : nullptr;
     const WeaponSet* entry = weapon != nullptr ? weapon->wSettings() : nullptr;
     if (entry == nullptr) return {};
-    return {engine::ObjectRef(&weapon->Object()), UpperBodyFor(entry->fireType)};
+    return {weapon->entryIndex, HoldFor(entry->fireType)};
   };
   body.playerWeapons.playerCamera = weapons.playerCamera;
   weapons.links.playFireAnimation = [animation] {

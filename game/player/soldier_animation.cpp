@@ -72,8 +72,34 @@ void SoldierAnimation::Configure(std::string_view clip, bool loop, int layer, bo
 
 // --- set-up ---
 
+void SoldierAnimation::FindMotion() {
+  if (!motion) motion = engine::Ref<SoldierMotion>(GetComponentInParent<SoldierMotion>());
+}
+
+bool SoldierAnimation::ReadMotion() {
+  if (const SoldierMotion* m = motion.Get()) {
+    movementState = m->movementState;
+    isMoving = m->isMoving;
+    return true;
+  }
+  return static_cast<bool>(playerWeapons);
+}
+
+SoldierAnimation::WeaponInHand SoldierAnimation::InHand() const {
+  if (playerWeapons) return playerWeapons.weaponInHand();
+  if (const SoldierMotion* m = motion.Get()) return {m->weaponIndex, m->weaponHold};
+  return {};
+}
+
+const engine::GameObject* SoldierAnimation::AimCamera() const {
+  if (const engine::GameObject* camera = playerWeapons.playerCamera.Get()) return camera;
+  const SoldierMotion* m = motion.Get();
+  return m != nullptr ? m->aimCamera.Get() : nullptr;
+}
+
 void SoldierAnimation::Setup() {
   soldierAnimationComponent = engine::Ref<engine::Animation>(GetComponent<engine::Animation>());
+  FindMotion();
   if (engine::Animation* clips = Clips()) clips->playAutomatically = false;
   for (const WeaponAnimationSet* set : {&normalSet, &pistolSet, &knifeSet}) {
     if (!HasClip(set->idle) || !HasClip(set->fire)) continue;
@@ -98,6 +124,7 @@ void SoldierAnimation::Setup() {
 
 void SoldierAnimation::CalculatePlayerSpeed() {
   if (!doneSetup) return;
+  ReadMotion();
   if (!isMoving) {
     speed = forwardSpeed = strafeSpeed = 0;
     velocity = {0, 0, 0};
@@ -121,8 +148,8 @@ void SoldierAnimation::CalculatePlayerSpeed() {
 }
 
 void SoldierAnimation::RecalculateBoneRotations() {
-  if (!Object().ActiveInHierarchy() || !playerWeapons || !spine1 || !spine2) return;
-  const engine::GameObject* camera = playerWeapons.playerCamera.Get();
+  if (!Object().ActiveInHierarchy() || !(playerWeapons || motion) || !spine1 || !spine2) return;
+  const engine::GameObject* camera = AimCamera();
   if (camera == nullptr) return;
   const engine::Vec3 f = GetTransform().Forward();
   const engine::Vec3 c = camera->GetTransform().Position();
@@ -141,17 +168,17 @@ void SoldierAnimation::RecalculateBoneRotations() {
 
 // --- per frame ---
 
-const SoldierAnimation::WeaponAnimationSet& SoldierAnimation::SetFor(UpperBody kind) const {
-  const WeaponAnimationSet& set = kind == UpperBody::Knife    ? knifeSet
-                                  : kind == UpperBody::Pistol ? pistolSet
-                                                              : normalSet;
+const SoldierAnimation::WeaponAnimationSet& SoldierAnimation::SetFor(WeaponHold hold) const {
+  const WeaponAnimationSet& set = hold == WeaponHold::Knife    ? knifeSet
+                                  : hold == WeaponHold::Pistol ? pistolSet
+                                                               : normalSet;
   return HasClip(set.idle) ? set : normalSet;
 }
 
 void SoldierAnimation::ChooseUpperBody() {
-  const WeaponInHand inHand = playerWeapons.weaponInHand();
-  if (!inHand.weapon || inHand.weapon == previousSelectedWeapon) return;
-  currentWeaponAnimationSet = SetFor(inHand.set);
+  const WeaponInHand inHand = InHand();
+  if (inHand.weapon < 0 || inHand.hold == WeaponHold::None || inHand.weapon == previousSelectedWeapon) return;
+  currentWeaponAnimationSet = SetFor(inHand.hold);
   if (engine::Animation* clips = Clips(); clips != nullptr && HasClip(currentWeaponAnimationSet.idle))
     clips->Play(currentWeaponAnimationSet.idle);
   previousSelectedWeapon = inHand.weapon;
@@ -194,7 +221,7 @@ void SoldierAnimation::ChooseLegs() {
 }
 
 void SoldierAnimation::BendSpine() {
-  const engine::GameObject* camera = playerWeapons.playerCamera.Get();
+  const engine::GameObject* camera = AimCamera();
   if (!Calibrated() || camera == nullptr || !spine1 || !spine2) return;
   const engine::Transform& view = camera->GetTransform();
   const engine::Vec3 f = view.Forward();
@@ -219,7 +246,7 @@ void SoldierAnimation::Flinch() {
 }
 
 void SoldierAnimation::LateUpdate() {
-  if (isKilled || !playerWeapons || !doneSetup) return;
+  if (isKilled || !doneSetup || !ReadMotion()) return;
   ChooseUpperBody();
   ChooseLegs();
   BendSpine();
@@ -249,6 +276,7 @@ void SoldierAnimation::PlayKillAnimation() {
   if (!doneSetup) {
     // The local soldier's body, never set up: only its falls are needed.
     soldierAnimationComponent = engine::Ref<engine::Animation>(GetComponent<engine::Animation>());
+    FindMotion();
     for (const std::string& fall : killedFalls) Configure(fall, false, 0, false);
   }
   isKilled = true;

@@ -6,7 +6,11 @@
 // driven by the replicated movement state and moving flag; on the local soldier the body is
 // hidden while alive and shows only the fall.
 //
-// Clips are named by their state names on the Animation; a name with no state is an absent clip.
+// The body reads its soldier's motion (movement state, moving, the weapon in hand, the aim
+// camera) from the SoldierMotion on the soldier's root, which the replication fills on every
+// copy; the inventory, when wired (PlayerWeapons does it at set-up), names the weapon in hand and
+// the view camera itself. Clips are named by their state names on the Animation; a name with no
+// state is an absent clip.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +18,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/types.h"
+#include "game/player/soldier_motion.h"
 
 namespace engine {
 class Animation;
@@ -21,7 +26,7 @@ class Animation;
 
 namespace game {
 
-class SoldierAnimation : public engine::Behaviour<SoldierAnimation> {
+class SoldierAnimation : public engine::Behaviour<SoldierAnimation>, public SoldierBody {
  public:
   static constexpr std::string_view kTypeName = "SoldierAnimation";
   std::string_view TypeName() const override { return kTypeName; }
@@ -47,15 +52,13 @@ class SoldierAnimation : public engine::Behaviour<SoldierAnimation> {
     void Reflect(engine::Reflector& r);
   };
 
-  // Which upper-body set a weapon's fire type asks for.
-  enum class UpperBody { Normal, Pistol, Knife };
   struct WeaponInHand {
-    engine::ObjectRef weapon;  // none: no weapon in hand
-    UpperBody set = UpperBody::Normal;
+    int weapon = -1;  // global index of the weapon in hand; -1 for none
+    WeaponHold hold = WeaponHold::None;  // which upper-body set it asks for
   };
   // What the soldier's inventory shows the body, filled by whoever wires the two together:
   // the weapon in hand and the view camera, which the replication turns towards the aim point.
-  // Unwired (no weaponInHand), the body neither follows weapons nor bends.
+  // With neither this nor a soldier motion, the body neither follows weapons nor bends.
   struct WeaponsView {
     std::function<WeaponInHand()> weaponInHand;
     engine::ObjectRef playerCamera;
@@ -71,17 +74,18 @@ class SoldierAnimation : public engine::Behaviour<SoldierAnimation> {
   std::string jumpPose;
   std::vector<std::string> killedFalls;
 
-  // --- set by the replication ---
+  // --- set by the replication (copied from the soldier's motion each frame when it has one) ---
   WeaponsView playerWeapons;
   engine::ObjectRef playerNetwork;  // the soldier object, whose movement is measured
   int movementState = 0;  // the movement controller's states: 0 walk, 1 slow, 2 crouch, 3 air, 4 ladder
   bool isMoving = false;
+  engine::Ref<SoldierMotion> motion;  // found on the soldier's root at set-up
 
   // --- state ---
   WeaponAnimationSet currentWeaponAnimationSet;
   AnimationSet currentAnimationSet;
   std::string currentWalkAnimation;
-  engine::ObjectRef previousSelectedWeapon;
+  int previousSelectedWeapon = -1;
   float forwardSpeed = 0;  // signed, the walk's playback speed
   float strafeSpeed = 0;  // signed, positive to the soldier's left
   engine::Vec3 velocity{0, 0, 0};
@@ -99,12 +103,12 @@ class SoldierAnimation : public engine::Behaviour<SoldierAnimation> {
 
   // --- interface ---
   // Prepares the clips and starts measuring the movement (once per remote copy).
-  void Setup();
-  void PlayFireAnimation();
+  void Setup() override;
+  void PlayFireAnimation() override;
   // Plays the reload so that it lasts `duration` seconds.
-  void PlayReloadAnimation(float duration);
-  void PlayKillAnimation();
-  void DoHitMovement();
+  void PlayReloadAnimation(float duration) override;
+  void PlayKillAnimation() override;
+  void DoHitMovement() override;
   void CalculatePlayerSpeed();
   void RecalculateBoneRotations();
   engine::Routine HitMovement();
@@ -120,7 +124,13 @@ class SoldierAnimation : public engine::Behaviour<SoldierAnimation> {
   engine::Animation* Clips() const;
   bool HasClip(std::string_view name) const;
   void Configure(std::string_view clip, bool loop, int layer, bool mixed);
-  const WeaponAnimationSet& SetFor(UpperBody kind) const;
+  const WeaponAnimationSet& SetFor(WeaponHold hold) const;
+  // Copies the soldier motion's state and moving flag, when there is one; false when the body
+  // has nothing to follow (neither the inventory nor a motion).
+  bool ReadMotion();
+  WeaponInHand InHand() const;
+  const engine::GameObject* AimCamera() const;
+  void FindMotion();
   void ChooseUpperBody();
   void ChooseLegs();
   void BendSpine();

@@ -8,7 +8,9 @@
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
 #include "game/player/fps_controller.h"
+#include "game/player/player_network.h"
 #include "game/player/soldier_animation.h"
+#include "game/player/soldier_motion.h"
 #include "tests/content/scenes/installed_game.h"
 
 namespace content {
@@ -28,8 +30,12 @@ class SoldierBody : public InstalledGame {
     ASSERT_NE(body, nullptr);
     clips = body->GetComponent<engine::Animation>();
     ASSERT_NE(clips, nullptr);
-    // As on another peer's copy: its own movement and input steps stay off.
+    // As on another peer's copy: its own movement and input steps stay off, and the test writes
+    // the soldier's motion as the replication would.
     soldier->GetComponent<game::FPSController>()->SetEnabled(false);
+    soldier->GetComponent<game::PlayerNetwork>()->SetEnabled(false);
+    motion = soldier->GetComponent<game::SoldierMotion>();
+    ASSERT_NE(motion, nullptr);
     weapons->SetEnabled(false);
     weapons->QuickSetup(false);  // wires the body
     body->Object().SetActive(true);
@@ -46,6 +52,7 @@ class SoldierBody : public InstalledGame {
   engine::GameObject* soldier = nullptr;
   game::PlayerWeapons* weapons = nullptr;
   game::SoldierAnimation* body = nullptr;
+  game::SoldierMotion* motion = nullptr;
   engine::Animation* clips = nullptr;
 };
 
@@ -80,7 +87,7 @@ TEST_F(SoldierBody, TheLegsWalkAndADeathFallLaysTheBodyDown) {
   HoldEntry(0);
   const float standing = Bone("Hips").Position().y;
   EXPECT_GT(standing, 0.8f);
-  body->isMoving = true;
+  motion->isMoving = true;
   float widest = 0;
   for (int i = 0; i < 60; ++i) {
     soldier->GetTransform().SetPosition(soldier->GetTransform().Position() + Vec3(0, 0, 0.1f));

@@ -23,6 +23,7 @@ namespace {
 
 using engine::Vec3;
 constexpr double kFrame = 1.0 / 60;
+constexpr int kRifle = 0, kPistol = 4, kKnife = 6;  // global weapon indices
 
 // A clip that holds `bone` turned `pitch` degrees and `still` unturned, `length` seconds long.
 std::shared_ptr<const engine::AnimationClip> Hold(const std::string& name, const char* bone, float pitch,
@@ -75,10 +76,7 @@ struct SoldierBody {
     animation->playerNetwork = engine::ObjectRef(soldier);
     animation->playerWeapons.playerCamera = engine::ObjectRef(camera);
     animation->playerWeapons.weaponInHand = [this] { return inHand; };
-    rifle = engine.CreateObject("Rifle");
-    pistol = engine.CreateObject("Pistol");
-    knife = engine.CreateObject("Knife");
-    inHand = {engine::ObjectRef(rifle), SoldierAnimation::UpperBody::Normal};
+    inHand = {kRifle, WeaponHold::Rifle};
   }
 
   engine::AnimationState& State(const char* name) { return *clips->State(name); }
@@ -99,7 +97,6 @@ struct SoldierBody {
   engine::GameObject* spine1;
   engine::GameObject* spine2;
   engine::GameObject* camera;
-  engine::GameObject *rifle, *pistol, *knife;
   engine::Animation* clips;
   SoldierAnimation* animation;
   SoldierAnimation::WeaponInHand inHand;
@@ -203,7 +200,7 @@ TEST_F(SoldierAnimationTest, TheUpperBodySetChangesOncePerWeaponChange) {
   animation->Setup();
   Frames(1);
   EXPECT_TRUE(clips->IsPlaying("rifle_idle"));
-  inHand = {engine::ObjectRef(knife), SoldierAnimation::UpperBody::Knife};
+  inHand = {kKnife, WeaponHold::Knife};
   Frames(1);
   EXPECT_TRUE(clips->IsPlaying("knife_idle"));
   EXPECT_FALSE(clips->IsPlaying("rifle_idle"));
@@ -214,14 +211,14 @@ TEST_F(SoldierAnimationTest, TheUpperBodySetChangesOncePerWeaponChange) {
   EXPECT_FALSE(clips->IsPlaying("knife_idle"));
   // A set without an idle clip falls back to the normal set.
   animation->pistolSet.idle = "";
-  inHand = {engine::ObjectRef(pistol), SoldierAnimation::UpperBody::Pistol};
+  inHand = {kPistol, WeaponHold::Pistol};
   Frames(1);
   EXPECT_TRUE(clips->IsPlaying("rifle_idle"));
   EXPECT_EQ(animation->currentWeaponAnimationSet.fire, "rifle_fire");
   // No weapon in hand keeps the last set.
   inHand = {};
   Frames(1);
-  EXPECT_EQ(animation->previousSelectedWeapon, engine::ObjectRef(pistol));
+  EXPECT_EQ(animation->previousSelectedWeapon, kPistol);
 }
 
 TEST_F(SoldierAnimationTest, FireAndReloadPlayOnTheUpperBodyOverItsIdle) {
@@ -282,6 +279,30 @@ TEST_F(SoldierAnimationTest, TheSpineBendsTowardsTheAimOnlyAfterCalibrationTheLo
   EXPECT_LT(lower, upper * 0.6f);
   // Upwards, not down: the upper spine's forward axis rises.
   EXPECT_GT(spine2->GetTransform().Forward().y, 0.3f);
+}
+
+TEST_F(SoldierAnimationTest, WithoutTheInventoryTheBodyFollowsTheSoldiersMotion) {
+  animation->playerWeapons = {};
+  auto* motion = soldier->AddComponent<SoldierMotion>();
+  motion->aimCamera = engine::ObjectRef(camera);
+  motion->weaponIndex = kKnife;
+  motion->weaponHold = WeaponHold::Knife;
+  motion->movementState = SoldierMotion::kCrouching;
+  motion->isMoving = true;
+  animation->Setup();
+  Walk({0, 0, 6}, 0.5);
+  EXPECT_TRUE(clips->IsPlaying("crouch_walk"));
+  EXPECT_TRUE(clips->IsPlaying("knife_idle"));
+  // No weapon in hand keeps the knife's set; the spine follows the motion's aim camera.
+  motion->weaponIndex = -1;
+  motion->weaponHold = WeaponHold::None;
+  const engine::Quat posed = spine2->GetTransform().Rotation();
+  camera->GetTransform().SetLocalRotation(engine::math::Euler(-40, 0, 0));
+  motion->isMoving = false;
+  Frames(30);
+  EXPECT_TRUE(clips->IsPlaying("knife_idle"));
+  EXPECT_GT(Bend(*spine2, posed), 20);
+  EXPECT_EQ(animation->previousAnimationPlayed, "crouch_idle");
 }
 
 // The flinch runs across the calibration, which takes the clips' pose, not the flinched one.
