@@ -95,7 +95,8 @@ std::optional<std::vector<engine::AnimationClip>> ReadAnimations(const engine::D
     std::string at(what);
     at += ": " + DataReader::Index("clips", i);
     if (!clip) {
-      Fail(error, at + ": " + reason);
+      at += ": ";
+      Fail(error, at + reason);
       return std::nullopt;
     }
     if (!names.insert(clip->Name()).second) {
