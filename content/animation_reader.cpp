@@ -11,7 +11,7 @@
 namespace content {
 namespace {
 
-bool Fail(std::string* error, std::string message) {
+bool Refuse(std::string* error, std::string message) {
   if (error != nullptr) *error = std::move(message);
   return false;
 }
@@ -49,8 +49,8 @@ bool CheckObject(const engine::ObjectSpec& object, const std::set<std::string, s
     for (std::size_t i = 0; i < list->AsList().size(); ++i) {
       const engine::Data& name = list->AsList()[i];
       if (!name.IsString() || clips.count(name.AsString()) == 0)
-        return Fail(error, where + ": Animation." + DataReader::Index("clips", i) + ": no clip \"" +
-                               (name.IsString() ? name.AsString() : std::string()) + "\"");
+        return Refuse(error, where + ": Animation." + DataReader::Index("clips", i) + ": no clip \"" +
+                                 (name.IsString() ? name.AsString() : std::string()) + "\"");
       states.insert(name.AsString());
     }
   }
@@ -65,7 +65,7 @@ bool CheckObject(const engine::ObjectSpec& object, const std::set<std::string, s
           std::string message = where;
           message += ": " + c.type + "." + path;
           message += ": \"" + name + "\" is not a clip of the object's Animation";
-          return Fail(error, std::move(message));
+          return Refuse(error, std::move(message));
         }
     }
   for (const engine::ObjectSpec& child : object.children)
@@ -79,12 +79,12 @@ std::optional<std::vector<engine::AnimationClip>> ReadAnimations(const engine::D
                                                                  std::string* error) {
   DataReader r{std::string(what)};
   if (!r.ExpectTable(data, {}, {"clips"})) {
-    Fail(error, r.Error());
+    Refuse(error, r.Error());
     return std::nullopt;
   }
   const engine::Data::List& list = r.List(data, {}, "clips", true);
   if (!r.Ok()) {
-    Fail(error, r.Error());
+    Refuse(error, r.Error());
     return std::nullopt;
   }
   std::vector<engine::AnimationClip> clips;
@@ -96,11 +96,11 @@ std::optional<std::vector<engine::AnimationClip>> ReadAnimations(const engine::D
     at += ": " + DataReader::Index("clips", i);
     if (!clip) {
       at += ": ";
-      Fail(error, at + reason);
+      Refuse(error, at + reason);
       return std::nullopt;
     }
     if (!names.insert(clip->Name()).second) {
-      Fail(error, at + ".name: another clip is already called \"" + clip->Name() + "\"");
+      Refuse(error, at + ".name: another clip is already called \"" + clip->Name() + "\"");
       return std::nullopt;
     }
     clips.push_back(std::move(*clip));

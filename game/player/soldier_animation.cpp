@@ -25,11 +25,9 @@ constexpr float kFlinchOutRate = 19;
 constexpr float kFlinchBackRate = 7;
 constexpr int kFlinchDegrees = 15;  // a flinch turns by [-15, 14] degrees on each axis
 
-bool Finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // A look rotation that needs a direction: a zero or non-finite one leaves `fallback`.
-engine::Quat Look(engine::Vec3 forward, engine::Vec3 up, engine::Quat fallback) {
-  if (!Finite(forward) || !Finite(up) || glm::length(forward) < 1e-6f) return fallback;
+engine::Quat LookOrKeep(engine::Vec3 forward, engine::Vec3 up, engine::Quat fallback) {
+  if (!engine::math::IsFinite(forward) || !engine::math::IsFinite(up) || glm::length(forward) < 1e-6f) return fallback;
   return engine::math::LookRotation(forward, up);
 }
 
@@ -135,7 +133,7 @@ void SoldierAnimation::CalculatePlayerSpeed() {
   const engine::Vec3 d = position - lastPosition;
   lastPosition = position;
   const float dt = GetEngine().GetTime().deltaTime;
-  if (!(dt > 0) || !Finite(d)) return;
+  if (!(dt > 0) || !engine::math::IsFinite(d)) return;
   velocity = d / dt;
   speed = glm::length(d) / dt;
   if (!(speed > 0)) return;
@@ -159,9 +157,9 @@ void SoldierAnimation::RecalculateBoneRotations() {
   engine::Transform& lower = spine1->GetTransform();
   engine::Transform& upper = spine2->GetTransform();
   const engine::Vec3 up = lower.Position() - upper.Position();
-  startParentRotationQ = Look(c + f * kAimReach - lower.Position(), up, startParentRotationQ);
+  startParentRotationQ = LookOrKeep(c + f * kAimReach - lower.Position(), up, startParentRotationQ);
   startChildRotationQ = lower.Rotation();
-  startParentRotationQ2 = Look(c + f * kAimReach - upper.Position(), up, startParentRotationQ2);
+  startParentRotationQ2 = LookOrKeep(c + f * kAimReach - upper.Position(), up, startParentRotationQ2);
   startChildRotationQ2 = upper.Rotation();
   referenceRotation = startParentRotationQ2;
 }
@@ -231,10 +229,10 @@ void SoldierAnimation::BendSpine() {
   const engine::Vec3 up = lower.Position() - upper.Position();
 
   const engine::Vec3 lowerTarget = c + engine::Vec3(f.x, kLowerSpinePitchShare * f.y, f.z) * kAimReach;
-  const engine::Quat q = Look(lowerTarget - lower.Position(), up, startParentRotationQ);
+  const engine::Quat q = LookOrKeep(lowerTarget - lower.Position(), up, startParentRotationQ);
   lower.SetRotation(q * glm::inverse(startParentRotationQ) * startChildRotationQ);
 
-  const engine::Quat q2 = Look(c + f * kAimReach - upper.Position(), up, startParentRotationQ2);
+  const engine::Quat q2 = LookOrKeep(c + f * kAimReach - upper.Position(), up, startParentRotationQ2);
   upper.SetRotation(q2 * glm::inverse(startParentRotationQ2) * startChildRotationQ2);
   referenceRotation = q2;
 }

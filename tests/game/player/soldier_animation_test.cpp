@@ -39,8 +39,8 @@ std::shared_ptr<const engine::AnimationClip> Hold(const std::string& name, const
 // Soldier > Body (Animation, SoldierAnimation) > Hips > Spine1 > Spine2 > Arm, and Soldier >
 // Camera, the view the replication turns towards the aim point. The leg clips pose the lower
 // spine, the upper-body clips the upper one, as the game's clips do.
-struct SoldierBody {
-  SoldierBody() : engine(engine::EngineOptions{.seed = 3, .echoLog = false}) {
+struct BodyRig {
+  BodyRig() : engine(engine::EngineOptions{.seed = 3, .echoLog = false}) {
     engine.Emplace<engine::AnimationSystem>();
     soldier = engine.CreateObject("Soldier");
     engine::GameObject* body = engine.CreateObject("Body", &soldier->GetTransform());
@@ -102,7 +102,7 @@ struct SoldierBody {
   SoldierAnimation::WeaponInHand inHand;
 };
 
-class SoldierAnimationTest : public ::testing::Test, public SoldierBody {};
+class SoldierAnimationTest : public ::testing::Test, public BodyRig {};
 
 TEST_F(SoldierAnimationTest, SetupGivesEachClipItsLayerWrapAndMixingAndStartsNothing) {
   // A set without its fire clip is left as it was.
@@ -158,7 +158,7 @@ TEST_F(SoldierAnimationTest, TheLegClipAndItsSpeedFollowTheMeasuredMovement) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SoldierBody fresh;  // each case on a soldier of its own
+    BodyRig fresh;  // each case on a soldier of its own
     fresh.soldier->GetTransform().SetRotation(engine::math::Euler(0, 40, 0));
     fresh.animation->Setup();
     fresh.animation->movementState = c.state;
@@ -342,7 +342,7 @@ TEST_F(SoldierAnimationTest, EveryFallIsPickedAndADeadBodyDoesNothingElse) {
   ASSERT_EQ(picked.size(), 3u);
   for (const auto& [fall, count] : picked) EXPECT_GT(count, 60) << fall;
 
-  SoldierBody twice;
+  BodyRig twice;
   twice.animation->killedFalls = {"fall_a", "fall_b"};
   twice.animation->Setup();
   twice.Frames(1);
