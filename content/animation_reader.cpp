@@ -3,8 +3,10 @@
 #include <set>
 #include <span>
 
+#include "content/content_loader.h"
 #include "content/data_reader.h"
 #include "content/game_content.h"
+#include "engine/anim/animation_system.h"
 #include "engine/anim/clip_data.h"
 #include "engine/core/data.h"
 
@@ -106,6 +108,17 @@ std::optional<std::vector<engine::AnimationClip>> ReadAnimations(const engine::D
     clips.push_back(std::move(*clip));
   }
   return clips;
+}
+
+bool AddAnimationsFile(engine::AnimationClipLibrary& library, const std::string& path, std::string* error) {
+  std::string text, reason;
+  if (!ReadTextFile(path, text, error)) return false;
+  const std::optional<engine::Data> data = engine::Data::Parse(text, &reason);
+  if (!data) return Refuse(error, path + ": " + reason);
+  auto clips = ReadAnimations(*data, path, error);
+  if (!clips) return false;
+  for (engine::AnimationClip& clip : *clips) library.Add(std::move(clip));
+  return true;
 }
 
 bool CheckAnimationNames(const GameContent& content, const std::vector<std::string>& templateFiles,

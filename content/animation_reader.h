@@ -14,8 +14,9 @@
 #include "engine/anim/animation_clip.h"
 
 namespace engine {
+class AnimationClipLibrary;
 class Data;
-}
+}  // namespace engine
 
 namespace content {
 
@@ -23,6 +24,10 @@ struct GameContent;
 
 std::optional<std::vector<engine::AnimationClip>> ReadAnimations(const engine::Data& data, std::string_view what,
                                                                  std::string* error);
+
+// Reads a clips file (as animations.json) into `library`, for rigs that take templates without
+// the whole content; false with the reason when the file is missing or malformed.
+bool AddAnimationsFile(engine::AnimationClipLibrary& library, const std::string& path, std::string* error);
 
 // Every Animation of the templates names clips the content has, and each clip state that a
 // weapon or a soldier body plays is one of its Animation's clips; the first fault is reported

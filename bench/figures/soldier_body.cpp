@@ -19,10 +19,12 @@
 #include "game/player/soldier_animation.h"
 #include "game/player/soldier_motion.h"
 #include "net/package/client_modules.h"
+#include "platform/host/host_platform.h"
 #include "report.h"
 
 void Figures_soldier_body(bench::Report& report) {
   engine::EngineOptions options;
+  options.platform = platform::HostFiles();
   options.echoLog = false;
   engine::Engine e(options);
   engine::InstallEngineModules(e);
@@ -30,7 +32,7 @@ void Figures_soldier_body(bench::Report& report) {
   game::InstallGameModules(e);
   content::RegisterComponentTypes(e.Types());
   std::string error;
-  auto content = content::LoadContent(content::DefaultContentDirectory(), &e.Types(), &error);
+  auto content = content::LoadContent(platform::BuiltInAssetRoot(), &e.Types(), &error);
   if (content == nullptr) {
     report.Print("soldier_body_content_missing", 1, error);
     return;

@@ -3,9 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "content/animation_reader.h"
 #include "content/component_types.h"
 #include "content/content_loader.h"
 #include "content/object_reader.h"
+#include "engine/anim/animation_system.h"
 #include "engine/core/data.h"
 #include "engine/core/engine.h"
 #include "engine/install/engine_modules.h"
@@ -73,6 +75,11 @@ void InstallRoomPeer(engine::Engine& e, const RoomSpec& spec) {
   engine::InstallEngineModules(e);
   InstallGameModules(e);
   content::RegisterComponentTypes(e.Types());
+  std::string error;
+  // The clips the soldier's body and weapons name.
+  if (!content::AddAnimationsFile(e.Get<engine::AnimationSystem>().Clips(),
+                                  e.GetPlatform().assetRoot + "/animations.json", &error))
+    throw std::runtime_error(error);
   AddTemplate(e, "room_controller.json");
   AddTemplate(e, "soldier.json");
   // What the soldiers' shots leave where they hit.

@@ -32,14 +32,9 @@ SoldierTest::SoldierTest()
   content::RegisterComponentTypes(engine.Types());
   std::string text, error;
   // The clips the template's body and weapons name.
-  const std::string clipsPath = engine.GetPlatform().assetRoot + "/animations.json";
-  EXPECT_TRUE(content::ReadTextFile(clipsPath, text, &error)) << error;
-  const std::optional<engine::Data> clipData = engine::Data::Parse(text, &error);
-  EXPECT_TRUE(clipData.has_value()) << error;
-  if (clipData)
-    if (auto clips = content::ReadAnimations(*clipData, clipsPath, &error))
-      for (engine::AnimationClip& clip : *clips) engine.Get<engine::AnimationSystem>().Clips().Add(std::move(clip));
-  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_TRUE(content::AddAnimationsFile(engine.Get<engine::AnimationSystem>().Clips(),
+                                         engine.GetPlatform().assetRoot + "/animations.json", &error))
+      << error;
   const std::string path = engine.GetPlatform().assetRoot + "/templates/soldier.json";
   EXPECT_TRUE(content::ReadTextFile(path, text, &error)) << error;
   const std::optional<engine::Data> data = engine::Data::Parse(text, &error);
