@@ -289,6 +289,8 @@ void SoldierAnimation::PlayKillAnimation() {
 }
 
 void SoldierAnimation::DoHitMovement() {
+  // A hidden body (the local soldier's, or a copy not shown yet) and a falling one do not flinch.
+  if (isKilled || !Object().ActiveInHierarchy()) return;
   engine::Random& random = GetEngine().GetRandom();
   const int pitch = random.Range(-kFlinchDegrees, kFlinchDegrees);
   const int yaw = random.Range(-kFlinchDegrees, kFlinchDegrees);

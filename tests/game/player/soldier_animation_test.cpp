@@ -328,6 +328,12 @@ TEST_F(SoldierAnimationTest, AFlinchTurnsTheUpperSpineAndComesBack) {
   EXPECT_FALSE(animation->IsRoutineRunning("HitMovement"));
   EXPECT_LT(glm::length(animation->currentHitPosition), 0.05f);
   EXPECT_LT(Bend(*spine2, posed), 0.1f);
+
+  // A hidden body does not flinch, and says nothing about it.
+  animation->Object().SetActive(false);
+  animation->DoHitMovement();
+  EXPECT_FALSE(animation->IsRoutineRunning("HitMovement"));
+  EXPECT_EQ(engine.GetLog().Lines().size(), 0u);
 }
 
 TEST_F(SoldierAnimationTest, EveryFallIsPickedAndADeadBodyDoesNothingElse) {
