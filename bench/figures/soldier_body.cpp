@@ -15,7 +15,7 @@
 #include "game/combat/player_weapons.h"
 #include "game/match/game_modules.h"
 #include "game/player/fps_controller.h"
-#include "game/player/player_network.h"
+#include "game/combat/player_network.h"
 #include "game/player/soldier_animation.h"
 #include "game/player/soldier_motion.h"
 #include "net/package/client_modules.h"

@@ -1,8 +1,6 @@
 #pragma once
 // Small helpers for the engine's conventions: degrees, left-handed axes, Euler angles applied
 // roll (z), then pitch (x), then yaw (y); positive pitch turns the forward axis down.
-#include <cmath>
-
 #include "engine/math/types.h"
 
 namespace engine::math {
@@ -14,8 +12,6 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-// Every component is a number (neither infinite nor NaN).
-inline bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 // Lerp clamps t to [0, 1].
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 Vec2 Lerp(Vec2 a, Vec2 b, float t);

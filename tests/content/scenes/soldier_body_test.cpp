@@ -8,7 +8,7 @@
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
 #include "game/player/fps_controller.h"
-#include "game/player/player_network.h"
+#include "game/combat/player_network.h"
 #include "game/player/soldier_animation.h"
 #include "game/player/soldier_motion.h"
 #include "tests/content/scenes/installed_game.h"
