@@ -199,9 +199,9 @@ void Engine::ProcessSceneLoad() {
   if (scene->build) scene->build(*this);
 
   std::vector<SlotId> notify;
-  for (const ComponentSlot& slot : components_)
-    if (slot.component != nullptr && (slot.component->phases_ & kPhaseSceneLoaded) != 0)
-      notify.push_back(slot.component->id_);
+  for (std::uint32_t slot = 0; slot < components_.size(); ++slot)
+    if (const Component* c = components_[slot]; c != nullptr && (c->phases_ & kPhaseSceneLoaded) != 0)
+      notify.push_back(c->id_);
   for (SlotId id : notify)
     if (Component* c = ResolveComponent(id); c != nullptr && c->IsActiveAndEnabled()) c->OnSceneLoaded(index);
   RunModules([index](Module& m) { m.OnSceneLoaded(index); });

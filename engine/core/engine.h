@@ -34,6 +34,7 @@
 #include "engine/core/platform.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/slot_map.h"
 #include "engine/core/time.h"
 #include "engine/math/types.h"
 
@@ -150,14 +151,6 @@ class Engine {
   bool TakeTouchedTransforms(std::vector<SlotId>& out);
 
  private:
-  struct ObjectSlot {
-    std::unique_ptr<GameObject> object;
-    std::uint32_t generation = 1;
-  };
-  struct ComponentSlot {
-    Component* component = nullptr;
-    std::uint32_t generation = 1;
-  };
   // Components of one phase, in activation order. Leaving a list leaves a hole that is closed
   // after the phase, so iteration survives changes made by the callbacks it runs.
   struct PhaseList {
@@ -234,12 +227,9 @@ class Engine {
   std::vector<Module*> moduleOrder_;  // by stage, then creation: the order of the frame hooks
   bool inFrame_ = false;
 
-  std::vector<ObjectSlot> objects_;
-  std::vector<std::uint32_t> freeObjects_;
-  std::size_t liveObjects_ = 0;
+  SlotMap<std::unique_ptr<GameObject>> objects_;
   std::vector<SlotId> roots_;
-  std::vector<ComponentSlot> components_;
-  std::vector<std::uint32_t> freeComponents_;
+  SlotMap<Component*> components_;
   static constexpr int kListUpdate = 0, kListFixed = 1, kListLate = 2, kListGui = 3;
   PhaseList lists_[4];
   int iterating_ = 0;  // phases running right now (lists are compacted only when none is)

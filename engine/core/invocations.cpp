@@ -18,7 +18,6 @@ void Invocations::Add(Component& target, std::string_view method, double delaySe
   }
   const std::uint32_t slot = entries_.Acquire();
   Entry& e = entries_[slot];
-  e.inUse = true;
   e.target = target.Id();
   e.method = std::string(method);
   e.call = *call;
@@ -35,24 +34,24 @@ void Invocations::Push(std::uint32_t slot, double due) {
 
 void Invocations::Release(std::uint32_t slot) {
   Entry& e = entries_[slot];
-  e.inUse = false;
   e.call = nullptr;
   e.method.clear();
   e.serial = 0;
-  if (++e.generation == 0) e.generation = 1;
   entries_.Release(slot);
 }
 
 void Invocations::Cancel(const Component& target, std::string_view method) {
   for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
     const Entry& e = entries_[slot];
-    if (e.inUse && e.target == target.Id() && (method.empty() || e.method == method)) Release(slot);
+    if (entries_.InUse(slot) && e.target == target.Id() && (method.empty() || e.method == method)) Release(slot);
   }
 }
 
 bool Invocations::IsPending(const Component& target, std::string_view method) const {
-  for (const Entry& e : entries_)
-    if (e.inUse && e.target == target.Id() && (method.empty() || e.method == method)) return true;
+  for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    const Entry& e = entries_[slot];
+    if (entries_.InUse(slot) && e.target == target.Id() && (method.empty() || e.method == method)) return true;
+  }
   return false;
 }
 
@@ -63,7 +62,7 @@ void Invocations::RunDue() {
   Timer t;
   while (timers_.PopDue(now, t)) {
     Entry& e = entries_[t.slot];
-    if (!e.inUse || e.serial != t.serial) continue;  // cancelled
+    if (!entries_.InUse(t.slot) || e.serial != t.serial) continue;  // cancelled
     if (e.frame == time.frameCount) {
       deferred_.push_back(t);  // scheduled this frame: not before the next one
       continue;
@@ -79,11 +78,11 @@ void Invocations::RunDue() {
       once();
       continue;
     }
-    const std::uint32_t generation = e.generation;
+    const SlotId use = entries_.IdOf(t.slot);
     std::function<void()> call = std::move(e.call);
     call();
+    if (!entries_.Holds(use)) continue;  // cancelled by the call
     Entry& after = entries_[t.slot];
-    if (!after.inUse || after.generation != generation) continue;  // cancelled by the call
     if (engine_.ResolveComponent(after.target) == nullptr) {
       Release(t.slot);
       continue;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
-#include "engine/core/slot_pool.h"
+#include "engine/core/slot_map.h"
 #include "engine/core/timer_heap.h"
 
 namespace engine {
@@ -30,8 +30,6 @@ class Invocations {
 
  private:
   struct Entry {
-    std::uint32_t generation = 1;
-    bool inUse = false;
     SlotId target;
     std::string method;
     std::function<void()> call;
@@ -43,7 +41,7 @@ class Invocations {
   void Push(std::uint32_t slot, double due);
 
   Engine& engine_;
-  SlotPool<Entry> entries_;
+  SlotMap<Entry> entries_;
   std::uint64_t nextSerial_ = 1;
   TimerHeap timers_;
   std::vector<Timer> deferred_;

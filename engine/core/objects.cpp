@@ -7,12 +7,6 @@
 
 namespace engine {
 
-namespace {
-void NextGeneration(std::uint32_t& generation) {
-  if (++generation == 0) generation = 1;  // 0 never names a live slot
-}
-}  // namespace
-
 ObjectRef::ObjectRef(GameObject* object) {
   if (object != nullptr) {
     engine_ = &object->GetEngine();
@@ -29,30 +23,19 @@ Component* ResolveComponent(const Engine* engine, SlotId id) {
 }
 
 GameObject* Engine::ResolveObject(SlotId id) const {
-  if (id.index >= objects_.size()) return nullptr;
-  const ObjectSlot& slot = objects_[id.index];
-  return slot.generation == id.generation ? slot.object.get() : nullptr;
+  const std::unique_ptr<GameObject>* object = objects_.Find(id);
+  return object != nullptr ? object->get() : nullptr;
 }
 
 Component* Engine::ResolveComponent(SlotId id) const {
-  if (id.index >= components_.size()) return nullptr;
-  const ComponentSlot& slot = components_[id.index];
-  return slot.generation == id.generation ? slot.component : nullptr;
+  Component* const* component = components_.Find(id);
+  return component != nullptr ? *component : nullptr;
 }
 
 GameObject* Engine::NewObject(std::string name, Transform* parent) {
-  std::uint32_t index;
-  if (!freeObjects_.empty()) {
-    index = freeObjects_.back();
-    freeObjects_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(objects_.size());
-    objects_.emplace_back();
-  }
-  ObjectSlot& slot = objects_[index];
-  slot.object.reset(new GameObject(*this, SlotId{index, slot.generation}, std::move(name)));
-  ++liveObjects_;
-  GameObject* object = slot.object.get();
+  const std::uint32_t index = objects_.Acquire();
+  objects_[index].reset(new GameObject(*this, objects_.IdOf(index), std::move(name)));
+  GameObject* object = objects_[index].get();
   if (parent != nullptr && &parent->Object().GetEngine() != this) {
     log_.Error("CreateObject: the parent belongs to another engine instance; created at the root");
     parent = nullptr;
@@ -65,24 +48,15 @@ GameObject* Engine::NewObject(std::string name, Transform* parent) {
 GameObject* Engine::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent); }
 
 SlotId Engine::AllocComponent(Component* component) {
-  std::uint32_t index;
-  if (!freeComponents_.empty()) {
-    index = freeComponents_.back();
-    freeComponents_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(components_.size());
-    components_.emplace_back();
-  }
-  components_[index].component = component;
-  return SlotId{index, components_[index].generation};
+  const std::uint32_t index = components_.Acquire();
+  components_[index] = component;
+  return components_.IdOf(index);
 }
 
 void Engine::ReleaseComponentSlot(SlotId id) {
   if (ResolveComponent(id) == nullptr) return;
-  ComponentSlot& slot = components_[id.index];
-  slot.component = nullptr;
-  NextGeneration(slot.generation);
-  freeComponents_.push_back(id.index);
+  components_[id.index] = nullptr;
+  components_.Release(id.index);
 }
 
 void Engine::RegisterComponent(GameObject& owner, Component& c, std::uint32_t phases) {
@@ -226,11 +200,8 @@ void Engine::ReleaseObject(GameObject& object) {
     ReleaseComponentSlot(c->id_);
   }
   const SlotId id = object.id_;
-  ObjectSlot& slot = objects_[id.index];
-  NextGeneration(slot.generation);
-  std::unique_ptr<GameObject> doomed = std::move(slot.object);
-  freeObjects_.push_back(id.index);
-  --liveObjects_;
+  std::unique_ptr<GameObject> doomed = std::move(objects_[id.index]);
+  objects_.Release(id.index);
   doomed.reset();
 }
 
@@ -315,7 +286,7 @@ std::vector<GameObject*> Engine::FindObjectsWithTag(std::string_view tag) const 
   return out;
 }
 
-std::size_t Engine::ObjectCount() const { return liveObjects_; }
+std::size_t Engine::ObjectCount() const { return objects_.Live(); }
 
 bool Engine::TakeTouchedTransforms(std::vector<SlotId>& out) {
   out.swap(touched_);

@@ -28,7 +28,7 @@ RoutineScheduler::RoutineScheduler(Engine& engine) : engine_(engine) {}
 
 RoutineScheduler::~RoutineScheduler() {
   for (std::uint32_t slot = 0; slot < entries_.size(); ++slot)
-    if (entries_[slot].inUse && !entries_[slot].running) Finish(slot);
+    if (entries_.InUse(slot) && !entries_[slot].running) Finish(slot);
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::string name) {
@@ -44,7 +44,6 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
   const std::uint32_t slot = entries_.Acquire();
   Entry& e = entries_[slot];
   e.handle = h;
-  e.inUse = true;
   e.running = false;
   e.stopRequested = false;
   e.owner = owner.Id();
@@ -54,22 +53,21 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, std::st
   h.promise().scheduler = this;
   h.promise().slot = slot;
   owner.routines_.push_back(slot);
-  const RoutineHandle handle{SlotId{slot, e.generation}};
+  const RoutineHandle handle{entries_.IdOf(slot)};
   Resume(slot);
   return handle;
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
   const SlotId id = handle.id;
-  if (!id || id.index >= entries_.size()) return false;
-  const Entry& e = entries_[id.index];
-  return e.inUse && e.generation == id.generation && !e.stopRequested;
+  const Entry* e = entries_.Find(id);
+  return e != nullptr && !e->stopRequested;
 }
 
 bool RoutineScheduler::IsRunning(const Component& owner, std::string_view name) const {
   for (std::uint32_t slot : owner.routines_) {
     const Entry& e = entries_[slot];
-    if (e.inUse && !e.stopRequested && e.name == name) return true;
+    if (entries_.InUse(slot) && !e.stopRequested && e.name == name) return true;
   }
   return false;
 }
@@ -89,7 +87,7 @@ void RoutineScheduler::StopNamed(Component& owner, std::string_view name) {
     const std::uint32_t slot = owner.routines_[i];
     Entry& e = entries_[slot];
     if (e.name == name && !e.stopRequested) {
-      Stop(RoutineHandle{SlotId{slot, e.generation}});
+      Stop(RoutineHandle{entries_.IdOf(slot)});
       // Finish took it out of the owner's list; a running one stays in it until it suspends.
       if (i < owner.routines_.size() && owner.routines_[i] == slot) ++i;
     } else {
@@ -103,7 +101,7 @@ void RoutineScheduler::StopAll(Component& owner) {
     const std::uint32_t slot = owner.routines_[i];
     Entry& e = entries_[slot];
     if (!e.stopRequested) {
-      Stop(RoutineHandle{SlotId{slot, e.generation}});
+      Stop(RoutineHandle{entries_.IdOf(slot)});
       if (i < owner.routines_.size() && owner.routines_[i] == slot) ++i;
     } else {
       ++i;
@@ -150,7 +148,7 @@ bool RoutineScheduler::Suspend(std::uint32_t slot, RoutineWait wait) {
 
 bool RoutineScheduler::Current(const Waiter& w) const {
   const Entry& e = entries_[w.slot];
-  return e.inUse && !e.running && e.waitSerial == w.serial;
+  return entries_.InUse(w.slot) && !e.running && e.waitSerial == w.serial;
 }
 
 bool RoutineScheduler::WaitBegunBefore(const Entry& e) const { return e.waitFrame < engine_.GetTime().frameCount; }
@@ -180,11 +178,9 @@ void RoutineScheduler::Finish(std::uint32_t slot) {
   std::vector<Waiter> waiters = std::move(e.waiters);
   e.waiters.clear();
   e.handle = {};
-  e.inUse = false;
   e.waitSerial = 0;
   e.condition = nullptr;
   e.name.clear();
-  if (++e.generation == 0) e.generation = 1;
   if (Component* owner = engine_.ResolveComponent(e.owner)) {
     auto& list = owner->routines_;
     auto it = std::find(list.begin(), list.end(), slot);

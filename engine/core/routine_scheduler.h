@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/routine.h"
-#include "engine/core/slot_pool.h"
+#include "engine/core/slot_map.h"
 #include "engine/core/timer_heap.h"
 
 namespace engine {
@@ -50,8 +50,6 @@ class RoutineScheduler {
   };
   struct Entry {
     Routine::Handle handle;
-    std::uint32_t generation = 1;
-    bool inUse = false;
     bool running = false;
     bool stopRequested = false;
     SlotId owner;
@@ -73,7 +71,7 @@ class RoutineScheduler {
   void RunReady();
 
   Engine& engine_;
-  SlotPool<Entry> entries_;
+  SlotMap<Entry> entries_;
   std::uint64_t nextSerial_ = 1;
   TimerHeap timers_;
   std::vector<Waiter> nextFrame_;

@@ -20,6 +20,9 @@ constexpr std::uint32_t kCloseLingerMs = 100;
 // A peer id names an ENet peer slot and the generation of its use: the low 16 bits are the
 // slot index plus one, the next 15 bits count the slot's uses, so a stale id finds nothing. The
 // high bit stays clear for the ids a relay worker gives clients served for another worker.
+// This is not the engine's SlotMap: the slots are ENet's own peers (indexed by ENet, not
+// acquired here), the id is packed into one 32-bit wire-facing PeerId, and the transport sits
+// below the engine in the layer table.
 struct EnetTransport::Impl {
   struct Slot {
     ENetPeer* peer = nullptr;  // null when the id of this slot is not in use
