@@ -105,16 +105,7 @@ void PlayerNetwork::EnsureSetUp() {
     weapons->links.doReload = [self] {
       if (PlayerNetwork* pn = self.Get()) pn->DoReload();
     };
-    const engine::ObjectRef body = soldierAnimation;
-    weapons->links.playFireAnimation = [body] {
-      if (engine::GameObject* o = body.Get())
-        if (auto* animation = o->GetComponent<SoldierBody>()) animation->PlayFireAnimation();
-    };
-    weapons->links.playReloadAnimation = [body](float seconds) {
-      if (engine::GameObject* o = body.Get())
-        if (auto* animation = o->GetComponent<SoldierBody>()) animation->PlayReloadAnimation(seconds);
-    };
-    weapons->QuickSetup(isMine);
+    weapons->QuickSetup(isMine);  // also links the weapons to the body's fire and reload
   }
   if (owner != nullptr) Object().SetName(owner->name);
   Object().SetLayer(kSoldierLayer);
