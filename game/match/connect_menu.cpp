@@ -12,6 +12,7 @@
 #include "game/match/service_config.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
+#include "game/settings/property_readers.h"
 #include "net/package/network_client.h"
 
 namespace game {
@@ -152,6 +153,7 @@ net::RoomOptions ConnectMenu::MakeRoomOptions(std::string_view mapName, int maxP
   options.open = true;
   options.visible = true;
   options.cleanupOnLeave = true;
+  options.ownWriteValues = props::OwnWriteValues();
   options.properties.Set(props::kMapName, net::Value(mapName));
   options.properties.Set(props::kGameMode, net::Value(gameMode));
   options.properties.Set(props::kRoundDuration, net::Value(roundDuration));

@@ -19,6 +19,15 @@ inline float ReadRoundDuration(const net::Table& room) { return room.GetFloat(kR
 inline std::string ReadMapName(const net::Table& room) { return room.GetString(kMapName); }
 inline std::string ReadGameMode(const net::Table& room) { return room.GetString(kGameMode); }
 
+// What a player may write in its own table, as the room's creator asks the relay to hold every
+// player but the master client to it: its health only as kNoSoldier (when it chooses a team), its
+// kills and deaths only as 0. The master client writes the rest.
+inline net::Table OwnWriteValues() {
+  return net::Table{{std::string(kPlayerHP), net::Value(kNoSoldier)},
+                    {std::string(kKills), net::Value(kDefaultCounter)},
+                    {std::string(kDeaths), net::Value(kDefaultCounter)}};
+}
+
 // The winner's actor number; nothing when the key is missing or empty.
 [[nodiscard]] inline std::optional<int> ReadWinningPlayer(const net::Table& room) {
   const net::Value* v = room.Find(kWinningPlayer);

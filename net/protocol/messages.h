@@ -78,6 +78,9 @@ struct RoomOptions {
   bool cleanupOnLeave = true;  // remove a leaving player's objects and buffered calls
   Table properties;  // initial room properties
   std::vector<std::string> lobbyKeys;
+  // Keys a player may write in its own table only with the value given here; the master client
+  // writes any value (the room's creator sets the rule, the relay holds every writer to it).
+  Table ownWriteValues;
 
   template <class S, class Io>
   static void Fields(S& s, Io& io) {
@@ -87,6 +90,7 @@ struct RoomOptions {
     io.Bool(s.cleanupOnLeave);
     io.Tab(s.properties);
     io.Names(s.lobbyKeys, limits::kMaxLobbyKeys);
+    io.Tab(s.ownWriteValues);
   }
 };
 

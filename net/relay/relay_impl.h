@@ -80,6 +80,7 @@ struct Room {
   bool open = true, visible = true, cleanupOnLeave = true;
   Table properties;
   std::vector<std::string> lobbyKeys;
+  Table ownWriteValues;  // what a player other than the master may write in its own table
   std::vector<Member> members;  // in join order: the first one is the master client
   std::int32_t nextActor = 1;
   std::unordered_map<std::int32_t, RoomObject> objects;  // by network identity

@@ -47,6 +47,17 @@ void CurrentOf(const Table& table, const Table& delta, Table& current, std::vect
     }
   }
 }
+
+// Why a player's write of its own table breaks the room's rule; empty when it keeps it.
+std::string OwnWriteRefusal(const Room& room, const Table& changes) {
+  for (const TableEntry& e : changes.Entries()) {
+    const Value* allowed = room.ownWriteValues.Find(e.key);
+    if (allowed != nullptr && !(e.value == *allowed))
+      return "a player writes \"" + e.key + "\" in its own table only as the room allows";
+  }
+  return {};
+}
+
 }  // namespace
 
 void Relay::Impl::Dispatch(Connection& c, ClientMessage& m) {
@@ -218,6 +229,7 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
     room->cleanupOnLeave = m.options.cleanupOnLeave;
     room->properties = std::move(initial);
     room->lobbyKeys = m.options.lobbyKeys;
+    room->ownWriteValues = m.options.ownWriteValues;
     it = p.rooms.emplace(m.roomName, std::move(room)).first;
     created = true;
     Log("room \"" + m.roomName + "\" created (version \"" + p.gameVersion + "\", up to " +
@@ -225,6 +237,9 @@ void Relay::Impl::OnJoin(Connection& c, msg::JoinOrCreate& m) {
   }
   Room& room = *it->second;
   if (!room.open && !created) return fail(JoinError::Closed, "room is closed");
+  if (!created)
+    if (std::string why = OwnWriteRefusal(room, m.playerProperties); !why.empty())
+      return fail(JoinError::BadRequest, why);
   if (static_cast<std::int32_t>(room.members.size()) >= room.maxPlayers) return fail(JoinError::Full, "room is full");
   if (room.nextActor > limits::kMaxActor) return fail(JoinError::Exhausted, "room has run out of actor numbers");
 
@@ -382,9 +397,12 @@ void Relay::Impl::OnPlayerProps(Connection& c, msg::SetPlayerProps& m) {
     why = "no player " + std::to_string(m.actor) + " in the room";
   } else if (m.actor != c.actor && room.Master() != c.actor) {
     why = "a player's properties are written by that player or the master client";
-  } else if (!Overlay(target->properties, m.properties, limits::kMaxPlayerTableBytes, merged)) {
-    why = "player properties would grow too large";
+  } else if (m.actor == c.actor && room.Master() != c.actor) {
+    why = OwnWriteRefusal(room, m.properties);
   }
+  if (why.empty() && target != nullptr &&
+      !Overlay(target->properties, m.properties, limits::kMaxPlayerTableBytes, merged))
+    why = "player properties would grow too large";
   if (!why.empty()) {
     LogRefusal(c, "room \"" + room.name + "\": write by actor " + std::to_string(c.actor) + " to player " +
                       std::to_string(m.actor) + " refused: " + why);

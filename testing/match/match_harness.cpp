@@ -12,6 +12,7 @@
 #include "game/match/room_controller.h"
 #include "game/match/service_config.h"
 #include "game/settings/properties.h"
+#include "game/settings/property_readers.h"
 #include "net/package/network_client.h"
 #include "net/testing/peer_rig.h"
 #include "platform/host/host_platform.h"
@@ -58,6 +59,7 @@ Peer& MatchHarness::JoinRoom(const std::string& playerName, const RoomSpec& spec
   peers_.push_back(std::make_unique<Peer>(e));
   net::RoomOptions options;
   options.maxPlayers = spec.maxPlayers;
+  options.ownWriteValues = props::OwnWriteValues();
   options.properties.Set(props::kMapName, net::Value("TestMap"));
   options.properties.Set(props::kGameMode, net::Value(spec.mode));
   options.properties.Set(props::kRoundDuration, net::Value(spec.roundDuration));

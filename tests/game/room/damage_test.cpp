@@ -350,6 +350,20 @@ TEST_F(DamageTest, WhenTheMasterLeavesMidFightTheNewMasterGoesOnFromThePropertys
   EXPECT_EQ(Agreed(cid, props::kKills), 1);
 }
 
+TEST_F(DamageTest, APlayerCannotMakeItselfUnkillableOrCountItsOwnKills) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
+  const Player ben = players_[1], cid = players_[2];
+  ASSERT_TRUE(Net(*cid.peer).SetLocalPlayerProperties(
+      net::Table{{std::string(props::kPlayerHP), net::Value(5000)}, {std::string(props::kKills), net::Value(40)}}));
+  Run(0.5);
+  EXPECT_EQ(Agreed(cid, props::kPlayerHP), 100);  // the relay refused it, and the writer's copy is put back
+  EXPECT_EQ(Agreed(cid, props::kKills), 0);
+  Arm(ben, kPrimarySection, 0);
+  for (int shot = 0; shot < 3; ++shot) Hit(ben, cid, kRifle, kHead);
+  Run(0.5);
+  EXPECT_EQ(Agreed(cid, props::kDeaths), 1);
+}
+
 TEST_F(DamageTest, AFeedEntryThatDoesNotNameItsSenderIsDroppedEverywhere) {
   Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
   const Player ben = players_[1];

@@ -89,6 +89,50 @@ TEST_F(ThreePeers, RefusedWritesAreRevertedLoggedAndNeverApplied) {
   EXPECT_TRUE(rig.RelayLogged("refused: only the master client writes room properties"));
 }
 
+TEST(OwnWriteRule, APlayerWritesTheRuledKeysOfItsOwnTableOnlyWithTheRoomsValueTheMasterAnyValue) {
+  LoopbackRig rig;
+  RoomOptions o;
+  o.ownWriteValues = Table{{"PlayerHP", -1}, {"Kills", 0}};
+  CoreClient& master = rig.AddClientInRoom("A", "R", o);
+  CoreClient& b = rig.AddClientInRoom("B", "R");
+  ASSERT_TRUE(master->SetPlayerProperties(2, Table{{"PlayerHP", 70}, {"Kills", 3}}));
+  rig.Run(0.2);
+  b.Events().clear();
+  struct Case {
+    Table write;
+    bool kept;
+  } cases[] = {
+      {Table{{"PlayerHP", 5000}}, false},
+      {Table{{"Kills", 9}, {"Team", 2}}, false},  // one ruled key breaks the whole write
+      {Table{{"PlayerHP", 5000.0f}}, false},  // the value's type counts too
+      {Table{{"PlayerHP", -1}, {"Team", 1}}, true},
+      {Table{{"Kills", 0}}, true},
+      {Table{{"Ping", 80}}, true},  // keys the rule does not name
+  };
+  for (const Case& k : cases) {
+    const Table before = master.PlayerOf(2).properties;
+    ASSERT_TRUE(b->SetPlayerProperties(2, k.write));
+    rig.Run(0.2);
+    if (k.kept) {
+      EXPECT_NE(master.PlayerOf(2).properties, before);
+    } else {
+      EXPECT_EQ(master.PlayerOf(2).properties, before);
+      EXPECT_EQ(b.PlayerOf(2).properties, before);  // put back
+    }
+  }
+  EXPECT_EQ(b.Of<ev::WriteRefused>().size(), 3u);
+  // The master writes any value, its own table too.
+  ASSERT_TRUE(master->SetPlayerProperties(1, Table{{"Kills", 4}}));
+  rig.Run(0.2);
+  EXPECT_EQ(b.PlayerOf(1).properties.GetInt("Kills"), 4);
+  // A joiner cannot bring a ruled value in with it either.
+  CoreClient& c = rig.AddConnectedClient("C");
+  ASSERT_TRUE(c->JoinOrCreate("R", RoomOptions{}, Table{{"PlayerHP", 1000}}));
+  rig.Run(0.3);
+  EXPECT_FALSE(c->InRoom());
+  EXPECT_EQ(c.Of<ev::CreateFailed>().size(), 1u);  // the request was join-or-create
+}
+
 TEST_F(ThreePeers, ConcurrentWritesEndEqualEverywhereInTheRelaysOrder) {
   // The master and B write the same player key in the same tick; whatever the relay applies
   // last is what every copy shows, with no flicker on the writers.
