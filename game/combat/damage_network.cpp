@@ -255,6 +255,7 @@ void DamageNetwork::KillPlayer(std::int32_t killerID, const net::MessageInfo& in
     return;
   }
   if (SoldierDamage* flag = Flag()) flag->playerKilled = true;
+  if (auto* motion = GetComponent<SoldierMotion>()) motion->playerKilled = true;  // what the body reads
   if (deathHandled_) return;
   deathHandled_ = true;
   diedAt_ = engine.GetTime().time;

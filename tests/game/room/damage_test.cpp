@@ -15,6 +15,7 @@
 #include "game/combat/player_network.h"
 #include "game/combat/player_weapons.h"
 #include "game/player/fps_controller.h"
+#include "game/player/soldier_motion.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "net/package/network_identity.h"
@@ -235,6 +236,8 @@ TEST_F(DamageTest, AKillIsCountedOnceTheKillerPostsTheFeedAndEarnsTheCashTheVict
     EXPECT_EQ(entry.middleText, "[Rifle] -> Headshot");
     EXPECT_EQ(entry.rightText, "Ann");
     EXPECT_EQ(Copy(p, ann)->KillAnimations(), 1);
+    const auto* motion = Copy(p, ann)->GetComponent<SoldierMotion>();
+    EXPECT_TRUE(motion != nullptr && motion->playerKilled);
   }
   // The victim sees its body from outside, the death camera on the killer, no scope, no zoom.
   EXPECT_EQ(Links(ann).respawns, 1);
