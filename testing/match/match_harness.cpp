@@ -26,13 +26,17 @@ MatchHarness::MatchHarness(std::uint64_t seed, double frameSeconds, net::RelayOp
 
 MatchHarness::~MatchHarness() = default;
 
-const std::shared_ptr<const content::GameContent>& MatchHarness::Content() {
-  if (content_) return content_;
+std::shared_ptr<const content::GameContent> LoadGameContent(const std::string& assetRoot) {
   engine::ComponentTypes types;
   content::RegisterComponentTypes(types);
   std::string error;
-  content_ = content::LoadContent(rig_->Platform().assetRoot, &types, &error);
-  if (!content_) throw std::runtime_error("the game's content does not load: " + error);
+  auto loaded = content::LoadContent(assetRoot, &types, &error);
+  if (!loaded) throw std::runtime_error("the game's content does not load: " + error);
+  return loaded;
+}
+
+const std::shared_ptr<const content::GameContent>& MatchHarness::Content() {
+  if (!content_) content_ = LoadGameContent(rig_->Platform().assetRoot);
   return content_;
 }
 

@@ -35,6 +35,10 @@ struct PeerOptions {
   int relayPort = -1;
 };
 
+// The game's content from `assetRoot`, every component type it names registered; throws when
+// it does not load.
+std::shared_ptr<const content::GameContent> LoadGameContent(const std::string& assetRoot);
+
 class MatchHarness {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;

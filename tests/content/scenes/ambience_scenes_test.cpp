@@ -14,10 +14,12 @@
 #include "game/ambience/dusk_lamp.h"
 #include "game/ambience/flying_camera.h"
 #include "game/ambience/light_wall.h"
-#include "tests/content/scenes/installed_game.h"
+#include "testing/match/installed_game.h"
 
 namespace content {
 namespace {
+
+using game::testing::InstalledGame;
 
 class AmbienceScenes : public InstalledGame {
  protected:

@@ -21,10 +21,12 @@
 #include "game/match/connect_menu.h"
 #include "game/windows/options_settings.h"
 #include "game/windows/setup_gui_styles.h"
-#include "tests/content/scenes/installed_game.h"
+#include "testing/match/installed_game.h"
 
 namespace content {
 namespace {
+
+using game::testing::InstalledGame;
 
 TEST_F(InstalledGame, ScenesAreTheMenuThenTheMaps) {
   const engine::SceneList& scenes = engine_->Scenes();

@@ -11,10 +11,12 @@
 #include "game/player/fps_controller.h"
 #include "game/player/soldier_animation.h"
 #include "game/player/soldier_motion.h"
-#include "tests/content/scenes/installed_game.h"
+#include "testing/match/installed_game.h"
 
 namespace content {
 namespace {
+
+using game::testing::InstalledGame;
 
 using engine::Vec3;
 

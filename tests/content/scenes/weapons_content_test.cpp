@@ -10,10 +10,12 @@
 #include "game/combat/player_weapons.h"
 #include "game/combat/reload_sound.h"
 #include "game/settings/game_settings.h"
-#include "tests/content/scenes/installed_game.h"
+#include "testing/match/installed_game.h"
 
 namespace content {
 namespace {
+
+using game::testing::InstalledGame;
 
 using game::FireType;
 

@@ -1,28 +1,25 @@
 #pragma once
-// The game's own content loaded and installed into one engine, scenes loaded by build index.
+// The game's own content loaded and installed into one engine with no relay, scenes loaded by
+// build index: the match harness's content loading for tests of the content alone.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "content/component_types.h"
-#include "content/content_loader.h"
+#include "content/game_content.h"
 #include "content/install.h"
 #include "engine/core/engine.h"
 #include "engine/install/engine_modules.h"
 #include "game/match/game_modules.h"
 #include "net/package/client_modules.h"
 #include "platform/host/host_platform.h"
+#include "testing/match/match_harness.h"
 
-namespace content {
+namespace game::testing {
 
 class InstalledGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::ComponentTypes types;
-    RegisterComponentTypes(types);
-    std::string error;
-    content_ = LoadContent(platform::BuiltInAssetRoot(), &types, &error);
-    ASSERT_NE(content_, nullptr) << error;
+    content_ = LoadGameContent(platform::BuiltInAssetRoot());
     engine::EngineOptions options;
     options.platform = platform::HostFiles();
     options.echoLog = false;
@@ -30,7 +27,7 @@ class InstalledGame : public ::testing::Test {
     engine::InstallEngineModules(*engine_);
     net::InstallClientModules(*engine_);
     game::InstallGameModules(*engine_);
-    Install(*engine_, content_);
+    content::Install(*engine_, content_);
   }
   void Load(int index) {
     engine_->LoadScene(index);
@@ -38,8 +35,8 @@ class InstalledGame : public ::testing::Test {
   }
   void Load(std::string_view name) { Load(engine_->Scenes().IndexOf(name)); }
   void Run(double seconds) { engine_->AdvanceSeconds(seconds, 1.0 / 60); }
-  std::shared_ptr<const GameContent> content_;
+  std::shared_ptr<const content::GameContent> content_;
   std::unique_ptr<engine::Engine> engine_;
 };
 
-}  // namespace content
+}  // namespace game::testing
