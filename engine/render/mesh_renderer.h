@@ -25,6 +25,8 @@ class MeshRenderer final : public Behaviour<MeshRenderer> {
 
   // The shared material: changing it changes every renderer that wears it.
   const std::shared_ptr<Material>& SharedMaterial() const { return shared_; }
+  // The shared material's name as it was set, before the renderer has resolved it too.
+  const std::string& SharedMaterialName() const { return materialName_; }
   // Wears `material`, dropping a copy of its own.
   void SetSharedMaterial(std::shared_ptr<Material> material);
   // By name, from the render scene's materials; an unknown name leaves none.

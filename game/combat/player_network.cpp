@@ -174,9 +174,13 @@ void PlayerNetwork::WearTeamLook() {
   if (playerTeam != props::team::kA && playerTeam != props::team::kB) return;
   auto& materials = GetEngine().Get<engine::RenderScene>().Materials();
   engine::MeshRenderer* body = soldierBody.Get();
-  if (body != nullptr) {
-    if (auto look = materials.Find(playerTeam == props::team::kA ? teamALook : teamBLook))
-      body->SetSharedMaterial(look);
+  if (auto look = materials.Find(playerTeam == props::team::kA ? teamALook : teamBLook); look && body) {
+    // Every part of the soldier that wears a team's look wears this team's (the skeleton's parts
+    // come in the template's look); weapons and hands keep their own.
+    for (engine::MeshRenderer* part : Object().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+      const std::string& worn = part->SharedMaterialName();
+      if (part == body || worn == teamALook || worn == teamBLook) part->SetSharedMaterial(look);
+    }
   }
   if (isMine) {
     const engine::Material* worn = body != nullptr ? body->DrawnMaterial() : nullptr;

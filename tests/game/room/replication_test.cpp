@@ -15,6 +15,10 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/material_library.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/hit_box.h"
 #include "game/combat/player_network.h"
@@ -259,6 +263,34 @@ TEST(NameLabel, ShowsTeammatesInATeamGameEverybodyToASpectatorAndNobodyDead) {
   for (const Case& c : cases)
     EXPECT_EQ(ShowsNameLabel(c.soldierTeam, c.ourTeam, c.mode, c.alive), c.shown)
         << c.soldierTeam << " seen by " << c.ourTeam << " in " << c.mode << (c.alive ? "" : ", dead");
+}
+
+TEST_F(CopiesTest, EveryPartOfACopysBodyWearsItsTeamsLookAndTheWeaponsKeepTheirs) {
+  ThreePeers();
+  // The room's peers load no models: Ben gets the two looks the soldier's template names.
+  for (const char* look : {"soldier/teamA", "soldier/teamB"})
+    b_->Get<engine::RenderScene>().Materials().Add(engine::Material(look));
+  Rc(*c_).PrepareRespawn(props::team::kA, true);
+  ASSERT_NE(SpawnAnn(props::team::kB), nullptr);
+  const std::int32_t cid = Net(*c_).LocalActor();
+  ASSERT_TRUE(RunUntil([&] { return CopyOn(*b_, cid) != nullptr; }, 10));
+  Run(0.2);
+  for (const auto& [actor, wanted] : {std::pair{ann_, "soldier/teamB"}, std::pair{cid, "soldier/teamA"}}) {
+    SCOPED_TRACE(wanted);
+    int parts = 0, others = 0;
+    for (const engine::MeshRenderer* part :
+         CopyOn(*b_, actor)->Object().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+      const std::string& worn = part->SharedMaterialName();
+      if (worn.rfind("soldier/team", 0) == 0) {
+        ++parts;
+        EXPECT_EQ(worn, wanted) << part->Object().Name();
+      } else {
+        ++others;
+      }
+    }
+    EXPECT_GE(parts, 10);  // pelvis to calves
+    EXPECT_GT(others, 0);  // the weapons
+  }
 }
 
 TEST_F(CopiesTest, ATeammatesLabelShowsItsNameInTheTeamColourAboveItsHeadAndAnOpponentsNone) {
