@@ -1,6 +1,8 @@
 #include "game/combat/combat_links.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "game/player/soldier_ownership.h"
 
 namespace game {
 
@@ -32,8 +34,17 @@ void CombatLinks::AddCashDelayed() {
 }
 
 engine::GameObject* CombatLinks::LocalSoldier() const {
-  for (engine::GameObject* o : engine_.FindObjectsWithTag("Player"))
-    if (!o->DestroyRequested()) return o;
+  // The ammo spots ask every fixed step; the one found last answers while it still qualifies,
+  // so the scene is searched only after it went away.
+  if (engine::GameObject* known = localSoldier_.Get();
+      known != nullptr && !known->DestroyRequested() && known->CompareTag(kLocalSoldierTag))
+    return known;
+  localSoldier_ = nullptr;
+  for (engine::GameObject* o : engine_.FindObjectsWithTag(kLocalSoldierTag))
+    if (!o->DestroyRequested()) {
+      localSoldier_ = o;
+      return o;
+    }
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/module.h"
 
 namespace engine {
@@ -62,6 +63,7 @@ class CombatLinks final : public engine::Module {
 
  private:
   engine::Engine& engine_;
+  mutable engine::ObjectRef localSoldier_;
   bool inAmmoSpot_ = false;
   int refillsCharged_ = 0;
   int shotsFired_ = 0;

@@ -172,5 +172,24 @@ TEST_F(AmmoSpotTest, TooLittleCashTheSpotsCentreAndLeavingRefillNothing) {
   EXPECT_EQ(rifle->ReserveBulletsLeft(), 60);
 }
 
+TEST_F(AmmoSpotTest, TheSpotFollowsWhicheverObjectIsTheLocalSoldierNow) {
+  Frames(1);
+  ASSERT_TRUE(spot->isInside);
+  soldier->SetTag("Untagged");  // no longer the local soldier
+  Frames(1);
+  EXPECT_FALSE(spot->isInside);
+  EXPECT_EQ(spot->distance, -1);
+  soldier->SetTag("Player");
+  Frames(1);
+  EXPECT_TRUE(spot->isInside);
+  engine.Destroy(soldier);  // a death: the next soldier spawns elsewhere
+  engine::GameObject* next = engine.CreateObject("Soldier");
+  next->SetTag("Player");
+  next->GetTransform().SetPosition({8, 0, 0});
+  Frames(1);
+  EXPECT_FALSE(spot->isInside);
+  EXPECT_FLOAT_EQ(spot->distance, 7);
+}
+
 }  // namespace
 }  // namespace game
