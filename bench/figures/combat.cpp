@@ -8,10 +8,13 @@
 #include "content/content_loader.h"
 #include "content/install.h"
 #include "engine/core/engine.h"
+#include "engine/install/engine_modules.h"
 #include "engine/math/mathf.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
+#include "game/match/game_modules.h"
 #include "map_500.h"
+#include "net/package/client_modules.h"
 #include "platform/host/host_platform.h"
 #include "report.h"
 
@@ -28,6 +31,9 @@ void Figures_combat(bench::Report& report) {
   options.platform = platform::HostFiles();
   options.echoLog = false;
   engine::Engine e(options);
+  engine::InstallEngineModules(e);
+  net::InstallClientModules(e);
+  game::InstallGameModules(e);
   content::Install(e, content);
   bench::Map500 map(e);
 

@@ -7,11 +7,13 @@
 #include "engine/canvas/text.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/install/engine_modules.h"
 #include "game/hud/hit_indicator.h"
 #include "game/hud/hud_elements.h"
 #include "game/hud/hud_readout.h"
 #include "game/hud/hud_refresh.h"
 #include "game/hud/touch_controls.h"
+#include "game/match/game_modules.h"
 #include "game/settings/game_settings.h"
 #include "platform/host/host_platform.h"
 #include "report.h"
@@ -21,6 +23,8 @@ void Figures_hud(bench::Report& report) {
   options.platform = platform::HostFiles();
   options.echoLog = false;
   engine::Engine e(options);
+  engine::InstallEngineModules(e);
+  game::InstallGameModules(e);
   e.GetDisplay().SetScreenSize(1280, 720);
   const game::GameSettings& settings = game::Settings(e);
   game::TouchLayout layout;

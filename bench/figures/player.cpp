@@ -15,6 +15,7 @@
 #include "game/player/fps_weapon_sway.h"
 #include "game/settings/game_settings.h"
 #include "map_500.h"
+#include "net/package/client_modules.h"
 #include "platform/host/host_platform.h"
 #include "report.h"
 
@@ -24,6 +25,7 @@ void Figures_player(bench::Report& report) {
   options.echoLog = false;
   engine::Engine e(options);
   engine::InstallEngineModules(e);
+  net::InstallClientModules(e);
   game::InstallGameModules(e);
   content::RegisterComponentTypes(e.Types());
   std::string error;
