@@ -143,6 +143,7 @@ void World::Sync() {
     const bool listed = engine_.TakeTouchedTransforms(touched_);
     if (listed && !shapesChanged_) {
       scratchSlots_.clear();
+      NewCollectPass();
       for (SlotId id : touched_)
         if (GameObject* object = ResolveObject(&engine_, id)) CollectSlots(*object, scratchSlots_);
       for (int slot : scratchSlots_) {
@@ -164,7 +165,19 @@ void World::Sync() {
   if (tree_.InsertsSinceRebuild() >= std::max(64, tree_.LeafCount() / 4)) tree_.Rebuild();
 }
 
-void World::CollectSlots(GameObject& object, std::vector<int>& out) const {
+void World::NewCollectPass() {
+  if (++collectPass_ != 0) return;
+  std::fill(collectedInPass_.begin(), collectedInPass_.end(), 0u);  // 0 marks an object never walked
+  collectPass_ = 1;
+}
+
+void World::CollectSlots(GameObject& object, std::vector<int>& out) {
+  // Many transforms of one hierarchy move together (an animated body): a subtree already
+  // walked in this pass is not walked again from each of its moved ancestors.
+  const std::uint32_t index = object.Id().index;
+  if (index >= collectedInPass_.size()) collectedInPass_.resize(index + 1, 0);
+  if (collectedInPass_[index] == collectPass_) return;
+  collectedInPass_[index] = collectPass_;
   if (!object.ActiveInHierarchy()) return;
   for (const auto& c : object.Components()) {
     const SlotId id = c->Id();
@@ -180,6 +193,7 @@ void World::Moved(GameObject& object, unsigned versionBefore) {
   // Only when nothing else changed since the last sync can the rest be taken as synced.
   if (versionBefore != syncedVersion_ || shapesChanged_) return;
   scratchSlots_.clear();
+  NewCollectPass();
   CollectSlots(object, scratchSlots_);
   for (int slot : scratchSlots_) {
     ColliderSlot& s = slots_[slot];

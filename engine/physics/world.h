@@ -106,7 +106,8 @@ class World {
   void Measure(ColliderSlot& s);
   // The slots of the registered colliders of `object` and its active descendants, in the order
   // GetComponentsInChildren gives them.
-  void CollectSlots(GameObject& object, std::vector<int>& out) const;
+  void CollectSlots(GameObject& object, std::vector<int>& out);
+  void NewCollectPass();
   void Refresh(ColliderSlot& s, unsigned transformVersion);
   bool Current(const Pair& p) const;
   void DispatchEnter(const Pair& p);
@@ -121,6 +122,9 @@ class World {
   std::vector<Pair> pairs_;  // current trigger overlaps, sorted
   std::vector<Pair> scratchPairs_;
   std::vector<int> scratchSlots_;
+  // The pass in which each object (by slot index) was last walked by CollectSlots.
+  std::vector<unsigned> collectedInPass_;
+  unsigned collectPass_ = 0;
   std::vector<SlotId> touched_;  // objects whose transforms changed since the last sync
   // The slot of each registered collider by its component id's index, so that finding the
   // colliders among an object's components needs no dynamic_cast.

@@ -180,6 +180,15 @@ TEST_F(RaycastTest, MovesAreSeenWhetherFewOrManyTransformsChangedAndUnderAnyAnce
   ASSERT_TRUE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));
   EXPECT_NEAR(hit.distance, 14.5f, 1e-4f);
 
+  // A child and its ancestor moved in one step (a limb and its body), in step after step.
+  for (float z : {6.f, 7.f}) {
+    parent->GetTransform().SetLocalPosition({0, 0, 10 - z});
+    grand->GetTransform().SetPosition({0, 0, 2 * z});
+    ASSERT_TRUE(physics_.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 9.5f + z, 1e-4f);
+  }
+  parent->GetTransform().SetLocalPosition({0, 0, 10});
+
   // More changes than are listed one by one: every collider is looked at.
   for (GameObject* o : unrelated) o->GetTransform().SetPosition({1, 100, 0});
   other->GetTransform().SetPosition({5, 0, 30});
