@@ -4,17 +4,15 @@
 #include <random>
 #include <vector>
 
+#include "bench_engine.h"
 #include "content/component_types.h"
 #include "content/content_loader.h"
 #include "content/install.h"
 #include "engine/core/engine.h"
-#include "engine/install/engine_modules.h"
 #include "engine/math/mathf.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
-#include "game/match/game_modules.h"
 #include "map_500.h"
-#include "net/package/client_modules.h"
 #include "platform/host/host_platform.h"
 #include "report.h"
 
@@ -27,13 +25,8 @@ void Figures_combat(bench::Report& report) {
     report.Print("combat_content_missing", 1, error);
     return;
   }
-  engine::EngineOptions options;
-  options.platform = platform::HostFiles();
-  options.echoLog = false;
-  engine::Engine e(options);
-  engine::InstallEngineModules(e);
-  net::InstallClientModules(e);
-  game::InstallGameModules(e);
+  engine::Engine e(bench::QuietOptions());
+  bench::InstallModules(e);
   content::Install(e, content);
   bench::Map500 map(e);
 

@@ -2,29 +2,21 @@
 // 20 and 100 rooms.
 #include <string>
 
+#include "bench_engine.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_driver.h"
 #include "engine/gui/gui.h"
-#include "engine/install/engine_modules.h"
 #include "engine/store/key_value_store.h"
 #include "game/match/connect_menu.h"
-#include "game/match/game_modules.h"
 #include "game/settings/game_settings.h"
 #include "game/windows/setup_gui_styles.h"
-#include "net/package/client_modules.h"
-#include "platform/host/host_platform.h"
 #include "report.h"
 
 namespace {
 
 double BrowserFrameSeconds(int rooms) {
-  engine::EngineOptions options;
-  options.platform = platform::HostFiles();
-  options.echoLog = false;
-  engine::Engine e(options);
-  engine::InstallEngineModules(e);
-  net::InstallClientModules(e);
-  game::InstallGameModules(e);
+  engine::Engine e(bench::QuietOptions());
+  bench::InstallModules(e);
   e.GetDisplay().SetScreenSize(1920, 1080);
   e.Store().SetString("PlayerName", "Bench");
   game::SetupGUIStyles::Apply(game::Settings(e).Styles(), nullptr, "close", "close-hover");

@@ -4,29 +4,22 @@
 #include <cmath>
 #include <random>
 
+#include "bench_engine.h"
 #include "content/component_types.h"
 #include "content/content_loader.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_driver.h"
-#include "engine/install/engine_modules.h"
-#include "game/match/game_modules.h"
 #include "game/player/fps_controller.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/player/fps_weapon_sway.h"
 #include "game/settings/game_settings.h"
 #include "map_500.h"
-#include "net/package/client_modules.h"
 #include "platform/host/host_platform.h"
 #include "report.h"
 
 void Figures_player(bench::Report& report) {
-  engine::EngineOptions options;
-  options.platform = platform::HostFiles();
-  options.echoLog = false;
-  engine::Engine e(options);
-  engine::InstallEngineModules(e);
-  net::InstallClientModules(e);
-  game::InstallGameModules(e);
+  engine::Engine e(bench::QuietOptions());
+  bench::InstallModules(e);
   content::RegisterComponentTypes(e.Types());
   std::string error;
   const auto content = content::LoadContent(platform::BuiltInAssetRoot(), &e.Types(), &error);

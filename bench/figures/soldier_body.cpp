@@ -5,31 +5,24 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_engine.h"
 #include "content/component_types.h"
 #include "content/content_loader.h"
 #include "content/install.h"
 #include "engine/anim/animation_system.h"
 #include "engine/core/engine.h"
-#include "engine/install/engine_modules.h"
 #include "engine/math/mathf.h"
 #include "game/combat/player_network.h"
 #include "game/combat/player_weapons.h"
-#include "game/match/game_modules.h"
 #include "game/player/fps_controller.h"
 #include "game/player/soldier_animation.h"
 #include "game/player/soldier_motion.h"
-#include "net/package/client_modules.h"
 #include "platform/host/host_platform.h"
 #include "report.h"
 
 void Figures_soldier_body(bench::Report& report) {
-  engine::EngineOptions options;
-  options.platform = platform::HostFiles();
-  options.echoLog = false;
-  engine::Engine e(options);
-  engine::InstallEngineModules(e);
-  net::InstallClientModules(e);
-  game::InstallGameModules(e);
+  engine::Engine e(bench::QuietOptions());
+  bench::InstallModules(e);
   content::RegisterComponentTypes(e.Types());
   std::string error;
   auto content = content::LoadContent(platform::BuiltInAssetRoot(), &e.Types(), &error);
