@@ -14,6 +14,7 @@
 #include "apps/skarnhold/engine_script_target.h"
 #include "apps/skarnhold/hud_trace.h"
 #include "apps/skarnhold/match_report.h"
+#include "apps/skarnhold/match_trace.h"
 #include "apps/skarnhold/room_trace.h"
 #include "apps/skarnhold/script.h"
 #include "apps/skarnhold/script_runner.h"
@@ -182,6 +183,7 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
   TraceRoomEvents(engine, trace);
   SoldierTrace soldierTrace(engine, trace);
   HudTrace hudTrace(engine, trace);
+  MatchTrace matchTrace(engine, trace);
   std::unique_ptr<FrontEnd> frontEnd;
   if (makeFrontEnd) {
     frontEnd = makeFrontEnd(engine, *gameContent, err);

@@ -4,7 +4,8 @@
 //   start   the run's "seed" (text) and where it came from, "seedFrom": "option" or "entropy"
 //   gui     the controls of a GUI pass, written whenever they differ from the last ones written
 //   scene   a scene load: build "index" and "name"
-//   room    changed room properties ("props"), removed keys as null
+//   room    changed room properties ("props"), removed keys as null; on joining, the room's
+//           name ("joined"), its "players" and this peer's own player ("me": "actor", "name")
 //   player  changed properties of a player ("actor", "name", "props")
 //   log     a log line ("level", "text")
 //   script  a script command started ("line", "command", "text")
@@ -12,6 +13,8 @@
 //   soldier the local soldier's "position", "heading" and movement "state", ten times a second
 //   hud     the HUD's texts that changed (apps/skarnhold/hud_trace.h)
 //   touch   the touch controls' input values that changed
+//   shot, hit, kill, cash, purchase, deathcam  the match as an analyst needs it
+//           (apps/skarnhold/match_trace.h)
 //   end     the run ended ("ok", "reason")
 #include <cstdint>
 #include <iosfwd>

@@ -67,13 +67,17 @@ void TraceProbe::OnSceneLoaded(int buildIndex) {
 }
 
 void TraceProbe::OnJoinedRoom() {
-  const net::RoomState* room = GetEngine().Get<net::NetworkClient>().CurrentRoom();
+  const net::NetworkClient& client = GetEngine().Get<net::NetworkClient>();
+  const net::RoomState* room = client.CurrentRoom();
   if (room == nullptr) return;
   engine::Data::List players;
   for (const net::Player& p : room->players) players.emplace_back(p.name);
-  Write("room", {{"joined", room->name},
-                 {"players", engine::Data(std::move(players))},
-                 {"props", TableToData(room->properties)}});
+  const net::Player* self = client.LocalPlayer();
+  Write("room",
+        {{"joined", room->name},
+         {"players", engine::Data(std::move(players))},
+         {"me", engine::Data::Table{{"actor", client.LocalActor()}, {"name", self != nullptr ? self->name : ""}}},
+         {"props", TableToData(room->properties)}});
 }
 
 void TraceProbe::OnPlayerJoined(const net::Player& player) {

@@ -10,6 +10,7 @@
 #include "game/combat/damage_rules.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/kill_bookkeeping.h"
+#include "game/combat/match_events.h"
 #include "game/combat/player_network.h"
 #include "game/combat/player_weapons.h"
 #include "game/player/fps_controller.h"
@@ -122,6 +123,12 @@ const WeaponSet* DamageNetwork::WeaponAt(std::int32_t index) const {
   return weapons->WeaponAt(index);
 }
 
+std::string_view DamageNetwork::WeaponName(std::int32_t index) const {
+  const WeaponSet* entry = WeaponAt(index);
+  const FPSWeapon* weapon = entry != nullptr ? WeaponObject(*entry) : nullptr;
+  return weapon != nullptr ? std::string_view(weapon->Object().Name()) : std::string_view();
+}
+
 int DamageNetwork::GetDMG(std::int32_t weaponIndex, std::int32_t bodyPart) const {
   return damage::HitDamage(WeaponAt(weaponIndex), weaponIndex, bodyPart);
 }
@@ -212,6 +219,14 @@ void DamageNetwork::DamageRemote(const std::vector<std::int32_t>& values, std::i
     if (SoldierBody* body = Body()) body->DoHitMovement();
   }
   if (IsKilled()) return;
+  seenHitWeapon_ = record[0];
+  seenHitPart_ = record[1];
+  if (const MatchEvents* events = engine.Find<MatchEvents>())
+    events->Hit({.shooter = killerID,
+                 .victim = OwnerActor(),
+                 .weapon = WeaponName(record[0]),
+                 .bodyPart = record[1],
+                 .direction = record[2]});
 
   if (attackersPeer) {
     lastWeaponName.clear();
@@ -262,6 +277,9 @@ void DamageNetwork::KillPlayer(std::int32_t killerID, const net::MessageInfo& in
   if (IsLocal()) ShowOwnDeath(killerID);
   if (client.IsMasterClient()) CountOnMaster(killerID);
   if (killerID == client.LocalActor()) ReportOnKillersPeer();
+  if (const MatchEvents* events = engine.Find<MatchEvents>())
+    events->Kill(
+        {.killer = killerID, .victim = OwnerActor(), .weapon = WeaponName(seenHitWeapon_), .bodyPart = seenHitPart_});
   ++killAnimations_;
   if (SoldierBody* body = Body()) body->PlayKillAnimation();
 }

@@ -92,6 +92,8 @@ class DamageNetwork : public engine::Behaviour<DamageNetwork>, public net::Netwo
   // The third-person body's animation, when the soldier has one.
   SoldierBody* Body() const;
   const WeaponSet* WeaponAt(std::int32_t index) const;
+  // The name of the weapon at a record's index; empty outside the list.
+  std::string_view WeaponName(std::int32_t index) const;
   HitVerdict CheckClaim(std::int32_t attacker, const DamageRecord& values);
   void ShowOwnDeath(std::int32_t killerID);
   void CountOnMaster(std::int32_t killerID);
@@ -106,6 +108,9 @@ class DamageNetwork : public engine::Behaviour<DamageNetwork>, public net::Netwo
   HitVerdict lastRefusal_ = HitVerdict::Accepted;
   int flinches_ = 0;
   int killAnimations_ = 0;
+  // The last hit any player landed here, for the match's observers.
+  std::int32_t seenHitWeapon_ = -1;
+  int seenHitPart_ = -1;
 };
 
 // The damage component of `actor`'s soldier on this peer: a living one before a dead one, the

@@ -18,11 +18,13 @@
 #include "game/combat/ammo_rules.h"
 #include "game/combat/combat_links.h"
 #include "game/combat/hit_box.h"
+#include "game/combat/match_events.h"
 #include "game/combat/player_weapons.h"
 #include "game/combat/reload_sound.h"
 #include "game/player/fps_controller.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/settings/game_settings.h"
+#include "net/package/network_identity.h"
 
 namespace game {
 namespace {
@@ -212,6 +214,7 @@ void FPSWeapon::FireOneShot() {
   }
 
   PlaySound(entry->fireSound, true);
+  ReportShot(type == FireType::Shotgun ? kShotgunPellets : 1);
 
   if (!isThirdPerson && type != FireType::Knife) {
     bulletsLeft_.Set(std::max(0, BulletsLeft() - 1));
@@ -252,6 +255,16 @@ void FPSWeapon::FireOneShot() {
 
   if (!isThirdPerson && type != FireType::Knife && BulletsLeft() <= 0 && ReserveBulletsLeft() > 0 && !isReloading)
     StartRoutine(ReloadCoroutine(true), "ReloadCoroutine");
+}
+
+void FPSWeapon::ReportShot(int pellets) {
+  const MatchEvents* events = GetEngine().Find<MatchEvents>();
+  if (events == nullptr) return;
+  const auto* identity = GetTransform().Root()->Object().GetComponent<net::NetworkIdentity>();
+  events->Shot({.shooter = identity != nullptr ? identity->OwnerActor() : 0,
+                .weapon = Object().Name(),
+                .pellets = pellets,
+                .thirdPerson = isThirdPerson});
 }
 
 void FPSWeapon::ShootBullet(engine::Vec3 firePoint, engine::Vec3 fireDirection) {

@@ -116,6 +116,8 @@ class FPSWeapon : public engine::Behaviour<FPSWeapon> {
   void PlayClip(std::string_view name, float seconds);
   void PlayFireClip();
   void SetFlashShown(bool shown);
+  // Tells the match's observers of a shot of this many rays.
+  void ReportShot(int pellets);
 
   Masked defaultBulletsPerClip_{0, 0};
   Masked defaultReserveBullets_{0, 0};

@@ -8,6 +8,7 @@
 #include "engine/core/reflect.h"
 #include "engine/math/mathf.h"
 #include "game/combat/combat_links.h"
+#include "game/combat/match_events.h"
 #include "game/match/cash_rules.h"
 #include "game/settings/game_settings.h"
 
@@ -62,7 +63,9 @@ void CashEconomy::AddKillCash(int bodyPart) {
   const std::optional<int> amount = cash::Payment(bodyPart);
   if (!amount) return;
   scoreToAddTmp = std::to_string(*amount);
-  totalCash_.Set(cash::Gain(GetCash(), *amount));
+  const int before = GetCash();
+  totalCash_.Set(cash::Gain(before, *amount));
+  Report(GetCash() - before, bodyPart == cash::kRoundWin ? "round win" : bodyPart == 0 ? "headshot kill" : "kill");
   Flash(addingColor);
 }
 
@@ -86,9 +89,15 @@ void CashEconomy::SubstractCash(int type) {
   if (cash::Affordable(GetCash(), price)) {
     scoreToAddTmp = std::to_string(price);
     totalCash_.Set(GetCash() - price);
+    Report(-price, type == cash::kRefill ? "refill" : "purchase");
     PlaySound(type == cash::kRefill ? buySound : cashRegisterSound);
   }
   Flash(substractingColor);
+}
+
+void CashEconomy::Report(int amount, std::string_view reason) const {
+  if (const MatchEvents* events = GetEngine().Find<MatchEvents>())
+    events->Cash({.amount = amount, .reason = reason, .balance = GetCash()});
 }
 
 void CashEconomy::PlaySound(const std::string& clip) {

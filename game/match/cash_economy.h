@@ -77,6 +77,8 @@ class CashEconomy : public engine::Behaviour<CashEconomy>, public CashSource {
   engine::Routine CashFade();
   void Flash(const engine::Color& color);
   void PlaySound(const std::string& clip);
+  // Tells the match's observers of a change of the cash by `amount`.
+  void Report(int amount, std::string_view reason) const;
   int Price(int type) const;
 
   Masked totalCash_{0, 0};

@@ -4,6 +4,7 @@
 #include "game/combat/combat_links.h"
 #include "game/combat/damage_links.h"
 #include "game/combat/hit_checks.h"
+#include "game/combat/match_events.h"
 #include "game/match/room_events.h"
 #include "game/match/service_config.h"
 #include "game/settings/game_settings.h"
@@ -19,6 +20,7 @@ void InstallGameModules(engine::Engine& engine) {
   engine.Emplace<CombatLinks>();
   engine.Emplace<DamageLinks>();
   engine.Emplace<HitChecks>();
+  engine.Emplace<MatchEvents>();
 }
 
 }  // namespace game

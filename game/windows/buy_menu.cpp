@@ -6,6 +6,7 @@
 #include "engine/core/method_table.h"
 #include "engine/core/object_template.h"
 #include "engine/gui/gui.h"
+#include "game/combat/match_events.h"
 #include "game/combat/player_weapons.h"
 #include "game/match/room_controller.h"
 #include "game/settings/game_settings.h"
@@ -71,6 +72,10 @@ bool BuyMenu::Buy(int section, int position) {
     return false;
   shop.Choose(section, position);
   cash->SubstractCash(section);
+  if (const MatchEvents* events = GetEngine().Find<MatchEvents>()) {
+    const ShopWeapon& bought = list[static_cast<std::size_t>(position)];
+    events->Purchase({.item = bought.name, .price = bought.Price(), .section = section});
+  }
   if (rc && rc->Life().HasLivingSoldier()) {
     lastSelectedWeapon = section;
     Invoke(kApplyMethod, kApplyDelay);

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "apps/skarnhold/match_trace.h"
+#include "apps/skarnhold/trace.h"
 #include "engine/core/engine.h"
 #include "game/combat/combat_links.h"
 #include "game/combat/damage_links.h"
 #include "game/combat/damage_network.h"
+#include "game/combat/fps_weapon.h"
 #include "game/combat/hit_box.h"
 #include "game/combat/player_network.h"
 #include "game/combat/player_weapons.h"
@@ -28,6 +32,7 @@ namespace {
 constexpr int kRifle = 0;  // head 40, torso 22, limbs 14, a shot every 0.1 s
 constexpr int kScatterGun = 2;  // a shotgun: head 100, torso 60, limbs 35
 constexpr int kLongshot = 3;
+constexpr int kSidearm = 4;  // a pistol: head 34, a shot every 0.18 s
 constexpr int kKnife = 6;
 constexpr int kHead = 0, kTorso = 1, kLimbs = 2;
 
@@ -271,6 +276,56 @@ TEST_F(DamageTest, AKillIsCountedOnceTheKillerPostsTheFeedAndEarnsTheCashTheVict
       },
       8));
   EXPECT_FALSE(Copy(ann, ann)->IsKilled());
+}
+
+// How often `fragment` occurs in `text`.
+int Occurrences(const std::string& text, const std::string& fragment) {
+  int n = 0;
+  for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(DamageTest, TheTracesShowTheShotTheHitsTheKillTheCashAndTheDeathCamera) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
+  const Player ann = players_[0], ben = players_[1], cid = players_[2];
+  std::ostringstream annOut, benOut, cidOut;
+  skarnhold::TraceWriter annWriter(&annOut), benWriter(&benOut), cidWriter(&cidOut);
+  skarnhold::MatchTrace annTrace(*ann.peer, annWriter), benTrace(*ben.peer, benWriter), cidTrace(*cid.peer, cidWriter);
+  Arm(ben, kSecondarySection, 0);
+  auto* weapons = Rc(*ben.peer).Life().ourPlayer().Get()->GetComponentInChildren<PlayerWeapons>(true);
+  ASSERT_TRUE(RunUntil([&] { return weapons->currentSelectedWeapon->doneTaking; }, 3));
+  weapons->currentSelectedWeapon->Fire();
+  for (int shot = 0; shot < 3; ++shot) {
+    Hit(ben, ann, kSidearm, kHead, 2);
+    Run(0.2);
+  }
+  Run(0.5);
+  ASSERT_EQ(Agreed(ann, props::kDeaths), 1);
+
+  const std::string a = std::to_string(ann.actor), b = std::to_string(ben.actor);
+  const std::string shot = R"("type":"shot","shooter":)" + b + R"(,"shooterName":"Ben","weapon":"Sidearm","pellets":1)";
+  const std::string hit = R"("type":"hit","shooter":)" + b + R"(,"shooterName":"Ben","victim":)" + a +
+                          R"(,"victimName":"Ann","weapon":"Sidearm","part":0,"direction":2})";
+  const std::string kill = R"("type":"kill","killer":)" + b + R"(,"killerName":"Ben","victim":)" + a +
+                           R"(,"victimName":"Ann","weapon":"Sidearm","part":0})";
+  // The shooter's own shot; the others play it on their copy of the shooter.
+  EXPECT_EQ(Occurrences(benOut.str(), shot + "}"), 1) << benOut.str();
+  EXPECT_EQ(Occurrences(annOut.str(), shot + R"(,"remote":true})"), 1) << annOut.str();
+  EXPECT_EQ(Occurrences(cidOut.str(), shot + R"(,"remote":true})"), 1) << cidOut.str();
+  // Every peer sees the three hits and the one death.
+  for (const std::ostringstream* out : {&annOut, &benOut, &cidOut}) {
+    EXPECT_EQ(Occurrences(out->str(), hit), 3) << out->str();
+    EXPECT_EQ(Occurrences(out->str(), kill), 1) << out->str();
+  }
+  // Only the killer is paid, for the head; only the victim watches its killer.
+  EXPECT_EQ(Occurrences(benOut.str(), R"("type":"cash","amount":150,"reason":"headshot kill","balance":150})"), 1)
+      << benOut.str();
+  EXPECT_EQ(Occurrences(annOut.str() + cidOut.str(), R"("type":"cash")"), 0);
+  EXPECT_EQ(
+      Occurrences(annOut.str(), R"("type":"deathcam","killer":)" + b + R"(,"killerName":"Ben","followsKiller":true})"),
+      1)
+      << annOut.str();
+  EXPECT_EQ(Occurrences(benOut.str() + cidOut.str(), R"("type":"deathcam")"), 0);
 }
 
 TEST_F(DamageTest, AFallCountsADeathOnlyAndReadsFellDown) {

@@ -2,9 +2,12 @@
 // the cash, the shop's order and prices, and purchases while alive, while dead and after a death.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "apps/skarnhold/match_trace.h"
+#include "apps/skarnhold/trace.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -164,6 +167,42 @@ TEST_F(EconomyTest, APurchaseWhileAliveIsChargedClosesTheWindowAndIsDrawnAMoment
   EXPECT_EQ(row[1].button, "Equipped");
   EXPECT_FALSE(row[1].canBuy);
   EXPECT_FALSE(Menu(a).Buy(kSecondarySection, 1));
+}
+
+TEST_F(EconomyTest, EveryCashChangeAndPurchaseIsTracedWithItsReasonAndTheBalance) {
+  engine::Engine& a = Spawned("Ann");
+  std::ostringstream out;
+  skarnhold::TraceWriter writer(&out);
+  skarnhold::MatchTrace trace(a, writer);
+  CombatLinks& links = a.Get<CombatLinks>();
+  for (int bodyPart : {0, 0, 0, 0, 2}) links.AddKillCash(bodyPart);  // 4 x 150 + 100
+  links.AddKillCash(-35);  // a fall pays nothing, and is no change
+  Buy(a, "Secondary", "Heavy Revolver");
+  links.AddKillCash(1);
+  links.ChargeRefill();
+  links.ChargeRefill();  // nothing left to pay with
+  Run(0.1);
+  std::string lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) lines += line.substr(line.find(R"("type")")) + "\n";
+  EXPECT_EQ(lines, R"("type":"cash","amount":150,"reason":"headshot kill","balance":150})"
+                   "\n"
+                   R"("type":"cash","amount":150,"reason":"headshot kill","balance":300})"
+                   "\n"
+                   R"("type":"cash","amount":150,"reason":"headshot kill","balance":450})"
+                   "\n"
+                   R"("type":"cash","amount":150,"reason":"headshot kill","balance":600})"
+                   "\n"
+                   R"("type":"cash","amount":100,"reason":"kill","balance":700})"
+                   "\n"
+                   R"("type":"cash","amount":-700,"reason":"purchase","balance":0})"
+                   "\n"
+                   R"("type":"purchase","item":"Heavy Revolver","price":700,"section":2})"
+                   "\n"
+                   R"("type":"cash","amount":100,"reason":"kill","balance":100})"
+                   "\n"
+                   R"("type":"cash","amount":-100,"reason":"refill","balance":0})"
+                   "\n");
 }
 
 TEST_F(EconomyTest, APurchaseWithoutASoldierIsChargedAtOnceAndAppliedAtTheNextSpawn) {
