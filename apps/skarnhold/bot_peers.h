@@ -32,6 +32,7 @@ class BotPeers {
 
   void Step(double seconds);
   std::size_t Count() const { return peers_.size(); }
+  engine::Engine& Peer(std::size_t i) { return *peers_[i]; }
   std::size_t ErrorLines() const { return errors_; }
 
  private:

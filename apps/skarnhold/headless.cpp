@@ -14,6 +14,7 @@
 #include "apps/skarnhold/engine_script_target.h"
 #include "apps/skarnhold/hud_trace.h"
 #include "apps/skarnhold/match_report.h"
+#include "apps/skarnhold/match_tally.h"
 #include "apps/skarnhold/match_trace.h"
 #include "apps/skarnhold/room_trace.h"
 #include "apps/skarnhold/script.h"
@@ -211,7 +212,10 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
                                           seed, err);
   }
   std::unique_ptr<MatchReport> report;
-  if (options.rounds > 0) report = std::make_unique<MatchReport>(engine);
+  if (options.rounds > 0) {
+    report = std::make_unique<MatchReport>(engine);
+    for (std::size_t i = 0; botPeers && i < botPeers->Count(); ++i) report->Watch(botPeers->Peer(i));
+  }
   engine.LoadScene(0);
 
   EngineScriptTarget target(engine);
@@ -299,6 +303,7 @@ int RunPeer(const ClientOptions& options, std::ostream& out, std::ostream& err, 
 
 int SummarizeTraces(const ClientOptions& options, std::ostream& out, std::ostream& err) {
   bool all = true;
+  MatchTally tally;
   for (const std::string& path : options.traces) {
     std::string text, error;
     if (!content::ReadTextFile(path, text, &error, 64u << 20)) {
@@ -306,8 +311,9 @@ int SummarizeTraces(const ClientOptions& options, std::ostream& out, std::ostrea
       all = false;
       continue;
     }
-    all = SummarizeTrace(text, path, out) && all;
+    all = SummarizeTrace(text, path, out, &tally) && all;
   }
+  if (!tally.Empty()) tally.Print(out);
   return all ? 0 : 1;
 }
 

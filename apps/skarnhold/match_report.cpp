@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "engine/core/engine.h"
+#include "game/combat/match_events.h"
 #include "game/match/action_feed.h"
 #include "game/match/room_events.h"
 #include "game/settings/game_settings.h"
@@ -13,7 +14,59 @@
 namespace skarnhold {
 namespace props = game::props;
 
+// What one peer's own player does and suffers, into the tally.
+class MatchReport::PeerSink final : public game::MatchEventSink {
+ public:
+  PeerSink(engine::Engine& peer, MatchTally& tally) : peer_(peer), tally_(tally) {
+    peer.Get<game::MatchEvents>().AddSink(*this);
+  }
+  ~PeerSink() override {
+    if (auto* events = peer_.Find<game::MatchEvents>()) events->RemoveSink(*this);
+  }
+  PeerSink(const PeerSink&) = delete;
+  PeerSink& operator=(const PeerSink&) = delete;
+
+  void OnShot(const game::ShotEvent& e) override {
+    MatchEntry entry = Entry(MatchEntry::Kind::Shot, e.shooter, 0);
+    entry.pellets = e.pellets;
+    entry.remote = e.thirdPerson;
+    Count(entry);
+  }
+  void OnHit(const game::HitEvent& e) override {
+    MatchEntry entry = Entry(MatchEntry::Kind::Hit, e.shooter, e.victim);
+    entry.bodyPart = e.bodyPart;
+    Count(entry);
+  }
+  void OnKill(const game::KillEvent& e) override { Count(Entry(MatchEntry::Kind::Kill, e.killer, e.victim)); }
+  void OnCash(const game::CashEvent& e) override {
+    MatchEntry entry = Entry(MatchEntry::Kind::Cash, 0, 0);
+    entry.amount = e.amount;
+    Count(entry);
+  }
+
+ private:
+  std::string NameOf(std::int32_t actor) const {
+    const net::Player* p = peer_.Get<net::NetworkClient>().FindPlayer(actor);
+    return p != nullptr ? p->name : "actor " + std::to_string(actor);
+  }
+  MatchEntry Entry(MatchEntry::Kind kind, std::int32_t by, std::int32_t victim) const {
+    MatchEntry entry;
+    entry.kind = kind;
+    if (by != 0) entry.by = NameOf(by);
+    if (victim != 0) entry.victim = NameOf(victim);
+    return entry;
+  }
+  void Count(const MatchEntry& entry) { tally_.Count(NameOf(peer_.Get<net::NetworkClient>().LocalActor()), entry); }
+  engine::Engine& peer_;
+  MatchTally& tally_;
+};
+
+MatchReport::~MatchReport() = default;
+
+void MatchReport::Watch(engine::Engine& peer) { sinks_.push_back(std::make_unique<PeerSink>(peer, tally_)); }
+
 MatchReport::MatchReport(engine::Engine& engine) : engine_(engine) {
+  Watch(engine);
   engine.Get<game::RoomEvents>().onFeedEntry.emplace_back([this](const game::ActionReport& r) {
     std::string line = r.leftText;
     for (const std::string* part : {&r.middleText, &r.rightText})
@@ -78,6 +131,7 @@ void MatchReport::Print(std::ostream& out) const {
     out << "  Winner: " << r.winner << '\n';
   }
   if (rounds_.empty()) out << "No round ended.\n";
+  tally_.Print(out);
 }
 
 }  // namespace skarnhold

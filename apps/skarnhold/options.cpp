@@ -33,7 +33,8 @@ std::string Usage() {
   return "usage: skarnhold [options]              play in a window\n"
          "       skarnhold --headless [options]   run one peer without a window\n"
          "       skarnhold --headless --demo        run the engine demo\n"
-         "       skarnhold --summarize TRACE...     print what headless runs saw\n"
+         "       skarnhold --summarize TRACE...     print what headless runs saw, and a match report per\n"
+         "                                          player whose own trace is given\n"
          "\n"
          "options:\n"
          "  --relay HOST:PORT    relay to use (default: start one on loopback, on a free port)\n"
@@ -63,7 +64,7 @@ std::string Usage() {
          "  --bots N             N more bots in this process that join this peer's room; in the window,\n"
          "                       this peer's room is created for it and the bots join it\n"
          "  --rounds N           end the run once N rounds have ended, printing the kill feed, the\n"
-         "                       scoreboard and the winner\n";
+         "                       scoreboard, the winner and the match report per player\n";
 }
 
 std::optional<ClientOptions> ParseOptions(const std::vector<std::string>& args, std::string* error) {

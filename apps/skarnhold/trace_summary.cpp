@@ -1,9 +1,11 @@
 #include "apps/skarnhold/trace_summary.h"
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <vector>
 
+#include "apps/skarnhold/match_tally.h"
 #include "engine/core/data.h"
 
 namespace skarnhold {
@@ -33,9 +35,49 @@ std::string Props(const engine::Data* props) {
   return out;
 }
 
+int Int(const engine::Data& line, std::string_view key, int otherwise = 0) {
+  const engine::Data* d = line.Find(key);
+  return d != nullptr && d->IsNumber() ? static_cast<int>(d->AsNumber()) : otherwise;
+}
+
+// The match entry of a trace line, when it is one.
+std::optional<MatchEntry> ToEntry(const engine::Data& line, const std::string& type) {
+  MatchEntry e;
+  if (type == "shot") {
+    e.kind = MatchEntry::Kind::Shot;
+    e.by = Str(line, "shooterName");
+    e.pellets = Int(line, "pellets", 1);
+    const engine::Data* remote = line.Find("remote");
+    e.remote = remote != nullptr && remote->IsBool() && remote->AsBool();
+  } else if (type == "hit") {
+    e.kind = MatchEntry::Kind::Hit;
+    e.by = Str(line, "shooterName");
+    e.victim = Str(line, "victimName");
+    e.bodyPart = Int(line, "part", -1);
+  } else if (type == "kill") {
+    e.kind = MatchEntry::Kind::Kill;
+    e.by = Str(line, "killerName");
+    e.victim = Str(line, "victimName");
+  } else if (type == "cash") {
+    e.kind = MatchEntry::Kind::Cash;
+    e.amount = Int(line, "amount");
+  } else {
+    return std::nullopt;
+  }
+  return e;
+}
+
+// This peer's own player, from the entry of a joined room.
+std::optional<std::string> Self(const engine::Data& line) {
+  const engine::Data* me = line.Find("me");
+  if (me == nullptr || !me->IsTable()) return std::nullopt;
+  const std::string name = Str(*me, "name");
+  return name.empty() ? "actor " + std::to_string(Int(*me, "actor")) : name;
+}
+
 }  // namespace
 
-bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream& out) {
+bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream& out, MatchTally* tally) {
   out << "== " << title << '\n';
   const engine::Data* lastControls = nullptr;
   std::vector<engine::Data> lines;
@@ -57,8 +99,15 @@ bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream&
     }
     lines.push_back(std::move(*line));
   }
+  std::optional<std::string> self;
   for (const engine::Data& line : lines) {
     const std::string type = Str(line, "type");
+    if (type == "room" && line.Find("me") != nullptr) {
+      self = Self(line);
+      if (tally != nullptr && self) tally->Present(*self);
+    }
+    if (tally != nullptr && self)
+      if (const std::optional<MatchEntry> entry = ToEntry(line, type)) tally->Count(*self, *entry);
     if (type == "gui") {
       lastControls = line.Find("controls");
     } else if (type == "start") {
@@ -96,6 +145,13 @@ bool SummarizeTrace(std::string_view text, std::string_view title, std::ostream&
           << '\n';
     } else if (type == "chat") {
       out << Time(line) << "  chat  " << Str(line, "sender") << ": " << Str(line, "text") << '\n';
+    } else if (type == "kill") {
+      out << Time(line) << "  kill  " << Str(line, "killerName") << " [" << Str(line, "weapon") << "] "
+          << Str(line, "victimName") << '\n';
+    } else if (type == "deathcam") {
+      out << Time(line) << "  dead  watching " << Str(line, "killerName") << '\n';
+    } else if (type == "purchase") {
+      out << Time(line) << "  buy   " << Str(line, "item") << " for " << Int(line, "price") << '\n';
     } else if (type == "spawn") {
       const engine::Data* team = line.Find("team");
       out << Time(line) << "  spawn team " << (team != nullptr ? team->ToJson() : "?") << '\n';
