@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "content/animation_reader.h"
+#include "content/creation_rules_reader.h"
 #include "content/data_reader.h"
 #include "content/hud_sprites.h"
 #include "content/map_reader.h"
@@ -232,12 +233,13 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
   DataReader r{manifestName};
   if (!r.ExpectTable(*manifest, {},
                      {"menu", "maps", "templates", "qualityLevels", "skin", "surfaces", "models", "sounds",
-                      "animations", "images"}))
+                      "animations", "images", "networked"}))
     return fail(r.Error());
   const std::string surfacesFile = r.String(*manifest, {}, "surfaces", false);
   const std::string modelsFile = r.String(*manifest, {}, "models", false);
   const std::string soundsFile = r.String(*manifest, {}, "sounds", false);
   const std::string animationsFile = r.String(*manifest, {}, "animations", false);
+  const std::string networkedFile = r.String(*manifest, {}, "networked", false);
   const engine::Data::List& images = r.List(*manifest, {}, "images", false);
   const std::string skinFile = r.String(*manifest, {}, "skin", true);
   const std::string menuFile = r.String(*manifest, {}, "menu", true);
@@ -318,6 +320,21 @@ std::shared_ptr<const GameContent> LoadContent(const std::string& directory, con
       content->animations.push_back(std::make_shared<const engine::AnimationClip>(std::move(clip)));
   }
   if (!CheckAnimationNames(*content, templateFiles, error)) return nullptr;
+  if (!networkedFile.empty()) {
+    auto networked = ParseFile(directory, networkedFile, error);
+    if (!networked) return nullptr;
+    auto rules = ReadCreationRules(*networked, networkedFile, error);
+    if (!rules) return nullptr;
+    for (const std::string& name : rules->TemplateNames())
+      if (!templateNames.contains(name)) {
+        std::string message = networkedFile;
+        message += ": templates: no template is called \"";
+        message += name;
+        message += '"';
+        return fail(std::move(message));
+      }
+    content->creationRules = std::move(*rules);
+  }
   if (!CheckMenuMaps(*content, menuFile, error) || !CheckHudSprites(*content, error)) return nullptr;
   for (const engine::ObjectSpec& object : content->menu.objects)
     if (!CheckRenderers(*content, object, menuFile + ": " + object.name, error)) return nullptr;

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/object_template.h"
 #include "engine/gui/gui_style.h"
+#include "net/package/creation_rules.h"
 
 namespace content {
 
@@ -44,6 +45,8 @@ struct GameContent {
   // Clips for templates' Animations (the soldier body's and the weapons'), shared by every
   // engine that installs the content.
   std::vector<std::shared_ptr<const engine::AnimationClip>> animations;
+  // The templates peers create over the network, which the client package holds them to.
+  net::CreationRules creationRules;
 
   const Sprite* FindSprite(std::string_view name) const;
   const MapData* FindMap(std::string_view name) const;

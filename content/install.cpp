@@ -9,6 +9,7 @@
 #include "engine/render/render_scene.h"
 #include "engine/render/texture_library.h"
 #include "game/settings/skin_library.h"
+#include "net/package/network_client.h"
 
 namespace content {
 
@@ -55,6 +56,7 @@ void Install(engine::Engine& engine, std::shared_ptr<const GameContent> content)
   InstallLooks(engine, *c);
   for (const engine::AudioClip& clip : c->sounds) engine.Get<engine::AudioSystem>().Clips().Add(clip);
   for (const auto& clip : c->animations) engine.Get<engine::AnimationSystem>().Clips().Add(clip);
+  if (auto* client = engine.Find<net::NetworkClient>()) client->SetCreationRules(c->creationRules);
   // The module keeps the content alive for the scene builders above.
   engine.Emplace<InstalledContent>().content_ = std::move(content);
 }

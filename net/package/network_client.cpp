@@ -62,6 +62,10 @@ engine::GameObject* NetworkClient::Instantiate(std::string_view templateName, en
     engine_.GetLog().Error("networked creation: no template \"" + std::string(templateName) + "\"");
     return nullptr;
   }
+  if (const std::string refusal = CreationRefusal(templateName, core_.LocalActor()); !refusal.empty()) {
+    engine_.GetLog().Error("networked creation refused: " + refusal);
+    return nullptr;
+  }
   const std::int32_t viewId = core_.Instantiate(std::string(templateName), Vec3{position.x, position.y, position.z},
                                                 Quat{rotation.w, rotation.x, rotation.y, rotation.z}, group, data);
   if (viewId == 0) {
@@ -92,7 +96,26 @@ bool NetworkClient::Destroy(engine::GameObject* object) {
   return true;
 }
 
+std::string NetworkClient::CreationRefusal(std::string_view templateName, std::int32_t owner) const {
+  if (rules_.Empty()) return {};
+  int live = 0;
+  for (const auto& [viewId, ref] : identities_) {
+    const NetworkIdentity* identity = ref.Get();
+    if (identity != nullptr && identity->owner_ == owner && identity->templateName_ == templateName &&
+        !identity->Object().DestroyRequested())
+      ++live;
+  }
+  const bool byMaster = core_.Room() != nullptr && core_.Room()->master == owner;
+  return rules_.Refusal(templateName, byMaster, live);
+}
+
 void NetworkClient::CreateRemote(const ev::ObjectCreated& created) {
+  if (const std::string refusal = CreationRefusal(created.templateName, created.owner); !refusal.empty()) {
+    engine_.GetLog().Warning("networked object " + std::to_string(created.viewId) + " of actor " +
+                             std::to_string(created.owner) + " refused: " + refusal);
+    refused_.insert(created.viewId);
+    return;
+  }
   engine::GameObject* object =
       engine_.Instantiate(created.templateName, ToEngine(created.position), ToEngine(created.rotation));
   if (object == nullptr) {
@@ -109,6 +132,7 @@ void NetworkClient::CreateRemote(const ev::ObjectCreated& created) {
 }
 
 void NetworkClient::DestroyLocal(std::int32_t viewId) {
+  refused_.erase(viewId);
   auto it = identities_.find(viewId);
   if (it == identities_.end()) return;
   NetworkIdentity* identity = it->second.Get();
@@ -123,6 +147,7 @@ MessageInfo NetworkClient::InfoFor(std::int32_t sender, double serverTime) const
 }
 
 void NetworkClient::DeliverRpc(const ev::RpcReceived& call) {
+  if (refused_.contains(call.viewId)) return;  // its creation was refused, and said so once
   NetworkIdentity* identity = FindIdentity(call.viewId);
   if (identity == nullptr) {
     engine_.GetLog().Warning("remote call \"" + call.method + "\" for unknown object " + std::to_string(call.viewId) +
@@ -222,6 +247,7 @@ void NetworkClient::OnEvent(const ClientEvent& event) {
           for (const auto& [viewId, ref] : identities_)
             if (ref && ref->OwnerActor() != 0) networked.push_back(viewId);
           for (std::int32_t viewId : networked) DestroyLocal(viewId);
+          refused_.clear();
           Notify([](NetworkListener& l) { l.OnLeftRoom(); });
         } else if constexpr (std::is_same_v<E, ev::PlayerJoined>) {
           if (const Player* p = core_.FindPlayer(e.actor)) {

@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/module.h"
 #include "engine/math/types.h"
 #include "net/client/client_core.h"
+#include "net/package/creation_rules.h"
 
 namespace engine {
 class Engine;
@@ -87,8 +89,13 @@ class NetworkClient final : public engine::Module {
   bool MessagesPaused() const { return core_.Paused(); }
 
   // --- networked objects ---
-  // Creates the object from `templateName` here and on every peer; nullptr when not in a room
-  // or there is no such template.
+  // The templates peers may create from (the game gives them). A creation outside them is
+  // refused here, and on every receiving peer with one log line: the object is not made, and
+  // the calls and samples that later come for it are dropped.
+  void SetCreationRules(CreationRules rules) { rules_ = std::move(rules); }
+  const CreationRules& Rules() const { return rules_; }
+  // Creates the object from `templateName` here and on every peer; nullptr when not in a room,
+  // there is no such template or the rules refuse it.
   engine::GameObject* Instantiate(std::string_view templateName, engine::Vec3 position, engine::Quat rotation,
                                   std::uint8_t group = 0, const ValueList& data = {});
   // Destroys a networked object here and on every peer (its owner or the master client only).
@@ -117,6 +124,8 @@ class NetworkClient final : public engine::Module {
   void DeliverState(const ev::StateReceived& sample);
   void CreateRemote(const ev::ObjectCreated& created);
   void DestroyLocal(std::int32_t viewId);
+  // Why the rules refuse a creation from `templateName` by `owner`; empty when they allow it.
+  std::string CreationRefusal(std::string_view templateName, std::int32_t owner) const;
   void SendStates();
   MessageInfo InfoFor(std::int32_t sender, double serverTime) const;
 
@@ -124,6 +133,8 @@ class NetworkClient final : public engine::Module {
   ClientCore core_;
   std::unordered_map<std::int32_t, engine::Ref<NetworkIdentity>> identities_;
   std::vector<engine::Ref<engine::Component>> listeners_;
+  CreationRules rules_;
+  std::unordered_set<std::int32_t> refused_;  // identities of refused creations
   int sendRate_ = kDefaultSendRate;
   double nextSend_ = 0;
 };

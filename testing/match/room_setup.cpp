@@ -6,6 +6,7 @@
 #include "content/animation_reader.h"
 #include "content/component_types.h"
 #include "content/content_loader.h"
+#include "content/creation_rules_reader.h"
 #include "content/object_reader.h"
 #include "engine/anim/animation_system.h"
 #include "engine/core/data.h"
@@ -79,6 +80,9 @@ void InstallRoomPeer(engine::Engine& e, const RoomSpec& spec) {
   // The clips the soldier's body and weapons name.
   if (!content::AddAnimationsFile(e.Get<engine::AnimationSystem>().Clips(),
                                   e.GetPlatform().assetRoot + "/animations.json", &error))
+    throw std::runtime_error(error);
+  if (!content::AddCreationRulesFile(e.Get<net::NetworkClient>(), e.GetPlatform().assetRoot + "/networked.json",
+                                     &error))
     throw std::runtime_error(error);
   AddTemplate(e, "room_controller.json");
   AddTemplate(e, "soldier.json");

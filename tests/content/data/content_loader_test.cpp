@@ -61,6 +61,11 @@ TEST(ShippedContent, LoadsWithTwoDifferentMapsAndSixQualityLevels) {
   EXPECT_NE(content->models.FindMesh("weapon/rifle"), nullptr);
   for (const char* material : {"soldier/teamA", "soldier/teamB", "weapon/metal", "effect/muzzleFlash"})
     EXPECT_NE(content->models.FindMaterial(material), nullptr) << material;
+  // Peers create one soldier each over the network, and never a round controller.
+  EXPECT_EQ(content->creationRules.Refusal("Soldier", false, 0), "");
+  EXPECT_NE(content->creationRules.Refusal("Soldier", false, 1), "");
+  EXPECT_NE(content->creationRules.Refusal("RoomController", true, 0), "");
+  EXPECT_NE(content->creationRules.Refusal("BuySpot", false, 0), "");
 }
 
 class BadContent : public ::testing::Test {
@@ -249,6 +254,45 @@ TEST_F(BadContent, AnimationsAndWhatPlaysThemNameClipsTheContentHas) {
       ASSERT_NE(loaded, nullptr) << error;
       ASSERT_EQ(loaded->animations.size(), 1u);
       EXPECT_EQ(loaded->animations[0]->Name(), "gun/fire");
+    } else {
+      EXPECT_EQ(loaded, nullptr);
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+  }
+}
+
+TEST_F(BadContent, NetworkedTemplatesAreTemplatesOfTheContentWithAKnownCreator) {
+  Write("game.json",
+        R"({"menu": "menu.json", "maps": ["maps/a.json"], "templates": ["unit.json"], "qualityLevels": ["Low"],
+          "skin": "skin.json", "networked": "net.json"})");
+  Write("unit.json", R"({"name": "Unit"})");
+  struct Case {
+    const char* rules;
+    const char* error;  // empty: loads
+  };
+  const Case cases[] = {
+      {R"({"template": []})", "net.json: template: unknown field"},
+      {R"({"templates": [{"template": "Unit", "createdBy": "anyone"}]})",
+       "net.json: templates[0].createdBy: expected \"player\", \"master\" or \"scene\""},
+      {R"({"templates": [{"template": "Unit", "createdBy": "player", "perOwner": -1}]})",
+       "net.json: templates[0].perOwner: expected 0 or more"},
+      {R"({"templates": [{"template": "Unit", "createdBy": "player"}, {"template": "Unit", "createdBy": "scene"}]})",
+       "net.json: templates[1].template: \"Unit\" has a rule already"},
+      {R"({"templates": [{"template": "Unti", "createdBy": "player"}]})",
+       "net.json: templates: no template is called \"Unti\""},
+      {R"({"templates": [{"template": "Unit", "createdBy": "master", "perOwner": 2}]})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules);
+    Write("net.json", c.rules);
+    std::string error;
+    const auto loaded = LoadContent(dir_.string(), nullptr, &error);
+    if (*c.error == 0) {
+      ASSERT_NE(loaded, nullptr) << error;
+      const net::CreationRule* unit = loaded->creationRules.Find("Unit");
+      ASSERT_NE(unit, nullptr);
+      EXPECT_EQ(unit->createdBy, net::Creator::MasterClient);
+      EXPECT_EQ(unit->perOwner, 2);
     } else {
       EXPECT_EQ(loaded, nullptr);
       EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;

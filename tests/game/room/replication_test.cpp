@@ -23,6 +23,7 @@
 #include "game/combat/hit_box.h"
 #include "game/combat/player_network.h"
 #include "game/combat/player_weapons.h"
+#include "game/match/room_controller.h"
 #include "game/player/fps_controller.h"
 #include "game/player/soldier_motion.h"
 #include "game/settings/game_settings.h"
@@ -472,19 +473,38 @@ TEST_F(CopiesTest, TheMasterRestoresHealthOncePerSoldierAndNeverForASecondLiveOn
   Run(2);
   EXPECT_EQ(PlayerInt(b, ben, props::kPlayerHP), 40);
 
-  // Ben's peer makes a second soldier while the first lives: no heal, and the master removes it.
+  // A second soldier while the first lives: Ben's package does not make it, and the others refuse
+  // the one a modified peer sends anyway; nobody heals.
   const engine::Vec3 at = SoldierOf(b, ben)->GetTransform().Position();
-  ASSERT_NE(Net(b).Instantiate("Soldier", at + engine::Vec3(2, 0, 0), engine::Quat(1, 0, 0, 0)), nullptr);
+  EXPECT_EQ(Net(b).Instantiate("Soldier", at + engine::Vec3(2, 0, 0), engine::Quat(1, 0, 0, 0)), nullptr);
+  ASSERT_NE(Net(b).Core().Instantiate("Soldier", net::Vec3{at.x + 2, at.y, at.z}, net::Quat{}, 0, {}), 0);
   Run(1.5);
   EXPECT_EQ(PlayerInt(b, ben, props::kPlayerHP), 40);
-  int bens = 0;
-  for (PlayerNetwork* p : a_->FindObjectsOfType<PlayerNetwork>())
-    if (p->playerID == ben && !p->Object().DestroyRequested()) ++bens;
-  EXPECT_EQ(bens, 1);
+  for (engine::Engine* peer : {a_, c_}) {
+    int bens = 0;
+    for (PlayerNetwork* p : peer->FindObjectsOfType<PlayerNetwork>())
+      if (p->playerID == ben && !p->Object().DestroyRequested()) ++bens;
+    EXPECT_EQ(bens, 1);
+  }
 
   // A new soldier after the first is gone heals once.
   Rc(b).PrepareRespawn(props::team::kA, true);
   ASSERT_TRUE(RunUntil([&] { return PlayerInt(b, ben, props::kPlayerHP) == 100; }, 10));
+}
+
+// A round controller from a peer would reset every peer's team and score and restart the round.
+TEST_F(CopiesTest, ARoundControllerCreatedByAPeerIsRefusedAndTheRoundGoesOn) {
+  ThreePeers();
+  ASSERT_NE(SpawnAnn(), nullptr);
+  ASSERT_EQ(PlayerInt(*a_, ann_, props::kTeam), props::team::kB);
+  for (engine::Engine* forger : {b_, a_}) {  // a player, then the master client itself
+    EXPECT_EQ(Net(*forger).Instantiate("RoomController", {0, 0, 0}, engine::Quat(1, 0, 0, 0)), nullptr);
+    ASSERT_NE(Net(*forger).Core().Instantiate("RoomController", net::Vec3{}, net::Quat{}, 0, {}), 0);
+  }
+  Run(1.5);
+  for (engine::Engine* peer : {a_, b_, c_}) EXPECT_EQ(peer->FindObjectsOfType<RoomController>().size(), 1u);
+  EXPECT_EQ(PlayerInt(*b_, ann_, props::kTeam), props::team::kB);
+  EXPECT_NE(SoldierOf(*a_, ann_), nullptr);
 }
 
 TEST_F(CopiesTest, TheListOfOtherPlayersSoldiersHoldsOnlyLiveCopies) {

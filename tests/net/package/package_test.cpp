@@ -72,16 +72,25 @@ class Watcher : public engine::Behaviour<Watcher>, public NetworkListener {
   bool pauseOnJoin = false;
 };
 
+// Templates of networked movers: a soldier, and the others the creation rules tell apart.
 void RegisterSoldier(engine::Engine& e) {
   e.Types().Register<Mover>("Mover");
-  engine::ObjectTemplate soldier;
-  soldier.name = "Soldier";
-  soldier.root.name = "Soldier";
-  soldier.root.components.push_back(
-      engine::ComponentSpec{.type = "NetworkIdentity", .enabled = true, .fields = engine::Data(engine::Data::Table{})});
-  soldier.root.components.push_back(
-      engine::ComponentSpec{.type = "Mover", .enabled = true, .fields = engine::Data(engine::Data::Table{})});
-  e.Templates().Add(soldier);
+  for (const char* name : {"Soldier", "Controller", "Flag", "Crate"}) {
+    engine::ObjectTemplate t;
+    t.name = name;
+    t.root.name = name;
+    t.root.components.push_back(engine::ComponentSpec{
+        .type = "NetworkIdentity", .enabled = true, .fields = engine::Data(engine::Data::Table{})});
+    t.root.components.push_back(
+        engine::ComponentSpec{.type = "Mover", .enabled = true, .fields = engine::Data(engine::Data::Table{})});
+    e.Templates().Add(t);
+  }
+}
+
+int LinesWith(engine::Engine& e, const std::string& text) {
+  int n = 0;
+  for (const auto& line : e.GetLog().Lines()) n += line.text.find(text) != std::string::npos ? 1 : 0;
+  return n;
 }
 
 Watcher& AddWatcher(engine::Engine& e) {
@@ -246,6 +255,77 @@ TEST_F(Peers, PausedPeerGetsCallsOnTheFixedIdentityOnlyOnceItExists) {
   PeerRig::Net(*b).ResumeMessages();
   rig.Run(0.1);
   EXPECT_EQ(m->names, (std::vector<std::string>{"first", "second"}));
+}
+
+// One soldier per player, a flag the master client places, a controller every scene makes itself;
+// "Crate" has a template but is no networked one.
+TEST_F(Peers, CreationsOutsideTheGamesRulesAreRefusedOnEveryPeerWithOneLineAndNoEffect) {
+  CreationRules rules;
+  rules.Add({.templateName = "Soldier", .createdBy = Creator::Player, .perOwner = 1});
+  rules.Add({.templateName = "Flag", .createdBy = Creator::MasterClient});
+  rules.Add({.templateName = "Controller", .createdBy = Creator::Scene});
+  for (engine::Engine* p : {a, b, c}) PeerRig::Net(*p).SetCreationRules(rules);
+  JoinAll();
+  ASSERT_TRUE(PeerRig::Net(*a).IsMasterClient());
+
+  // Allowed: B's soldier and the master's flag reach every peer.
+  engine::GameObject* soldier = PeerRig::Net(*b).Instantiate("Soldier", {}, engine::Quat(1, 0, 0, 0));
+  engine::GameObject* flag = PeerRig::Net(*a).Instantiate("Flag", {}, engine::Quat(1, 0, 0, 0));
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(flag, nullptr);
+  // The package refuses what its own peer asks wrongly, before anything is sent.
+  EXPECT_EQ(PeerRig::Net(*b).Instantiate("Soldier", {}, engine::Quat(1, 0, 0, 0)), nullptr);
+  EXPECT_EQ(PeerRig::Net(*b).Instantiate("Flag", {}, engine::Quat(1, 0, 0, 0)), nullptr);
+  EXPECT_EQ(PeerRig::Net(*a).Instantiate("Controller", {}, engine::Quat(1, 0, 0, 0)), nullptr);
+  EXPECT_EQ(PeerRig::Net(*c).Instantiate("Crate", {}, engine::Quat(1, 0, 0, 0)), nullptr);
+  rig.Run(0.2);
+  const std::int32_t soldierId = soldier->GetComponent<NetworkIdentity>()->ViewId();
+  for (engine::Engine* p : {a, c}) EXPECT_NE(FindMover(*p, soldierId), nullptr);
+  for (engine::Engine* p : {b, c}) EXPECT_NE(FindMover(*p, flag->GetComponent<NetworkIdentity>()->ViewId()), nullptr);
+
+  // A modified peer sends what its package would not: each creation is refused by every receiver.
+  struct Forged {
+    engine::Engine* by;
+    const char* templateName;
+  };
+  const Forged forged[] = {
+      {b, "Crate"},  // a template that is never created over the network
+      {c, "Controller"},  // a second round controller, from a player...
+      {a, "Controller"},  // ...or from the master client
+      {c, "Flag"},  // the master's template, from a player
+      {b, "Soldier"},  // a second live soldier of one owner
+  };
+  for (const Forged& f : forged) {
+    SCOPED_TRACE(f.templateName);
+    ClientCore& core = PeerRig::Net(*f.by).Core();
+    const std::int32_t id = core.Instantiate(f.templateName, Vec3{}, Quat{}, 0, {});
+    ASSERT_NE(id, 0);
+    rig.Run(0.2);
+    // Its calls and samples that follow change nothing and log nothing more.
+    ASSERT_TRUE(core.Rpc(id, "Rename", RpcTarget::Others, ValueList{Value(std::string("forged"))}));
+    ASSERT_TRUE(core.SendState(id, ValueList{Value(Vec3{1, 2, 3}), Value(7)}));
+    rig.Run(0.2);
+    for (engine::Engine* p : {a, b, c}) {
+      if (p == f.by) continue;
+      EXPECT_EQ(PeerRig::Net(*p).FindIdentity(id), nullptr);
+      EXPECT_EQ(LinesWith(*p, "networked object " + std::to_string(id) + " "), 1);
+      EXPECT_EQ(LinesWith(*p, std::to_string(id)), 1);
+    }
+  }
+  for (engine::Engine* p : {a, c}) {
+    EXPECT_EQ(p->FindObjectsOfType<Mover>().size(), 2u);  // the soldier and the flag
+    for (Mover* m : p->FindObjectsOfType<Mover>()) EXPECT_TRUE(m->names.empty());
+  }
+
+  // The limit is on live soldiers: once B's first one is gone, its next one is taken.
+  ASSERT_TRUE(PeerRig::Net(*b).Destroy(soldier));
+  engine::GameObject* next = PeerRig::Net(*b).Instantiate("Soldier", {}, engine::Quat(1, 0, 0, 0));
+  ASSERT_NE(next, nullptr);
+  rig.Run(0.2);
+  for (engine::Engine* p : {a, c}) {
+    EXPECT_EQ(FindMover(*p, soldierId), nullptr);
+    EXPECT_NE(FindMover(*p, next->GetComponent<NetworkIdentity>()->ViewId()), nullptr);
+  }
 }
 
 }  // namespace
