@@ -1,5 +1,6 @@
 #include "apps/skarnhold/engine_script_target.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -8,6 +9,8 @@
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_automation.h"
 #include "engine/math/mathf.h"
+#include "game/combat/damage_network.h"
+#include "game/combat/player_weapons.h"
 #include "game/player/fps_controller.h"
 #include "game/player/look_rules.h"
 #include "game/player/soldier_ownership.h"
@@ -103,17 +106,38 @@ bool EngineScriptTarget::LocalSoldier(Soldier& soldier) const {
   soldier.position = t.Position();
   const engine::Vec3 forward = t.Forward();
   soldier.heading = std::atan2(forward.x, forward.z) * engine::math::kRad2Deg;
+  soldier.eye = soldier.position;
+  soldier.pitch = 0;
+  const auto* weapons = controller->Object().GetComponentInChildren<game::PlayerWeapons>(true);
+  if (const engine::GameObject* camera = weapons != nullptr ? weapons->playerCamera.Get() : nullptr) {
+    const engine::Vec3 view = camera->GetTransform().Forward();
+    soldier.eye = camera->GetTransform().Position();
+    soldier.pitch = std::asin(std::clamp(view.y, -1.0f, 1.0f)) * engine::math::kRad2Deg;
+  }
   return true;
+}
+
+bool EngineScriptTarget::ShownSoldier(std::string_view player, engine::Vec3& feet) const {
+  const net::RoomState* room = engine_.Get<net::NetworkClient>().CurrentRoom();
+  if (room == nullptr) return false;
+  for (const net::Player& p : room->players) {
+    if (p.name != player) continue;
+    const game::DamageNetwork* soldier = game::SoldierOfActor(engine_, p.actor);
+    if (soldier == nullptr || soldier->IsLocal() || soldier->IsKilled()) continue;
+    feet = soldier->GetTransform().Position();
+    return true;
+  }
+  return false;
 }
 
 void EngineScriptTarget::SetStick(engine::Vec2 stick) { game::Settings(engine_).input.SetMoveDirection(stick); }
 
 // The look turns by its input times the sensitivity in effect, so the bot divides by it.
-void EngineScriptTarget::SetTurn(float degreesPerFrame) {
+void EngineScriptTarget::SetTurn(float degreesPerFrame, float pitchDegreesPerFrame) {
   game::GameSettings& settings = game::Settings(engine_);
   const float sensitivity = game::look::ZoomedSensitivity(game::look::UsableSensitivity(settings.mouseSensitivity),
                                                           settings.currentFOV, settings.defaultFOV);
-  settings.input.SetLookDirection({degreesPerFrame / sensitivity, 0});
+  settings.input.SetLookDirection({degreesPerFrame / sensitivity, pitchDegreesPerFrame / sensitivity});
 }
 
 }  // namespace skarnhold

@@ -27,8 +27,9 @@ class EngineScriptTarget final : public ScriptTarget {
   int ActiveSceneIndex() const override;
   std::string ActiveSceneName() const override;
   bool LocalSoldier(Soldier& soldier) const override;
+  bool ShownSoldier(std::string_view player, engine::Vec3& feet) const override;
   void SetStick(engine::Vec2 stick) override;
-  void SetTurn(float degreesPerFrame) override;
+  void SetTurn(float degreesPerFrame, float pitchDegreesPerFrame) override;
 
  private:
   // Input positions are from the bottom-left; script points from the top-left.

@@ -207,6 +207,21 @@ bool ParseCommand(const std::vector<Token>& t, ScriptCommand& cmd, std::string& 
     cmd.point = {static_cast<float>(x), static_cast<float>(z)};
     return true;
   }
+  if (name == "waitnear" || name == "aimat") {
+    const bool near = name == "waitnear";
+    cmd.kind = near ? Kind::WaitNear : Kind::AimAt;
+    cmd.seconds = kDefaultWaitTimeout;
+    const std::string_view usage = near ? "waitnear \"NAME\" X Z [SECONDS]" : "aimat \"NAME\" [SECONDS]";
+    const std::size_t values = near ? 3 : 1;
+    double x = 0, z = 0;
+    if (args < values || args > values + 1 || !t[1].quoted || t[1].text.empty() ||
+        (near && (!ToNumber(t[2], x) || !ToNumber(t[3], z))) ||
+        (args == values + 1 && (!ToNumber(t[values + 1], cmd.seconds) || cmd.seconds <= 0)))
+      return wrongArgs(usage);
+    cmd.text = t[1].text;
+    cmd.point = {static_cast<float>(x), static_cast<float>(z)};
+    return true;
+  }
   if (name == "quit") {
     cmd.kind = Kind::Quit;
     if (args != 0) return wrongArgs("quit");
@@ -263,6 +278,8 @@ std::string_view CommandName(ScriptCommand::Kind kind) {
     case Kind::Move: return "move";
     case Kind::WalkTo: return "walkto";
     case Kind::Face: return "face";
+    case Kind::WaitNear: return "waitnear";
+    case Kind::AimAt: return "aimat";
     case Kind::Quit: return "quit";
   }
   return "?";

@@ -27,6 +27,13 @@
 //                                     waiting for it to spawn); fails when it has not arrived
 //   face DEGREES [SECONDS]            the local soldier turns to that heading about world up (0
 //                                     faces +z, 90 faces +x; default 30 s)
+//   waitnear "NAME" X Z [SECONDS]     wait until this peer shows the living soldier of the player
+//                                     called NAME within 1.5 units of the map point (X, Z)
+//                                     (default 30 s)
+//   aimat "NAME" [SECONDS]            the local soldier turns its view (heading and pitch) to the
+//                                     chest of the living soldier of the player called NAME, as
+//                                     this peer shows it (default 30 s, which also covers waiting
+//                                     for both soldiers)
 //   quit                              stop the run, successfully
 //
 // A LABEL ending in '*' matches every text that starts with what comes before it. Strings take
@@ -61,15 +68,17 @@ struct ScriptCommand {
     Move,
     WalkTo,
     Face,
+    WaitNear,
+    AimAt,
     Quit
   };
   Kind kind = Kind::Wait;
   int line = 0;
   double seconds = 0;  // wait; time-out of waitfor and waitscene; length of a hold or drag
-  std::string text;  // label, typed text, scene name or HUD element
+  std::string text;  // label, typed text, scene name, HUD element or player name
   int number = -1;  // text field (from 1), finger id, scene build index (-1: by name), players
-  engine::Vec2 point{0, 0};  // screen point; stick of move; map point (x, z) of walkto; heading of face in x;
-                             // a touch's point, or a drag's distance
+  engine::Vec2 point{0, 0};  // screen point; stick of move; map point (x, z) of walkto and waitnear; heading of face in
+                             // x; a touch's point, or a drag's distance
   engine::Key key = engine::Key::None;
 };
 

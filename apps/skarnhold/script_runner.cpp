@@ -29,6 +29,10 @@ constexpr float kSlowDownDistance = 2;
 constexpr float kSlowestWalk = 0.2f;
 constexpr float kArrivedDistance = 0.4f;
 constexpr float kArrivedHeading = 0.5f;
+// Aimed: the chest this high above the feet, within this many degrees each way.
+constexpr float kChestHeight = 1.25f;
+constexpr float kAimedDegrees = 0.5f;
+constexpr float kNearDistance = 1.5f;
 
 std::string Number(float v) {
   char buffer[32];
@@ -181,7 +185,7 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
       if (Steer(cmd)) return true;
       if (now >= deadline_) {
         target_.SetStick({0, 0});
-        target_.SetTurn(0);
+        target_.SetTurn(0, 0);
         ScriptTarget::Soldier soldier;
         if (!target_.LocalSoldier(soldier)) {
           Fail(cmd, "there was no soldier to steer within " + Seconds(cmd.seconds));
@@ -195,6 +199,8 @@ bool ScriptRunner::Execute(const ScriptCommand& cmd) {
       }
       return false;
     }
+    case Kind::WaitNear:
+    case Kind::AimAt: return SoldierCommand(cmd, now);
     case Kind::Quit:
       quit_ = true;
       status_ = Status::Done;
@@ -219,12 +225,57 @@ bool ScriptRunner::Steer(const ScriptCommand& cmd) {
       cmd.kind == ScriptCommand::Kind::WalkTo ? distance < kArrivedDistance : std::fabs(turn) < kArrivedHeading;
   if (arrived) {
     target_.SetStick({0, 0});
-    target_.SetTurn(0);
+    target_.SetTurn(0, 0);
     return true;
   }
-  target_.SetTurn(std::clamp(turn, -kMostTurnPerFrame, kMostTurnPerFrame));
+  target_.SetTurn(std::clamp(turn, -kMostTurnPerFrame, kMostTurnPerFrame), 0);
   const bool ahead = cmd.kind == ScriptCommand::Kind::WalkTo && std::fabs(turn) < kWalkCone;
   target_.SetStick({0, ahead ? std::clamp(distance / kSlowDownDistance, kSlowestWalk, 1.0f) : 0.0f});
+  return false;
+}
+
+bool ScriptRunner::Aim(const ScriptCommand& cmd) {
+  ScriptTarget::Soldier soldier;
+  engine::Vec3 feet;
+  if (!target_.LocalSoldier(soldier) || !target_.ShownSoldier(cmd.text, feet)) {
+    target_.SetTurn(0, 0);
+    return false;
+  }
+  const engine::Vec3 to = feet + engine::Vec3(0, kChestHeight, 0) - soldier.eye;
+  const float heading = std::atan2(to.x, to.z) * engine::math::kRad2Deg;
+  const float pitch = std::atan2(to.y, std::hypot(to.x, to.z)) * engine::math::kRad2Deg;
+  const float turn = engine::math::DeltaAngle(soldier.heading, heading);
+  const float tilt = pitch - soldier.pitch;
+  if (std::fabs(turn) < kAimedDegrees && std::fabs(tilt) < kAimedDegrees) {
+    target_.SetTurn(0, 0);
+    return true;
+  }
+  target_.SetTurn(std::clamp(turn, -kMostTurnPerFrame, kMostTurnPerFrame),
+                  std::clamp(tilt, -kMostTurnPerFrame, kMostTurnPerFrame));
+  return false;
+}
+
+bool ScriptRunner::SoldierCommand(const ScriptCommand& cmd, double now) {
+  using Kind = ScriptCommand::Kind;
+  if (step_ == 0) {
+    deadline_ = now + cmd.seconds;
+    step_ = 1;
+  }
+  engine::Vec3 feet;
+  const bool shown = target_.ShownSoldier(cmd.text, feet);
+  if (cmd.kind == Kind::WaitNear ? shown && std::hypot(feet.x - cmd.point.x, feet.z - cmd.point.y) < kNearDistance
+                                 : Aim(cmd))
+    return true;
+  if (now < deadline_) return false;
+  target_.SetTurn(0, 0);
+  ScriptTarget::Soldier soldier;
+  const std::string whose = "the soldier of \"" + cmd.text + "\"";
+  if (!shown) Fail(cmd, whose + " was not shown within " + Seconds(cmd.seconds));
+  else if (cmd.kind == Kind::WaitNear)
+    Fail(cmd, whose + " was not shown near (" + Number(cmd.point.x) + ", " + Number(cmd.point.y) + ") within " +
+                  Seconds(cmd.seconds) + "; it is at " + Place(feet));
+  else if (!target_.LocalSoldier(soldier)) Fail(cmd, "there was no soldier to aim within " + Seconds(cmd.seconds));
+  else Fail(cmd, "the view did not turn to " + whose + " within " + Seconds(cmd.seconds));
   return false;
 }
 

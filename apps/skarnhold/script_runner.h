@@ -45,13 +45,19 @@ class ScriptTarget {
   struct Soldier {
     engine::Vec3 position{0, 0, 0};
     float heading = 0;  // degrees about world up: 0 faces +z, 90 faces +x
+    float pitch = 0;  // of the view, degrees up
+    engine::Vec3 eye{0, 0, 0};  // where the view is
   };
   // False while this peer has no soldier of its own.
   virtual bool LocalSoldier(Soldier& soldier) const = 0;
+  // Where this peer shows the feet of the living soldier of another player called `player`;
+  // false when it shows none.
+  virtual bool ShownSoldier(std::string_view player, engine::Vec3& feet) const = 0;
   // The stick (strafe, forward; each -1..1), held until set again.
   virtual void SetStick(engine::Vec2 stick) = 0;
-  // The soldier turns by this many degrees in each following frame until set again.
-  virtual void SetTurn(float degreesPerFrame) = 0;
+  // The view turns by this many degrees (heading, and pitch upwards) in each following frame
+  // until set again.
+  virtual void SetTurn(float degreesPerFrame, float pitchDegreesPerFrame) = 0;
 };
 
 class ScriptRunner {
@@ -79,6 +85,10 @@ class ScriptRunner {
   // One frame of steering the local soldier to the command's point (walkto) or heading (face);
   // true once it is there, with the stick and the turn at rest.
   bool Steer(const ScriptCommand& cmd);
+  // One frame of turning the view to another player's soldier; true once it is aimed at.
+  bool Aim(const ScriptCommand& cmd);
+  // Runs a command that steers or waits on the soldiers until it finishes or its time runs out.
+  bool SoldierCommand(const ScriptCommand& cmd, double now);
   std::string ShownSummary() const;
 
   Script script_;

@@ -33,8 +33,9 @@ class FakeTarget : public ScriptTarget {
   bool blocked = false;  // walls all round: it turns but cannot move
   Soldier soldier;
   engine::Vec2 stick{0, 0};
-  float turn = 0;
+  float turn = 0, tilt = 0;
   float mostTurn = 0;  // the largest turn asked for in one frame
+  std::map<std::string, engine::Vec3> others;  // other players' soldiers shown, by name
 
   double Now() const override { return now; }
   std::vector<std::string> ShownLabels() const override {
@@ -80,14 +81,23 @@ class FakeTarget : public ScriptTarget {
     return hasSoldier;
   }
   void SetStick(engine::Vec2 s) override { stick = s; }
-  void SetTurn(float degrees) override {
+  bool ShownSoldier(std::string_view player, engine::Vec3& feet) const override {
+    const auto it = others.find(std::string(player));
+    if (it == others.end()) return false;
+    feet = it->second;
+    return true;
+  }
+  void SetTurn(float degrees, float pitch) override {
     turn = degrees;
-    mostTurn = std::max(mostTurn, std::fabs(degrees));
+    tilt = pitch;
+    mostTurn = std::max({mostTurn, std::fabs(degrees), std::fabs(pitch)});
   }
   // One frame of 0.1 s of the soldier's movement under the input last set.
   void Step() {
     if (!hasSoldier) return;
     soldier.heading += turn;
+    soldier.pitch += tilt;
+    soldier.eye = soldier.position + engine::Vec3(0, 1.6f, 0);
     const float rad = soldier.heading / 57.29578f;
     if (!blocked) soldier.position += engine::Vec3(std::sin(rad), 0, std::cos(rad)) * (stick.y * 0.4f);
   }
@@ -247,6 +257,41 @@ TEST(ScriptRunner, ABotWalksTheSoldierToAPointAndTurnsItToAHeading) {
   EXPECT_LE(target.mostTurn, 12);
   EXPECT_EQ(target.turn, 0);
   EXPECT_EQ(target.stick, engine::Vec2(0, 0));
+}
+
+TEST(ScriptRunner, ASoldierWaitsForAnotherNearAPointThenAimsAtItsChest) {
+  FakeTarget target;
+  target.hasSoldier = true;
+  target.soldier.heading = 170;
+  target.soldier.pitch = 20;
+  ScriptRunner runner(ParseText("waitnear \"Ben\" 10 0 20\naimat \"Ben\" 5\n"), "s.txt", target);
+  RunFrames(runner, target, 5);
+  target.others["Ben"] = {14, 0, 3};  // shown, but still on the way
+  RunFrames(runner, target, 5);
+  EXPECT_EQ(target.turn, 0);  // still waiting
+  target.others["Ben"] = {10, 0, -1};
+  RunFrames(runner, target, 100);
+  ASSERT_EQ(runner.GetStatus(), ScriptRunner::Status::Done) << runner.Error();
+  // From the eye 1.6 up at the origin to the chest 1.25 up at (10, -1): right and a little down.
+  const float heading = std::atan2(10.0f, -1.0f) * 57.29578f;
+  const float pitch = std::atan2(-0.35f, std::hypot(10.0f, 1.0f)) * 57.29578f;
+  EXPECT_NEAR(engine::math::DeltaAngle(target.soldier.heading, heading), 0, 0.5f);
+  EXPECT_NEAR(target.soldier.pitch, pitch, 0.5f);
+  EXPECT_LE(target.mostTurn, 12);
+  EXPECT_EQ(target.turn, 0);
+  EXPECT_EQ(target.tilt, 0);
+
+  FakeTarget alone;
+  alone.hasSoldier = true;
+  ScriptRunner nobody(ParseText("aimat \"Cid\" 1\n"), "s.txt", alone);
+  RunFrames(nobody, alone, 20);
+  EXPECT_EQ(nobody.Error(), "s.txt:1: aimat: the soldier of \"Cid\" was not shown within 1 s");
+  alone.others["Cid"] = {3, 0, 4};
+  ScriptRunner far(ParseText("waitnear \"Cid\" -3 -4 1\n"), "s.txt", alone);
+  RunFrames(far, alone, 20);
+  EXPECT_EQ(far.Error(),
+            "s.txt:1: waitnear: the soldier of \"Cid\" was not shown near (-3, -4) within 1 s; it is at (3.00, 0.00, "
+            "4.00)");
 }
 
 TEST(ScriptRunner, ASoldierThatDoesNotArriveOrDoesNotExistFailsTheScript) {

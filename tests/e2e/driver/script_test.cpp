@@ -31,12 +31,14 @@ TEST(Script, ParsesEveryCommand) {
       "quit\r\n"
       "tap \"Fire button icon\"\n"
       "hold \"Fire button icon\" 0.5 2\n"
-      "drag \"Moviment Button\" 0 -80 1.5\n";
+      "drag \"Moviment Button\" 0 -80 1.5\n"
+      "waitnear \"Ben\" 8 -8 12\n"
+      "aimat \"Ben\"\n";
   std::string error;
   const auto script = ParseScript(text, "s.txt", &error);
   ASSERT_TRUE(script.has_value()) << error;
   const auto& c = script->commands;
-  ASSERT_EQ(c.size(), 21u);
+  ASSERT_EQ(c.size(), 23u);
   EXPECT_EQ(c[0].kind, Kind::Wait);
   EXPECT_EQ(c[0].seconds, 1.5);
   EXPECT_EQ(c[0].line, 3);
@@ -79,6 +81,13 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(c[20].kind, Kind::Drag);
   EXPECT_EQ(c[20].point, engine::Vec2(0, -80));
   EXPECT_EQ(c[20].seconds, 1.5);
+  EXPECT_EQ(c[21].kind, Kind::WaitNear);
+  EXPECT_EQ(c[21].text, "Ben");
+  EXPECT_EQ(c[21].point, engine::Vec2(8, -8));
+  EXPECT_EQ(c[21].seconds, 12);
+  EXPECT_EQ(c[22].kind, Kind::AimAt);
+  EXPECT_EQ(c[22].text, "Ben");
+  EXPECT_EQ(c[22].seconds, 30);
 }
 
 TEST(Script, BadLinesNameTheLineAndTheProblem) {
@@ -106,6 +115,8 @@ TEST(Script, BadLinesNameTheLineAndTheProblem) {
       {"walkto 3", "s.txt:1: usage: walkto X Z [SECONDS]"},
       {"walkto 3 4 0", "s.txt:1: usage: walkto X Z [SECONDS]"},
       {"face north", "s.txt:1: usage: face DEGREES [SECONDS]"},
+      {"waitnear \"Ben\" 8", "s.txt:1: usage: waitnear \"NAME\" X Z [SECONDS]"},
+      {"aimat Ben", "s.txt:1: usage: aimat \"NAME\" [SECONDS]"},
       {"prss \"Play Now\"", "s.txt:1: unknown command \"prss\""},
       {"\"Play Now\"", "s.txt:1: a line starts with a command"},
   };
