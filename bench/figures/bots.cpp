@@ -2,6 +2,7 @@
 // through the connect menu into one room on the first map, the relay on the in-process network),
 // as game time over wall time; and one bot's thinking in one frame of that match.
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,24 @@
 #include "report.h"
 #include "testing/match/match_harness.h"
 
+namespace {
+
+// SKARNHOLD_BENCH_MATCH_SECONDS shortens the measured match, for a profiler's run (callgrind
+// with --toggle-collect on this function counts only the match itself).
+double MatchSeconds() {
+  const char* text = std::getenv("SKARNHOLD_BENCH_MATCH_SECONDS");
+  const double seconds = text != nullptr ? std::atof(text) : 0;
+  return seconds > 0 ? seconds : 600;
+}
+
+[[gnu::noinline]] void PlayMeasuredMatch(game::testing::MatchHarness& match, double seconds) { match.Advance(seconds); }
+
+}  // namespace
+
 void Figures_bots(bench::Report& report) {
   constexpr int kPeers = 16;
   constexpr double kFrame = 1.0 / 30;
-  constexpr double kMatchSeconds = 600;
+  const double matchSeconds = MatchSeconds();
   game::testing::MatchHarness match(9, kFrame);
   std::vector<game::bots::Bot*> bots;
   for (int i = 0; i < kPeers; ++i) {
@@ -49,7 +64,7 @@ void Figures_bots(bench::Report& report) {
 
   const auto start = std::chrono::steady_clock::now();
   const double from = match.Now();
-  match.Advance(kMatchSeconds);
+  PlayMeasuredMatch(match, matchSeconds);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.Print("match_16_peers_realtime_ratio", (match.Now() - from) / wall, "x");
 

@@ -67,6 +67,9 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, std::ui
   return out;
 }
 
+void Physics::SetLayersTrigger(int a, int b, bool meet) { world_->SetLayersTrigger(a, b, meet); }
+bool Physics::LayersTrigger(int a, int b) const { return world_->LayersTrigger(a, b); }
+
 void Physics::OnFixedStep() {
   world_->Sync();
   world_->StepBodies(engine_.GetTime().fixedDeltaTime, gravity_);

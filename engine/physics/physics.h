@@ -12,7 +12,9 @@
 // trigger collider, every component of both objects gets OnTriggerEnter with the other collider;
 // when they part, OnTriggerExit. Pairs are checked after each fixed step. A collider that leaves
 // (disabled, or its object deactivated or destroyed) ends its pairs at once: the other side gets
-// OnTriggerExit exactly once, the side that goes away hears nothing more.
+// OnTriggerExit exactly once, the side that goes away hears nothing more. Two layers can be told
+// never to meet as triggers (a moving capsule and the hit boxes of bodies), so that such pairs
+// are neither looked for nor raised; a pair that stops meeting that way ends as if they parted.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -67,6 +69,11 @@ class Physics final : public Module {
   // Colliders overlapping the sphere, in a stable order.
   [[nodiscard]] std::vector<Collider*> OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
                                                      QueryTriggers triggers = QueryTriggers::Collide);
+
+  // Whether colliders on layers `a` and `b` (0 to 31) raise trigger pairs; all layers meet
+  // until told otherwise. Out-of-range layers are ignored.
+  void SetLayersTrigger(int a, int b, bool meet);
+  bool LayersTrigger(int a, int b) const;
 
   Vec3 Gravity() const { return gravity_; }
   void SetGravity(Vec3 g) { gravity_ = g; }

@@ -278,11 +278,13 @@ void World::UpdateTriggers() {
   for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
     const ColliderSlot& s = slots_[i];
     if (s.collider == nullptr || !s.valid || !(s.controller || s.body != nullptr)) continue;
+    const std::uint32_t meets = triggerLayers_[static_cast<std::size_t>(s.collider->Object().Layer())];
     tree_.Query(s.bounds, [&](std::uint32_t j) {
       const ColliderSlot& o = slots_[j];
       if (static_cast<int>(j) == i || !o.valid) return true;
       const bool sTrigger = s.collider->IsTrigger(), oTrigger = o.collider->IsTrigger();
       if (!sTrigger && !oTrigger) return true;
+      if (!InMask(meets, o.collider->Object().Layer())) return true;
       if (&s.collider->Object() == &o.collider->Object()) return true;
       if (s.body != nullptr && s.body == o.body) return true;
       const bool oMover = o.controller || o.body != nullptr;
@@ -309,6 +311,21 @@ void World::UpdateTriggers() {
   pairs_.swap(scratchPairs_);
   for (const Pair& p : left) DispatchExit(p);
   for (const Pair& p : entered) DispatchEnter(p);
+}
+
+void World::SetLayersTrigger(int a, int b, bool meet) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  const auto set = [meet](std::uint32_t& mask, int layer) {
+    if (meet) mask |= 1u << layer;
+    else mask &= ~(1u << layer);
+  };
+  set(triggerLayers_[static_cast<std::size_t>(a)], b);
+  set(triggerLayers_[static_cast<std::size_t>(b)], a);
+}
+
+bool World::LayersTrigger(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+  return InMask(triggerLayers_[static_cast<std::size_t>(a)], b);
 }
 
 bool World::Current(const Pair& p) const { return std::binary_search(pairs_.begin(), pairs_.end(), p); }

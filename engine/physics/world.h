@@ -2,6 +2,7 @@
 // Internal: the colliders of one engine instance with their cached world shapes, the broad-phase
 // tree over them, the trigger pairs and the rigid bodies. Used by the physics components and the
 // Physics module; not part of the public interface.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -49,7 +50,7 @@ struct StartDistance {
 
 class World {
  public:
-  explicit World(Engine& engine) : engine_(engine) {}
+  explicit World(Engine& engine) : engine_(engine) { triggerLayers_.fill(~0u); }
 
   Engine& GetEngine() const { return engine_; }
 
@@ -95,6 +96,8 @@ class World {
   // --- the fixed step ---
   void StepBodies(float dt, Vec3 gravity);
   void UpdateTriggers();
+  void SetLayersTrigger(int a, int b, bool meet);
+  bool LayersTrigger(int a, int b) const;
 
  private:
   struct Pair {
@@ -120,6 +123,8 @@ class World {
   unsigned syncedVersion_ = 0;
   bool shapesChanged_ = false;  // a collider was added or refreshed its fields since the last sync
   std::vector<Pair> pairs_;  // current trigger overlaps, sorted
+  // Bit b of entry a: layers a and b meet as triggers.
+  std::array<std::uint32_t, 32> triggerLayers_;
   std::vector<Pair> scratchPairs_;
   std::vector<int> scratchSlots_;
   // The pass in which each object (by slot index) was last walked by CollectSlots.

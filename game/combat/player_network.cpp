@@ -11,6 +11,7 @@
 #include "engine/core/reflect.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/material_library.h"
@@ -38,6 +39,9 @@ constexpr float kAimDistance = 100;
 constexpr float kMovingDistance = 0.1f;
 // The physics layer ray casts skip: shots pass the movement capsule and meet the hit boxes.
 constexpr int kSoldierLayer = 2;
+// The hit boxes' own layer: no soldier's capsule (its own, around them, least of all) meets them
+// as a trigger, so the physics neither looks for nor raises those pairs, which nobody hears.
+constexpr int kHitBoxLayer = 8;
 constexpr std::string_view kHitBoxTag = "Body";
 
 // An aim point is believed within twice the world's bounds (it lies 100 units along the view).
@@ -135,6 +139,8 @@ void PlayerNetwork::SetUpRemote() {
     if (!body->ActiveSelf()) body->SetActive(true);
     if (auto* animation = body->GetComponent<SoldierBody>()) animation->Setup();
   }
+  if (auto* physics = GetEngine().Find<engine::Physics>())
+    physics->SetLayersTrigger(kSoldierLayer, kHitBoxLayer, false);
   SetupBoxes(headHitBoxes, HitBox::Head);
   SetupBoxes(torsoHitBoxes, HitBox::Torso);
   SetupBoxes(limbsHitBoxes, HitBox::Limbs);
@@ -150,6 +156,7 @@ void PlayerNetwork::SetupBoxes(const std::vector<engine::Ref<engine::Collider>>&
     if (hitBox == nullptr) hitBox = collider->Object().AddComponent<HitBox>();
     hitBox->AssignVariables(*this, bp);
     collider->Object().SetTag(std::string(kHitBoxTag));
+    collider->Object().SetLayer(kHitBoxLayer);
   }
 }
 

@@ -134,5 +134,26 @@ TEST_F(TriggerTest, BodiesTriggerStaticSolidsDoNot) {
   EXPECT_EQ(lines_, (Lines{"Slab enter Ball", "Ball enter Slab", "Slab exit Ball", "Ball exit Slab"}));
 }
 
+// Layers told not to meet raise no pair; telling them so mid-overlap ends the pair as a parting
+// would, and letting them meet again enters anew. Other layers are not affected.
+TEST_F(TriggerTest, LayersThatDoNotMeetRaiseNoPairs) {
+  walker_->Object().SetLayer(3);
+  zone_->Object().SetLayer(4);
+  physics_.SetLayersTrigger(4, 3, false);
+  EXPECT_FALSE(physics_.LayersTrigger(3, 4));
+  EXPECT_TRUE(physics_.LayersTrigger(3, 5));
+  EXPECT_EQ(WalkTo(0), Lines{});
+
+  physics_.SetLayersTrigger(3, 4, true);
+  EXPECT_EQ(WalkTo(0.5f), (Lines{"Zone enter Walker", "Walker enter Zone"}));
+  physics_.SetLayersTrigger(3, 4, false);
+  EXPECT_EQ(WalkTo(0), (Lines{"Zone exit Walker", "Walker exit Zone"}));
+
+  zone_->Object().SetLayer(5);
+  EXPECT_EQ(WalkTo(0.5f), (Lines{"Zone enter Walker", "Walker enter Zone"}));
+  physics_.SetLayersTrigger(40, 5, false);  // out of range: nothing changes
+  EXPECT_EQ(WalkTo(0), Lines{});
+}
+
 }  // namespace
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/material_library.h"
@@ -243,6 +244,9 @@ TEST_F(CopiesTest, OnlyOtherPeersCopiesCarryHitBoxesForHeadTorsoAndLimbs) {
       const auto* collider = box->GetComponent<engine::Collider>();
       ASSERT_NE(collider, nullptr);
       EXPECT_TRUE(collider->IsTrigger());
+      // Shots reach it, the soldier's capsule around it raises no trigger pair with it.
+      EXPECT_NE(engine::kDefaultRaycastLayers & (1u << box->Object().Layer()), 0u);
+      EXPECT_FALSE(watcher->Get<engine::Physics>().LayersTrigger(copy->Object().Layer(), box->Object().Layer()));
     }
     EXPECT_EQ(parts, (std::map<HitBox::BodyPart, int>{{HitBox::Head, 1}, {HitBox::Torso, 1}, {HitBox::Limbs, 4}}));
     EXPECT_NE(copy->Object().Tag(), "Player");
