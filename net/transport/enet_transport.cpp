@@ -15,6 +15,8 @@ namespace {
 // How long a transport being destroyed waits for its closing peers: a few round trips on any
 // network a game is played on, and nothing on loopback, where they finish at once.
 constexpr std::uint32_t kCloseLingerMs = 100;
+// Free peer slots a listening host keeps above its highest one in use (see Impl::Trim).
+constexpr std::size_t kSpareSlots = 32;
 }  // namespace
 
 // A peer id names an ENet peer slot and the generation of its use: the low 16 bits are the
@@ -34,13 +36,34 @@ struct EnetTransport::Impl {
   EnetOptions options;
   std::vector<Slot> slots;
   std::size_t connected = 0;
+  std::size_t allocatedPeers = 0;  // the host's peer slots; it walks only the first peerCount
   std::optional<HandshakeGuard> guard;  // of a listening transport
 
   // The host has no field for its owner but the compressor's context, which is only used with
   // a compressor's functions set (none here): it carries the transport to the interceptor.
   static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* /*event*/) {
     auto* self = static_cast<Impl*>(host->compressor.context);
-    return self != nullptr && self->guard && self->guard->Intercept(*host) ? 1 : 0;
+    if (self == nullptr || !self->guard) return 0;
+    bool request = false;
+    if (self->guard->Intercept(*host, request)) return 1;
+    if (request) self->MakeRoomForRequest();
+    return 0;
+  }
+
+  // Every service and flush of a host walks its peer slots [0, peerCount), used or not, and a
+  // new connection takes the lowest free slot; slots above the highest one in use are all free.
+  // So a listening host walks only up to a few spare slots above its highest one in use, and a
+  // connection request that finds no free slot there widens the walk first: the cost of a walk
+  // follows the connections, not the slots allocated for the most there may be.
+  void Trim() {
+    std::size_t top = host->peerCount;
+    while (top > 0 && host->peers[top - 1].state == ENET_PEER_STATE_DISCONNECTED) --top;
+    host->peerCount = std::min(allocatedPeers, top + kSpareSlots);
+  }
+  void MakeRoomForRequest() {
+    for (std::size_t i = 0; i < host->peerCount; ++i)
+      if (host->peers[i].state == ENET_PEER_STATE_DISCONNECTED) return;
+    host->peerCount = std::min(allocatedPeers, host->peerCount + kSpareSlots);
   }
 
   static PeerId IdOf(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
@@ -60,6 +83,11 @@ struct EnetTransport::Impl {
     const PeerId id = (static_cast<PeerId>(s.generation) << 16) | static_cast<PeerId>(IndexOf(peer) + 1);
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     if (options.peerTimeoutMs > 0) enet_peer_timeout(peer, 0, options.peerTimeoutMs / 2, options.peerTimeoutMs);
+    if (!options.throttleUnreliable) {
+      // Set here only (not sent to the far side): the throttle stays at its top.
+      peer->packetThrottleDeceleration = 0;
+      peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+    }
     return id;
   }
   void Release(ENetPeer* peer) {
@@ -139,20 +167,29 @@ EnetTransport::EnetTransport(const EnetOptions& options) : impl_(std::make_uniqu
       throw cannotOpen();
     }
   }
+  impl_->allocatedPeers = impl_->host->peerCount;
   impl_->slots.resize(impl_->host->peerCount);
+  if (options.socketBufferBytes > 0) {
+    // What the kernel's limits allow of it (it may grant less, never fails the transport).
+    const int bytes = static_cast<int>(std::min<std::size_t>(options.socketBufferBytes, 1u << 30));
+    setsockopt(impl_->host->socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    setsockopt(impl_->host->socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+  }
   impl_->host->maximumPacketSize = options.maxPacketBytes;
   impl_->host->maximumWaitingData = options.maxPacketBytes * 8;
   if (options.listen) {
     // Half-open handshakes hold at most a quarter of the slots (a source's share on a small host).
     const std::size_t perSource = std::max<std::size_t>(1, options.maxPendingPerSource);
-    impl_->guard.emplace(HandshakeBounds{
-        .perSource = perSource,
-        .perHost = std::max<std::size_t>(1, options.maxPendingPerHost),
-        .total = std::clamp<std::size_t>(options.maxPending, 1, std::max(perSource, impl_->host->peerCount / 4)),
-        .timeoutMs = options.pendingTimeoutMs});
+    impl_->guard.emplace(HandshakeBounds{.perSource = perSource,
+                                         .perHost = std::max<std::size_t>(1, options.maxPendingPerHost),
+                                         .total = std::clamp<std::size_t>(
+                                             options.maxPending, 1, std::max(perSource, impl_->host->peerCount / 4)),
+                                         .timeoutMs = options.pendingTimeoutMs},
+                         options.sharedHandshakes);
     impl_->host->compressor =
         ENetCompressor{.context = impl_.get(), .compress = nullptr, .decompress = nullptr, .destroy = nullptr};
     impl_->host->intercept = &Impl::Intercept;
+    impl_->Trim();
   }
   ENetAddress bound{};
   if (enet_socket_get_address(impl_->host->socket, &bound) == 0) localPort_ = bound.port;
@@ -164,6 +201,7 @@ EnetTransport::EnetTransport(const EnetOptions& options) : impl_(std::make_uniqu
 EnetTransport::~EnetTransport() {
   if (impl_->host != nullptr) {
     FinishClosing(kCloseLingerMs);
+    impl_->host->peerCount = impl_->allocatedPeers;
     enet_host_flush(impl_->host);
     for (std::size_t i = 0; i < impl_->host->peerCount; ++i) {
       ENetPeer* p = &impl_->host->peers[i];
@@ -182,6 +220,7 @@ PeerId EnetTransport::Connect(std::string_view host, std::uint16_t port) {
   if (enet_address_set_host_ip(&address, name.c_str()) != 0 && enet_address_set_host(&address, name.c_str()) != 0)
     return kNoPeer;
   address.port = port;
+  impl_->host->peerCount = impl_->allocatedPeers;  // an outgoing connection takes any free slot
   ENetPeer* peer = enet_host_connect(impl_->host, &address, kChannelCount, 0);
   if (peer == nullptr) return kNoPeer;
   return impl_->Adopt(peer);
@@ -207,6 +246,10 @@ void EnetTransport::Wait(std::vector<TransportEvent>& events, std::uint32_t time
 
 // One receive pass (ENet reads up to 256 datagrams in it), then every event it produced.
 void EnetTransport::WaitEach(const TransportVisitor& visit, std::uint32_t timeoutMs) {
+  if (impl_->guard) {
+    impl_->guard->Expire(*impl_->host);
+    impl_->Trim();
+  }
   ENetEvent e;
   int r = enet_host_service(impl_->host, &e, timeoutMs);
   while (r > 0) {

@@ -9,6 +9,8 @@
 
 namespace net {
 
+class HandshakeLedger;
+
 struct EnetOptions {
   std::string bindHost = "127.0.0.1";  // for a listening transport
   std::uint16_t port = 0;  // 0 with listen: any free port (read back with LocalPort)
@@ -29,6 +31,15 @@ struct EnetOptions {
   std::size_t maxPendingPerHost = 1024;
   std::size_t maxPending = 1024;  // at most a quarter of the peer slots, or a source's share
   std::uint32_t pendingTimeoutMs = 2000;
+  // Counts the half-open handshakes of a host and of all together with the other transports
+  // given the same ledger (the sockets of one shared port), so that the bounds hold across them.
+  std::shared_ptr<HandshakeLedger> sharedHandshakes = nullptr;
+  // ENet lowers the share of unreliable datagrams it sends a peer whose round trips grow and
+  // drops the rest. A relay under load stretches every round trip it serves and would drop
+  // samples it has already paid for; off, every unreliable datagram given is sent.
+  bool throttleUnreliable = true;
+  // The socket's receive and send buffers (0: ENet's own); the kernel's limits may grant less.
+  std::size_t socketBufferBytes = 0;
 };
 
 class EnetTransport final : public Transport {
