@@ -6,6 +6,7 @@
 #include "net/relay/room_directory.h"
 #include "net/relay/worker_exchange.h"
 #include "net/transport/enet_transport.h"
+#include "net/transport/handshake_ledger.h"
 
 namespace net {
 
@@ -21,6 +22,7 @@ struct RelayWorkers::Worker {
   std::unique_ptr<RelayWorker> worker;
   std::thread thread;
   std::atomic<bool> reportStats{false};
+  std::atomic<std::size_t> pendingHandshakes{0};  // of its socket, as of its last step
   mutable std::mutex statsMutex;
   RelayStats stats;
   double statsCopied = -1e9;
@@ -30,6 +32,8 @@ RelayWorkers::RelayWorkers(RelayWorkersOptions options, std::function<double()> 
     : options_(std::move(options)), clock_(std::move(clock)) {
   const std::size_t count = std::max<std::size_t>(1, options_.workers);
   exchange_ = std::make_unique<WorkerExchange>(count);
+  // The bounds of half-open handshakes hold across the workers' sockets.
+  handshakes_ = std::make_shared<HandshakeLedger>();
   for (std::size_t i = 0; i < count; ++i) {
     auto w = std::make_unique<Worker>();
     w->socket = std::make_unique<EnetTransport>(EnetOptions{.bindHost = options_.host,
@@ -38,7 +42,12 @@ RelayWorkers::RelayWorkers(RelayWorkersOptions options, std::function<double()> 
                                                             .sharePort = count > 1,
                                                             .maxPeers = options_.maxConnectionsPerWorker,
                                                             .maxPacketBytes = 65536,
-                                                            .peerTimeoutMs = 0});
+                                                            .peerTimeoutMs = 0,
+                                                            .maxPendingPerHost = options_.maxPendingHandshakesPerHost,
+                                                            .maxPending = options_.maxPendingHandshakes,
+                                                            .sharedHandshakes = handshakes_,
+                                                            .throttleUnreliable = false,
+                                                            .socketBufferBytes = options_.socketBufferBytes});
     if (i == 0) port_ = w->socket->LocalPort();
     workers_.push_back(std::move(w));
   }
@@ -82,6 +91,7 @@ void RelayWorkers::Run(Worker& w) {
     poll(wait, 2, 1);
     const double now = clock_();
     w.worker->Step(now);
+    w.pendingHandshakes.store(w.socket->PendingHandshakes(), std::memory_order_relaxed);
     if (w.reportStats.exchange(false)) relay.ReportStats();
     if (now - w.statsCopied >= kStatsCopyInterval) {
       w.statsCopied = now;
@@ -116,6 +126,12 @@ std::vector<RelayStats> RelayWorkers::WorkerStats() const {
     out.push_back(w->stats);
   }
   return out;
+}
+
+std::size_t RelayWorkers::PendingHandshakes() const {
+  std::size_t sum = 0;
+  for (const auto& w : workers_) sum += w->pendingHandshakes.load(std::memory_order_relaxed);
+  return sum;
 }
 
 RelayStats RelayWorkers::Stats() const {

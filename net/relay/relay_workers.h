@@ -15,6 +15,7 @@
 namespace net {
 
 class EnetTransport;
+class HandshakeLedger;
 class RelayWorker;
 class WorkerExchange;
 class RoomDirectory;
@@ -24,6 +25,14 @@ struct RelayWorkersOptions {
   std::uint16_t port = 0;  // 0: a free one (read back with Port)
   std::size_t workers = 1;
   std::size_t maxConnectionsPerWorker = 4095;  // sockets' peer slots (at most 4095 each)
+  // Each socket's receive and send buffers: a worker held up for a few milliseconds (its core
+  // taken by another thread) finds what came meanwhile instead of the kernel dropping it.
+  std::size_t socketBufferBytes = 4 << 20;
+  // Half-open handshakes (connection requests answered, not acknowledged yet) of one source
+  // host and of all, counted over every worker's socket: a host flooding them leaves the rest
+  // to others.
+  std::size_t maxPendingHandshakesPerHost = 256;
+  std::size_t maxPendingHandshakes = 1024;
   RelayOptions relay;  // of every worker (its directory and holder are set per worker)
   // A directory shared with other relay processes; without one, a process of several workers
   // shares one of its own, and a single worker is a relay alone.
@@ -54,6 +63,8 @@ class RelayWorkers {
   RelayStats Stats() const;
   // Each worker's statistics.
   std::vector<RelayStats> WorkerStats() const;
+  // Half-open handshakes over every socket, as of each worker's last step (any thread may ask).
+  std::size_t PendingHandshakes() const;
   // Tells every client that the relay closes, lets the goodbyes go out, and stops the threads.
   void Stop();
 
@@ -66,6 +77,7 @@ class RelayWorkers {
   std::uint16_t port_ = 0;
   std::unique_ptr<RoomDirectory> ownDirectory_;
   std::unique_ptr<WorkerExchange> exchange_;
+  std::shared_ptr<HandshakeLedger> handshakes_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> closed_{0};  // workers whose relays have closed every connection

@@ -1,5 +1,6 @@
 #include "net/transport/enet_handshake_guard.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace net {
@@ -27,15 +28,29 @@ bool SameAddress(const ENetAddress& a, const ENetAddress& b) { return a.host == 
 
 }  // namespace
 
-bool HandshakeGuard::Intercept(ENetHost& host) {
+HandshakeGuard::HandshakeGuard(HandshakeBounds bounds, std::shared_ptr<HandshakeLedger> shared)
+    : bounds_(bounds), ledger_(shared ? std::move(shared) : std::make_shared<HandshakeLedger>()) {}
+
+HandshakeGuard::~HandshakeGuard() {
+  for (const Request& r : pending_) ledger_->Remove(r.address.host);
+}
+
+void HandshakeGuard::Expire(ENetHost& host) {
+  const std::uint32_t now = host.serviceTime;
+  std::size_t i = 0;
+  while (i < pending_.size() && now - pending_[i].since > bounds_.timeoutMs) ++i;
+  for (std::size_t k = i; k-- > 0;) GiveWay(host, k);
+}
+
+bool HandshakeGuard::Intercept(ENetHost& host, bool& admitted) {
+  admitted = false;
   std::uint32_t connectId = 0;
   if (!ReadConnectRequest(host, connectId)) return false;
   const ENetAddress& from = host.receivedAddress;
   const std::uint32_t now = host.serviceTime;
-  for (std::size_t i = pending_.size(); i-- > 0;)
-    if (now - pending_[i].since > bounds_.timeoutMs) GiveWay(host, i);
+  Expire(host);
   std::size_t fromSource = 0, fromHost = 0;
-  std::size_t oldest = pending_.size(), oldestOfHost = pending_.size();
+  std::size_t oldestOfHost = pending_.size();
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     const Request& r = pending_[i];
     if (SameAddress(r.address, from)) {
@@ -46,36 +61,48 @@ bool HandshakeGuard::Intercept(ENetHost& host) {
       ++fromHost;
       if (oldestOfHost == pending_.size()) oldestOfHost = i;
     }
-    if (oldest == pending_.size()) oldest = i;  // requests are kept oldest first
   }
   if (fromSource >= bounds_.perSource) {
     ++refused_;
     return true;
   }
-  const bool hostFull = fromHost >= bounds_.perHost;
-  if (hostFull || pending_.size() >= bounds_.total) {
-    const std::size_t victim = hostFull ? oldestOfHost : oldest;
+  if (fromHost < std::min(bounds_.ownFloor, bounds_.perHost) && pending_.size() < bounds_.total) {
+    ledger_->Add(from.host);
+  } else if (!ledger_->TryAdd(from.host, bounds_.perHost, bounds_.total)) {
+    // The oldest request of the host, or the oldest of all, gives way if it has waited a while.
+    const bool hostFull = ledger_->OfHost(from.host) >= bounds_.perHost;
+    const std::size_t victim = hostFull ? oldestOfHost : 0;
     if (victim >= pending_.size() || now - pending_[victim].since < bounds_.graceMs) {
       ++refused_;
       return true;
     }
     GiveWay(host, victim);
+    if (!ledger_->TryAdd(from.host, bounds_.perHost, bounds_.total)) {  // another socket took it meanwhile
+      ++refused_;
+      return true;
+    }
   }
   pending_.push_back(Request{.address = from, .connectId = connectId, .since = now});
+  admitted = true;
   return false;
+}
+
+void HandshakeGuard::Forget(std::size_t index) {
+  ledger_->Remove(pending_[index].address.host);
+  pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void HandshakeGuard::Completed(const ENetPeer& peer) {
   for (std::size_t i = 0; i < pending_.size(); ++i)
     if (SameAddress(pending_[i].address, peer.address) && pending_[i].connectId == peer.connectID) {
-      pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+      Forget(i);
       return;
     }
 }
 
 void HandshakeGuard::GiveWay(ENetHost& host, std::size_t index) {
   const Request r = pending_[index];
-  pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
+  Forget(index);
   ++refused_;
   for (std::size_t i = 0; i < host.peerCount; ++i) {
     ENetPeer& peer = host.peers[i];

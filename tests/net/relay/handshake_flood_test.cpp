@@ -6,12 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "net/client/client_core.h"
 #include "net/relay/relay.h"
+#include "net/relay/relay_workers.h"
 #include "net/transport/enet_transport.h"
 
 namespace net {
@@ -45,6 +48,34 @@ std::vector<std::uint8_t> ConnectRequest(std::uint32_t connectId) {
   u32(connectId);  // kept as it comes: no byte order to care for
   u32(0);
   return d;
+}
+
+// 2,000 connection requests a second to `port` from `sockets` sockets of the loopback host
+// `from` (one port each, taken in turn), each with a new identifier, none acknowledged, until
+// `flooding` ends.
+void Flood(std::uint16_t port, int sockets, const std::atomic<bool>& flooding, std::atomic<int>& sent,
+           std::uint32_t from = INADDR_LOOPBACK) {
+  std::vector<int> fds;
+  for (int i = 0; i < sockets; ++i) {
+    fds.push_back(socket(AF_INET, SOCK_DGRAM, 0));
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(from);
+    if (bind(fds.back(), reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0)
+      ADD_FAILURE() << "a flooding socket cannot take its address";
+  }
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const auto start = Clock::now();
+  for (std::uint32_t id = 1; flooding; ++id) {
+    const auto bytes = ConnectRequest(id * 2654435761u);
+    sendto(fds[id % fds.size()], bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ++sent;
+    std::this_thread::sleep_until(start + std::chrono::microseconds(500) * id);
+  }
+  for (int fd : fds) close(fd);
 }
 
 struct RelayThread {
@@ -116,21 +147,7 @@ TEST(HandshakeFlood, ANewcomerConnectsWithinASecondAndTheConnectedStay) {
   std::atomic<bool> flooding{true};
   std::atomic<int> sent{0};
   const auto floodStart = Clock::now();
-  std::thread flood([&] {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const auto start = Clock::now();
-    for (std::uint32_t id = 1; flooding; ++id) {
-      const auto bytes = ConnectRequest(id * 2654435761u);
-      sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-      ++sent;
-      std::this_thread::sleep_until(start + std::chrono::microseconds(500) * id);
-    }
-    close(fd);
-  });
+  std::thread flood([&] { Flood(port, 1, flooding, sent); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   UdpPeer newcomer;
@@ -149,6 +166,63 @@ TEST(HandshakeFlood, ANewcomerConnectsWithinASecondAndTheConnectedStay) {
   EXPECT_TRUE(settled.core.IsConnected());
   EXPECT_EQ(static_cast<int>(settled.events.size()), pings);  // nothing happened to it: no drop
   EXPECT_GT(relay.transport.HandshakesRefused(), static_cast<std::uint64_t>(sent.load() / 2));
+}
+
+// The flood comes from many ports of another loopback host, so the kernel spreads it over every
+// worker's socket: the bound of that host's half-open handshakes still holds over all of them,
+// and what is left of the total lets a newcomer from elsewhere in at once.
+TEST(HandshakeFlood, OverSeveralWorkersTheBoundsHoldAcrossTheirSocketsAndANewcomerGetsIn) {
+  const auto origin = Clock::now();
+  RelayOptions relayOptions;
+  relayOptions.statsInterval = 0;
+  constexpr std::size_t kBound = 48;  // of the flooding host
+  constexpr std::size_t kWorkers = 3;
+  RelayWorkersOptions setup;
+  setup.workers = kWorkers;
+  setup.maxPendingHandshakesPerHost = kBound;
+  setup.maxPendingHandshakes = kBound * 2;
+  setup.relay = relayOptions;
+  RelayWorkers relay(setup, [origin] { return Since(origin); });
+  relay.Start();
+  const std::uint16_t port = relay.Port();
+
+  UdpPeer settled;
+  settled.core.Connect(To(port, "settled"));
+  ASSERT_GE(Pump(
+                {&settled}, origin, [&] { return settled.core.IsConnected(); }, 2.0),
+            0);
+
+  std::atomic<bool> flooding{true};
+  std::atomic<int> sent{0};
+  std::thread flood([&] { Flood(port, 64, flooding, sent, INADDR_LOOPBACK + 1); });
+  // The most half-open handshakes seen over all sockets while the flood goes on.
+  std::size_t most = 0;
+  const auto watch = [&] {
+    most = std::max(most, relay.PendingHandshakes());
+    return false;
+  };
+  Pump({&settled}, origin, watch, 0.5);
+
+  UdpPeer newcomer;
+  newcomer.core.Connect(To(port, "new"));
+  const double took = Pump(
+      {&newcomer, &settled}, origin,
+      [&] {
+        watch();
+        return newcomer.core.IsConnected();
+      },
+      1.0);
+  Pump({&newcomer, &settled}, origin, watch, 0.5);
+  flooding = false;
+  flood.join();
+
+  EXPECT_GE(took, 0) << "the newcomer did not get in within a second of the flood";
+  EXPECT_TRUE(settled.core.IsConnected());
+  // Each socket may let a few of a host's requests in whatever the others hold; without the
+  // shared count each would hold the bound.
+  EXPECT_LE(most, kBound + kWorkers * 4);
+  EXPECT_GE(most, kBound * 3 / 4) << "the flood never filled the bound";
+  EXPECT_GE(sent.load(), 2000);
 }
 
 }  // namespace
