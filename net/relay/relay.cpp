@@ -22,9 +22,12 @@ Relay::~Relay() { impl_->Shutdown(); }
 namespace {
 // Time-outs are seconds long; looking for them ten times a second is plenty.
 constexpr double kTimeoutCheckInterval = 0.1;
-// A step takes what arrived in a few passes, each flushed at once, so that a burst is handled
-// in one step but a socket that keeps filling never holds the step forever.
+// A step takes what arrived in up to a few passes, so that a burst is handled in one step but a
+// socket that keeps filling never holds the step forever.
 constexpr int kPassesPerStep = 4;
+// Events a pass must bring for another pass to follow in the same step (a UDP transport reads
+// up to 256 datagrams in one).
+constexpr std::uint64_t kFullPassEvents = 128;
 }  // namespace
 
 void Relay::Step(double now) { impl_->Step(now); }
@@ -49,16 +52,21 @@ RelayStats Relay::Stats() const {
 
 void Relay::Impl::Step(double t) {
   now = std::max(now, kServiceClockStart + t);
-  for (int pass = 0; pass < kPassesPerStep; ++pass) {
-    const double started = options.wallClock ? options.wallClock() : 0;
-    passStarted = started;
+  // Every copy of a sample read in the pass is on the wire once the transport is flushed.
+  const auto passFlushed = [this] {
+    if (options.wallClock && samplesThisStep > 0) AddLatency(options.wallClock() - passStarted, samplesThisStep);
+  };
+  for (int pass = 0;; ++pass) {
+    passStarted = options.wallClock ? options.wallClock() : 0;
     samplesThisStep = 0;
     eventsThisPass = 0;
     transport.PollEach(visitor);
+    // A pass that read a socket's fill suggests more waiting: what it sends goes now, then
+    // another pass reads on. Otherwise the step's own flush sends it (each flush of a UDP
+    // transport costs a walk over its connections).
+    if (pass + 1 >= kPassesPerStep || eventsThisPass < kFullPassEvents) break;
     transport.Flush();
-    // Every copy of a sample read in this pass is on the wire now.
-    if (options.wallClock && samplesThisStep > 0) AddLatency(options.wallClock() - started, samplesThisStep);
-    if (eventsThisPass == 0) break;
+    passFlushed();
   }
   if (!batching.empty()) SendDueBatches();
   if (catchingUp > 0) ContinueCatchUps();
@@ -69,6 +77,7 @@ void Relay::Impl::Step(double t) {
   }
   SendLobbies();
   transport.Flush();
+  passFlushed();
   if (options.statsInterval > 0 && now - lastStats >= options.statsInterval) PrintStats();
 }
 
@@ -262,8 +271,8 @@ void Relay::Impl::Batch(Connection& to, std::span<const std::uint8_t> sample) {
   AppendToStateBatch(to.batch, sample);
   to.batchDue = now + options.sendTick;
   to.batchSince = passStarted;
-  if (!to.batchListed) batching.push_back(to.peer);
-  to.batchListed = true;
+  to.batchTicket = nextBatchTicket++;
+  batching.emplace_back(to.peer, to.batchTicket);
 }
 
 void Relay::Impl::SendBatch(Connection& to) {
@@ -278,19 +287,16 @@ void Relay::Impl::SendBatch(Connection& to) {
 }
 
 void Relay::Impl::SendDueBatches() {
-  stillBatching.clear();
-  for (PeerId peer : batching) {
+  while (!batching.empty()) {
+    const auto [peer, ticket] = batching.front();
     auto it = connections.find(peer);
-    if (it == connections.end()) continue;
-    Connection& c = *it->second;
-    if (!c.batch.empty() && c.batchDue > now) {
-      stillBatching.push_back(peer);
-      continue;
+    if (it != connections.end() && it->second->batchTicket == ticket && !it->second->batch.empty()) {
+      Connection& c = *it->second;
+      if (c.batchDue > now) return;  // and so are all behind it
+      SendBatch(c);
     }
-    if (!c.batch.empty()) SendBatch(c);
-    c.batchListed = false;
+    batching.pop_front();
   }
-  batching.swap(stillBatching);
 }
 
 void Relay::Impl::OnHello(Connection& c, const msg::Hello& hello, std::size_t requestBytes) {

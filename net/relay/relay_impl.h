@@ -1,5 +1,6 @@
 #pragma once
 // The relay's state: connections, populations and rooms. Internal to the relay library.
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,7 +49,7 @@ struct Connection {
   std::vector<std::uint8_t> batch;
   double batchDue = 0;
   double batchSince = 0;  // on the wall clock, when its first sample was read
-  bool batchListed = false;  // among the relay's connections with a batch
+  std::uint64_t batchTicket = 0;  // names its batch's place in the relay's queue of batches
 };
 
 struct Member {
@@ -138,7 +139,11 @@ struct Relay::Impl {
   std::vector<std::uint8_t> scratch;
   std::vector<PeerId> recipients;
   std::span<const std::uint8_t> request;  // the bytes of the message being handled
-  std::vector<PeerId> batching, stillBatching;  // connections with samples waiting for their tick
+  // Batches waiting for their tick, in the order they are due (every tick is as long): a
+  // connection and the ticket of its batch, which a batch sent early (full) or a closed
+  // connection leaves behind.
+  std::deque<std::pair<PeerId, std::uint64_t>> batching;
+  std::uint64_t nextBatchTicket = 1;
   double passStarted = 0;  // on the wall clock
   double lastTimeoutCheck = -1e9;
   // Connections still waiting for their hello, in all and by source address.
