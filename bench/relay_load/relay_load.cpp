@@ -11,10 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "cpu_list.h"
 #include "load_thread.h"
 #include "net/protocol/messages.h"
 #include "relay_process.h"
@@ -28,6 +31,7 @@ struct Options {
   int workers = 1;  // the relay's worker threads
   double sendTick = -1;  // the relay's send tick, seconds (negative: the relay's default)
   bool relayStats = true;  // off for a relay that does not answer SIGUSR1 with a statistics line
+  std::string relayCores, generatorCores;  // core lists for each side (empty: the process's)
 };
 
 // What a machine of `cores` cores can run in about half a minute with the generator idle enough
@@ -44,8 +48,10 @@ void Usage() {
   std::printf(
       "usage: skarnhold-relay-load [--relay PATH] [--clients N] [--rooms N] [--threads N] [--seconds S] [--rate HZ]\n"
       "                            [--relay-stats on|off] [--workers N] [--send-tick S]\n"
+      "                            [--relay-cores LIST] [--generator-cores LIST]\n"
       "Defaults follow the cores: 1000 clients in 100 rooms on 8 threads for 8 s on 8 cores or more,\n"
-      "500 in 50 on 4 to 7 cores, 200 in 20 on fewer. Exits 1 when not every client got into its room.\n");
+      "500 in 50 on 4 to 7 cores, 200 in 20 on fewer. Exits 1 when not every client got into its room.\n"
+      "--relay-cores and --generator-cores pin each side to its own cores (lists like 10-12,14).\n");
 }
 
 bool SampleEncodingIsTheProtocols() {
@@ -88,6 +94,8 @@ int main(int argc, char** argv) {
     else if (a == "--relay-stats") o.relayStats = std::string(v) != "off";
     else if (a == "--workers") o.workers = std::max(1, std::atoi(v));
     else if (a == "--send-tick") o.sendTick = std::atof(v);
+    else if (a == "--relay-cores") o.relayCores = v;
+    else if (a == "--generator-cores") o.generatorCores = v;
     else {
       std::fprintf(stderr, "relay_load: unknown option %s (see --help)\n", a.c_str());
       return 2;
@@ -99,7 +107,18 @@ int main(int argc, char** argv) {
   const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
                         ? CPU_COUNT(&allowed)
                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  Defaults(o, cores);
+  std::optional<cpu_set_t> relaySet, generatorSet;
+  for (auto [list, set, what] : {std::tuple{&o.relayCores, &relaySet, "--relay-cores"},
+                                 std::tuple{&o.generatorCores, &generatorSet, "--generator-cores"}}) {
+    if (list->empty()) continue;
+    *set = load::ParseCpuList(*list);
+    if (!*set) {
+      std::fprintf(stderr, "relay_load: %s wants a core list like 10-12,14, not \"%s\"\n", what, list->c_str());
+      return 2;
+    }
+  }
+  const int generatorCores = generatorSet ? CPU_COUNT(&*generatorSet) : cores;
+  Defaults(o, generatorCores);
   o.rooms = std::min(o.rooms, o.clients);
   o.threads = std::min(o.threads, o.clients);
   if (!SampleEncodingIsTheProtocols()) {
@@ -109,7 +128,18 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> relayOptions = {"--workers", std::to_string(o.workers)};
   if (o.sendTick >= 0) relayOptions.insert(relayOptions.end(), {"--send-tick", std::to_string(o.sendTick)});
+  // The relay inherits the cores of the thread that starts it; the generator's threads those of
+  // the main thread after.
+  if (relaySet && sched_setaffinity(0, sizeof *relaySet, &*relaySet) != 0) {
+    std::fprintf(stderr, "relay_load: cannot run on the cores %s\n", o.relayCores.c_str());
+    return 2;
+  }
   load::RelayProcess relay(o.relay, relayOptions);
+  const cpu_set_t& generatorCpus = generatorSet ? *generatorSet : allowed;
+  if ((relaySet || generatorSet) && sched_setaffinity(0, sizeof generatorCpus, &generatorCpus) != 0) {
+    std::fprintf(stderr, "relay_load: cannot run on the cores %s\n", o.generatorCores.c_str());
+    return 2;
+  }
   if (relay.Port() == 0) {
     std::fprintf(stderr, "relay_load: cannot start %s\n", o.relay.c_str());
     return 1;
@@ -139,6 +169,7 @@ int main(int argc, char** argv) {
   const auto lines = static_cast<std::size_t>(o.workers);
   if (o.relayStats) relay.RequestStats(5, lines);  // starts the relay's interval with the window
   const load::RelayProcess::Cpu cpu0 = relay.CpuSeconds();
+  const long long dropped0 = load::UdpReceiveBufferErrors();
   const double t0 = control.clock();
   control.stage = load::Stage::Measuring;
   sleep(o.seconds);
@@ -146,6 +177,7 @@ int main(int argc, char** argv) {
   const double span = control.clock() - t0;
   const std::vector<std::string> stats = o.relayStats ? relay.RequestStats(5, lines) : std::vector<std::string>();
   const load::RelayProcess::Cpu cpu1 = relay.CpuSeconds();
+  const long long dropped1 = load::UdpReceiveBufferErrors();
   control.stage = load::Stage::Stopping;
   for (auto& t : threads) t.join();
   relay.Stop();
@@ -153,7 +185,7 @@ int main(int argc, char** argv) {
   std::vector<float> all;
   std::uint64_t sent = 0, received = 0;
   int failed = 0;
-  double busiest = 0;
+  double busiest = 0, generatorBusy = 0;
   std::string firstFailure;
   for (load::ThreadReport& r : reports) {
     all.insert(all.end(), r.tally.latencyMs.begin(), r.tally.latencyMs.end());
@@ -162,6 +194,7 @@ int main(int argc, char** argv) {
     failed += r.tally.failed;
     if (firstFailure.empty()) firstFailure = r.tally.firstFailure;
     busiest = std::max(busiest, r.busySeconds / span);
+    generatorBusy += r.busySeconds / span;
   }
   std::sort(all.begin(), all.end());
   auto pct = [&](double q) {
@@ -174,6 +207,8 @@ int main(int argc, char** argv) {
     ideal += static_cast<double>(n) * (n - 1) * o.rate;
   }
   Figure("cores", cores, "count");
+  Figure("relay_cores", relaySet ? CPU_COUNT(&*relaySet) : cores, "count");
+  Figure("generator_cores", generatorCores, "count");
   Figure("clients", o.clients, "count");
   Figure("rooms", o.rooms, "count");
   Figure("generator_threads", static_cast<double>(threads.size()), "count");
@@ -197,6 +232,10 @@ int main(int argc, char** argv) {
   Figure("relay_cpu", 100.0 * (cpu1.user + cpu1.system - cpu0.user - cpu0.system) / span, "%");
   Figure("relay_cpu_in_kernel", 100.0 * (cpu1.system - cpu0.system) / span, "%");
   Figure("generator_busiest_thread_cpu", 100.0 * busiest, "%");
+  Figure("generator_cpu", 100.0 * generatorBusy, "%");
+  // Machine-wide: datagrams any UDP socket dropped for a full receive buffer while measuring.
+  Figure("udp_receive_buffer_drops", dropped0 >= 0 && dropped1 >= 0 ? static_cast<double>(dropped1 - dropped0) : -1.0,
+         "count");
   Figure("relay_memory_per_connection", joined > 0 ? static_cast<double>(rssJoined - rssBefore) / joined : -1.0, "KiB");
   if (!firstFailure.empty()) std::fprintf(stderr, "relay_load: first failure: %s\n", firstFailure.c_str());
   if (stats.size() < lines && o.relayStats) std::fprintf(stderr, "relay_load: the relay printed no statistics line\n");
