@@ -6,8 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <memory>
+#include <thread>
 
+#include "net/relay/redis_directory.h"
 #include "tests/support/child_process.h"
 #include "tests/support/udp_client.h"
 
@@ -30,6 +34,15 @@ std::uint16_t FreeTcpPort() {
   close(fd);
   return bound ? ntohs(a.sin_port) : 0;
 }
+
+// A Redis server of the test's own on a free port.
+struct RedisServer {
+  std::uint16_t port = FreeTcpPort();
+  Child child{
+      {REDIS_SERVER, "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no"}};
+  bool Ready() { return port != 0 && !child.WaitForLine("Ready to accept connections", 10).empty(); }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
+};
 
 struct Relay {
   Child child;
@@ -55,12 +68,9 @@ ClientSettings To(std::uint16_t port, std::string name) {
 
 TEST(SharedDirectory, ARoomOnOneRelayIsJoinedFromAnotherAndADeadRelaysRoomsLeaveEveryLobby) {
   ASSERT_STRNE(REDIS_SERVER, "") << "redis-server is not installed (tools/deps installs it)";
-  const std::uint16_t redisPort = FreeTcpPort();
-  ASSERT_NE(redisPort, 0);
-  Child redis(
-      {REDIS_SERVER, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no"});
-  ASSERT_FALSE(redis.WaitForLine("Ready to accept connections", 10).empty()) << redis.Output();
-  const std::string directory = "127.0.0.1:" + std::to_string(redisPort);
+  RedisServer redis;
+  ASSERT_TRUE(redis.Ready()) << redis.child.Output();
+  const std::string directory = redis.Address();
   Relay a(directory), b(directory), c(directory);
   ASSERT_NE(a.port, 0) << a.child.Output();
   ASSERT_NE(b.port, 0) << b.child.Output();
@@ -120,8 +130,71 @@ TEST(SharedDirectory, ARoomOnOneRelayIsJoinedFromAnotherAndADeadRelaysRoomsLeave
         all, [] { return false; }, 0.3);
     EXPECT_EQ(r->child.Wait(5), 0) << r->child.Output();
   }
-  redis.Signal(SIGTERM);
-  redis.Wait(5);
+  redis.child.Signal(SIGTERM);
+  redis.child.Wait(5);
+}
+
+const DirectoryRoom* Find(const DirectoryListing& listing, const std::string& name) {
+  for (const DirectoryRoom& r : listing.rooms)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+// The workers write to the directory and read its listings on their way through a step: a
+// Redis server that stops answering must not hold them up, what they wrote shows in their own
+// listings at once, and it reaches the server in order once it answers again.
+TEST(SharedDirectory, AStalledServerHoldsUpNoWriteOrListingAndGetsTheWritesInOrderAfter) {
+  ASSERT_STRNE(REDIS_SERVER, "") << "redis-server is not installed (tools/deps installs it)";
+  RedisServer redis;
+  ASSERT_TRUE(redis.Ready()) << redis.child.Output();
+  auto open = [&](const std::string& relayId) {
+    return std::make_unique<RedisRoomDirectory>(
+        RedisDirectoryOptions{.host = "127.0.0.1", .port = redis.port, .relayId = relayId, .listCache = 0.05});
+  };
+  auto mine = open("one");
+  ASSERT_EQ(mine->Claim("v1", "Kept", "one/0"), "one/0");
+  ASSERT_EQ(mine->Claim("v1", "Dropped", "one/0"), "one/0");
+  ASSERT_NE(Find(mine->List("v1"), "Kept"), nullptr);
+
+  redis.child.Signal(SIGSTOP);
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t before = mine->Changes("v1");
+  DirectoryRoom room{
+      .name = "Kept", .holder = "one/0", .players = 0, .maxPlayers = 10, .listed = true, .properties = {}};
+  for (int players = 1; players <= 50; ++players) {
+    room.players = players;
+    mine->Update("v1", room);
+    mine->SetConnections("v1", "one/0", players);
+    mine->List("v1");
+  }
+  mine->Remove("v1", "Dropped", "one/0");
+  const DirectoryListing own = mine->List("v1");
+  const std::uint64_t after = mine->Changes("v1");
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  redis.child.Signal(SIGCONT);
+
+  // Each call would have waited for the stalled server (a second's time-out each).
+  EXPECT_LT(took, 0.5);
+  ASSERT_NE(Find(own, "Kept"), nullptr);
+  EXPECT_EQ(Find(own, "Kept")->players, 50);
+  EXPECT_EQ(Find(own, "Dropped"), nullptr);
+  EXPECT_EQ(own.connections, 50);
+  EXPECT_NE(after, before);
+
+  // Another relay sees the last of them once the server answers again.
+  auto other = open("two");
+  bool arrived = false;
+  for (int i = 0; i < 100 && !arrived; ++i) {
+    const DirectoryListing seen = other->List("v1");
+    const DirectoryRoom* kept = Find(seen, "Kept");
+    arrived = kept != nullptr && kept->players == 50 && Find(seen, "Dropped") == nullptr && seen.connections == 50;
+    if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(arrived);
+  mine.reset();
+  other.reset();
+  redis.child.Signal(SIGTERM);
+  redis.child.Wait(5);
 }
 
 }  // namespace
