@@ -24,8 +24,8 @@ void WriteSample(std::vector<std::uint8_t>& out, std::int32_t viewId, std::uint3
 }
 }  // namespace
 
-LoadClient::LoadClient(std::string name, std::string room, std::uint16_t port)
-    : transport_(std::make_unique<net::EnetTransport>(net::EnetOptions{})),
+LoadClient::LoadClient(std::string name, std::string room, std::uint16_t port, const std::string& source)
+    : transport_(std::make_unique<net::EnetTransport>(net::EnetOptions{.sourceHost = source})),
       name_(std::move(name)),
       room_(std::move(room)) {
   peer_ = transport_->Connect("127.0.0.1", port);

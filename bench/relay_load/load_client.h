@@ -28,7 +28,8 @@ class LoadClient {
  public:
   enum class Phase : std::uint8_t { Connecting, Joining, InRoom, Failed };
 
-  LoadClient(std::string name, std::string room, std::uint16_t port);
+  // `source`: the loopback address it sends from (the relay bounds what one address may do).
+  LoadClient(std::string name, std::string room, std::uint16_t port, const std::string& source);
   ~LoadClient();
   LoadClient(LoadClient&&) noexcept;
   LoadClient& operator=(LoadClient&&) noexcept;

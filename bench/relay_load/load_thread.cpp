@@ -21,6 +21,9 @@ double ThreadCpuSeconds() {
   return s(u.ru_utime) + s(u.ru_stime);
 }
 constexpr double kSweepInterval = 0.05;  // every client is serviced at least this often (pings, acks)
+// The clients come from this many loopback addresses, as players come from many: the relay
+// bounds the handshakes one address may have open at once.
+constexpr int kSourceHosts = 64;
 }  // namespace
 
 void RunLoadThread(const LoadPlan& plan, int first, int count, Control& control, ThreadReport& report) {
@@ -37,7 +40,8 @@ void RunLoadThread(const LoadPlan& plan, int first, int count, Control& control,
   for (int i = 0; i < count; ++i) {
     const int n = first + i;
     try {
-      clients.emplace_back("bot" + std::to_string(n), "room-" + std::to_string(n % plan.rooms), plan.port);
+      clients.emplace_back("bot" + std::to_string(n), "room-" + std::to_string(n % plan.rooms), plan.port,
+                           "127.0.0." + std::to_string(1 + n % kSourceHosts));
     } catch (const std::exception& e) {
       // No socket for this client (too many open files, say): it and the rest of this share
       // fail with the reason, and the run reports them instead of aborting.

@@ -143,18 +143,18 @@ EnetTransport::EnetTransport(const EnetOptions& options) : impl_(std::make_uniqu
   if (enet_initialize() != 0) throw std::runtime_error("ENet could not start");
   ENetAddress address{};
   ENetAddress* bind = nullptr;
-  if (options.listen) {
-    if (enet_address_set_host_ip(&address, options.bindHost.c_str()) != 0 &&
-        enet_address_set_host(&address, options.bindHost.c_str()) != 0)
-      throw std::runtime_error("cannot resolve " + options.bindHost);
-    address.port = options.port;
+  const std::string& local = options.listen ? options.bindHost : options.sourceHost;
+  if (options.listen || !local.empty()) {
+    if (enet_address_set_host_ip(&address, local.c_str()) != 0 && enet_address_set_host(&address, local.c_str()) != 0)
+      throw std::runtime_error("cannot resolve " + local);
+    address.port = options.listen ? options.port : 0;
     bind = &address;
   }
   const std::size_t peers = std::clamp<std::size_t>(options.maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
   // A shared port is bound here, after the option that lets the socket share it.
   impl_->host = enet_host_create(options.sharePort ? nullptr : bind, peers, kChannelCount, 0, 0);
   const auto cannotOpen = [&] {
-    return std::runtime_error("cannot open UDP socket on " + options.bindHost + ":" + std::to_string(options.port));
+    return std::runtime_error("cannot open UDP socket on " + local + ":" + std::to_string(options.port));
   };
   if (impl_->host == nullptr) throw cannotOpen();
   if (options.sharePort && bind != nullptr) {

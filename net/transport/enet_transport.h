@@ -13,6 +13,7 @@ class HandshakeLedger;
 
 struct EnetOptions {
   std::string bindHost = "127.0.0.1";  // for a listening transport
+  std::string sourceHost{};  // for a connecting one: the local address it sends from (empty: any)
   std::uint16_t port = 0;  // 0 with listen: any free port (read back with LocalPort)
   bool listen = false;
   // Several listening transports (one per worker thread) may bind the same port: the kernel
