@@ -249,6 +249,8 @@ GuiDrawCommand& GuiState::Draw(GuiControlKind kind, GuiId id, const Rect& local,
   c.rect = ToScreen(local);
   c.clip = clip;
   c.text.assign(text);
+  if (id != 0 && !names.empty() && names.back().second == id) c.name.assign(names.back().first);
+  else c.name.clear();
   c.style = style.name;
   c.texture = state.background;
   c.tint = color;

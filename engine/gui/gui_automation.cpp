@@ -39,7 +39,7 @@ const GuiDrawCommand* Find(const Gui& gui, std::string_view label, Match match) 
   const GuiDrawCommand* best = nullptr;
   int bestRank = -1;
   for (const GuiDrawCommand& c : gui.LastDrawList()) {
-    if (!LabelMatches(label, c.text, match)) continue;
+    if (!LabelMatches(label, c.text, match) && (c.name.empty() || !LabelMatches(label, c.name, match))) continue;
     const int r = rank(c);
     if (r >= bestRank) best = &c, bestRank = r;  // later is on top
   }

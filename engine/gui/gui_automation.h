@@ -26,7 +26,8 @@ enum class Match : std::uint8_t {
 };
 bool LabelMatches(std::string_view label, std::string_view text, Match match);
 
-// The control showing `label` that a player would reach for: one that can be seen over one
+// The control showing `label`, or named `label` (SetNextControlName: one of several showing the
+// same text told apart), that a player would reach for: one that can be seen over one
 // clipped away entirely, then an enabled one, then a pressable kind (buttons, toggles) over plain
 // text; among equals the topmost. nullptr when none matches.
 const GuiDrawCommand* Find(const Gui& gui, std::string_view label, Match match = Match::Exact);

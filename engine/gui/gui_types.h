@@ -92,6 +92,7 @@ struct GuiDrawCommand {
   Rect rect;  // screen pixels from the top-left
   Rect clip;  // what of it may be seen
   std::string text;  // the label, title or field text
+  std::string name;  // the name SetNextControlName gave it; empty for an unnamed control
   std::string style;  // the style's name
   std::string texture;  // the background of the state drawn, or the drawn texture
   Color tint{1, 1, 1, 1};  // the GUI colour in effect

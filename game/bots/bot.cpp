@@ -1,6 +1,7 @@
 #include "game/bots/bot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "engine/gui/gui_types.h"
 #include "game/bots/map_nav.h"
 #include "game/bots/perception.h"
+#include "game/bots/shop_window.h"
 #include "game/combat/ammo_spot.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
+#include "game/match/cash_economy.h"
 #include "game/match/connect_menu.h"
 #include "game/match/room_controller.h"
 #include "game/player/fps_controller.h"
@@ -23,6 +26,7 @@
 #include "game/player/soldier_ownership.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
+#include "game/windows/buy_menu.h"
 #include "net/package/network_client.h"
 
 namespace game::bots {
@@ -36,6 +40,9 @@ constexpr float kResupplyReach = 1.5f;
 constexpr double kTeamRetrySeconds = 3;
 constexpr float kFirstLookSeconds = 2;
 constexpr float kBalanceSeconds = 3;
+// The buy window's tabs of the sections a bot buys in, in the order it looks at them.
+constexpr std::array<const char*, 2> kShopSections = {"Primary", "Secondary"};
+constexpr int kMostShopScrolls = 8;  // pages turned looking for a button before giving it up
 
 // Its own "PlayerHP" as the HUD shows it; a living soldier whose health was not written yet (it
 // reads as "no soldier") is at full health, not dying.
@@ -119,11 +126,17 @@ void Bot::InRoom(RoomController& room, double now) {
     Rest();
     path_.Clear();
     goal_.reset();
+    shopSection_ = 0;  // a new life, a new look at the shop
+    shopPick_.clear();
     if (soldier == nullptr) ChooseTeam(room, now);
     return;
   }
   waitingSince_ = -1;
   if (BalanceTeams(room, now)) return;
+  if (Shop(room, now)) {
+    Rest();
+    return;
+  }
   // A window that holds the input is closed as a player would, with the key that closes it.
   if (Settings(engine_).input.menuOpened()) {
     Rest();
@@ -198,6 +211,73 @@ bool Bot::BalanceTeams(RoomController& room, double now) {
     nextGuiAction_ = now + kGuiActionSeconds;
   }
   Rest();
+  return true;
+}
+
+void Bot::TapBuyKey(double now) {
+  engine_.GetInput().TapKey(Settings(engine_).playerKeys[GameSettings::kBuyMenuKeyIndex]);
+  lastAction_ = "key buy menu";
+  nextGuiAction_ = now + kGuiActionSeconds;
+}
+
+bool Bot::Shop(RoomController& room, double now) {
+  if (shopSection_ >= kShopSections.size()) return false;
+  const bool open = room.Windows().IsOpen(RoomWindow::Buy);
+  if (!open) {
+    const CashEconomy* cash = room.GetComponent<CashEconomy>();
+    const int money = cash != nullptr ? cash->GetCash() : 0;
+    while (shopSection_ < kShopSections.size() && money < cheapestPrice_[shopSection_]) ++shopSection_;
+    // Something worth a look, not in a fight, and only while the window may be opened.
+    if (shopSection_ >= kShopSections.size() || mind_.Target() != 0 || !room.Life().CanOpenBuyWindow()) {
+      shopSection_ = kShopSections.size();
+      return false;
+    }
+    if (room.Windows().Current() != RoomWindow::None) return false;  // that one is closed first
+    if (now >= nextGuiAction_) TapBuyKey(now);
+    return true;
+  }
+  if (!room.Life().CanOpenBuyWindow()) {  // the buy time ran out while it looked
+    shopSection_ = kShopSections.size();
+    return false;
+  }
+  if (now < nextGuiAction_) return true;
+  engine::Gui& gui = engine_.Get<engine::Gui>();
+  const char* section = kShopSections[shopSection_];
+  const engine::GuiDrawCommand* tab = automation::Find(gui, section);
+  if (tab == nullptr) return true;  // not drawn yet
+  if (tab->enabled) {  // the tab of the section shown is the disabled one
+    PressWindowButton(section, now);
+    return true;
+  }
+  if (shopPick_.empty()) {
+    const std::vector<ShopOffer> offers = ReadShopWindow(gui);
+    int& cheapest = cheapestPrice_[shopSection_];
+    for (const ShopOffer& o : offers)
+      if (!o.equipped && o.price > 0) cheapest = cheapest <= 1 ? o.price : std::min(cheapest, o.price);
+    if (const std::optional<std::size_t> pick = PreferredOffer(mind_.Skill(), offers)) {
+      shopPick_ = offers[*pick].name;
+      shopScrolls_ = 0;
+    }
+  }
+  if (!shopPick_.empty()) {
+    const std::string button = BuyMenu::ItemButtonName(shopPick_);
+    // A purchase closes the window; it is opened again for the next section.
+    if (PressWindowButton(button, now)) {
+      shopPick_.clear();
+      ++shopSection_;
+      return true;
+    }
+    if (shopScrolls_ < kMostShopScrolls && ScrollIntoView(gui, button)) {
+      ++shopScrolls_;
+      lastAction_ = "scroll to \"" + button + "\"";
+      nextGuiAction_ = now + kGuiActionSeconds;
+      return true;
+    }
+    shopPick_.clear();
+  }
+  ++shopSection_;
+  if (shopSection_ < kShopSections.size()) return true;
+  TapBuyKey(now);  // nothing more to buy: closed with the key that opened it
   return true;
 }
 

@@ -6,6 +6,7 @@
 // input record the touch controls write (stick, look, fire, reload, jump, weapon switch,
 // refill), all of it acting in the next frame. The walking graph of a map is built when the map
 // has loaded.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,6 +65,11 @@ class Bot final : public engine::Module {
   void ChooseTeam(RoomController& room, double now);
   // True while it is changing sides (the frame's input is its).
   bool BalanceTeams(RoomController& room, double now);
+  // In the buy time of a new life: the buy window opened with its key, the sections it buys in
+  // shown by their tabs, the weapon it prefers pressed by its button, then the window closed.
+  // True while it is shopping (the frame's input is its).
+  bool Shop(RoomController& room, double now);
+  void TapBuyKey(double now);
   void Fight(FPSController& soldier, RoomController& room, double now, float dt);
   void WalkTo(engine::Vec3 from, engine::Vec3 goal, double now);
   void Rest();
@@ -90,6 +96,11 @@ class Bot final : public engine::Module {
   engine::Vec3 stuckCheckFrom_{0, 0, 0};
   double nextBalanceCheck_ = 0;
   double waitingSince_ = -1;  // without a soldier and without a countdown
+  std::size_t shopSection_ = 0;  // the next section to look at in this life; past the last: done
+  std::string shopPick_;  // the weapon it is buying in the section shown
+  int shopScrolls_ = 0;
+  // Per section, the lowest price of a weapon to buy it has seen; with less cash, no look.
+  std::array<int, 2> cheapestPrice_{1, 1};
   std::string lastAction_;
 };
 

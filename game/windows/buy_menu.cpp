@@ -154,6 +154,7 @@ void BuyMenu::ItemRow(int section) {
     gui.Label("Limbs damage: " + std::to_string(weapon.stats.limbsDamage));
     gui.FlexibleSpace();
     gui.SetEnabled(position != chosen && weapon.Price() <= money);
+    gui.SetNextControlName(ItemButtonName(weapon.name));
     if (gui.Button(position == chosen ? "Equipped" : "Buy", {engine::layout::Height(25)})) clicked = position;
     gui.SetEnabled(true);
     gui.EndVertical();

@@ -5,6 +5,7 @@
 // the next soldier when none lives), and lasts until the soldier dies, when every section goes
 // back to its default weapon. The round controller enables it exactly while the buy window is
 // open; the cash economy on the same object charges the prices it names.
+#include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -40,6 +41,9 @@ class BuyMenu : public engine::Behaviour<BuyMenu>, public RoomCompanion, public 
   // The click on "Buy" of entry `position` of section 1, 2 or 3: false, and nothing happens,
   // when the entry is already chosen or the cash does not cover its price.
   bool Buy(int section, int position);
+  // The name of an entry's button ("Buy" or "Equipped" as shown): each entry's own control, so
+  // that a press finds the weapon's button whatever the others show.
+  static std::string ItemButtonName(std::string_view weapon) { return "Buy " + std::string(weapon); }
 
   // --- room companion ---
   void SetRoomController(RoomController& controller) override;

@@ -106,6 +106,30 @@ TEST_F(GuiTest, ControlsWithTheSameLabelAreToldApartByScopeAndByOrderWithinOne) 
   Frame();
 }
 
+// Several buttons showing "Buy", each named for what it buys: the draw list carries the name and a
+// press by name reaches that button alone, whatever the others show.
+TEST_F(GuiTest, NamedControlsShowingOneTextArePressedByTheirNames) {
+  const std::vector<std::string> items = {"Axe", "Bow", "Cart"};
+  std::string bought;
+  Script([&](Gui& g) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      g.SetNextControlName("Buy " + items[i]);
+      if (g.Button({10, 10 + 40 * static_cast<float>(i), 80, 30}, i == 0 ? "Equipped" : "Buy")) bought += items[i];
+    }
+    g.Button({200, 10, 80, 30}, "Buy");  // unnamed: found by its text only
+  });
+  Frame();
+  std::vector<std::string> names;
+  for (const GuiDrawCommand& c : gui().LastDrawList()) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Buy Axe", "Buy Bow", "Buy Cart", ""}));
+  ASSERT_TRUE(gui_automation::PressButton(gui(), "Buy Cart"));
+  Frame();
+  ASSERT_TRUE(gui_automation::PressButton(gui(), "Buy Axe"));  // shows "Equipped"
+  Frame();
+  EXPECT_EQ(bought, "CartAxe");
+  EXPECT_EQ(gui_automation::Find(gui(), "Buy Dog"), nullptr);
+}
+
 TEST_F(GuiTest, EachComponentAndWindowIsAScopeOfItsOwn) {
   const auto okButtons = [&] {
     std::vector<bool> active;

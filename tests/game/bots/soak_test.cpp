@@ -16,11 +16,11 @@ TEST(BotSoakTest, TwoTeamRoundsWithTheMasterLeavingEndInAgreement) { PlayTeamRou
 TEST(BotSoakTest, AFreeForAllRoundWithAKillLimitEndsInAgreement) {
   RoomSpec spec;
   spec.mode = "FFA";
-  spec.roundDuration = 60;
+  spec.roundDuration = 180;  // long enough that the kill limit ends it
   spec.killLimit = 10;
   spec.teamASpawns = 8;
   Soak soak(23, spec);
-  EXPECT_TRUE(soak.PlayRounds(1, 120));
+  EXPECT_TRUE(soak.PlayRounds(1, 240));
   soak.Match().Advance(1);
   soak.ExpectAgreement();
   soak.ExpectAFeedEntryPerDeath();
