@@ -37,6 +37,7 @@ namespace automation = engine::gui_automation;
 constexpr float kStuckDistance = 0.5f;
 constexpr float kClimbPitch = 35;  // looking up the ladder climbs it, looking down descends
 constexpr float kResupplyReach = 1.5f;
+constexpr float kErrandReach = 1.0f;
 constexpr double kTeamRetrySeconds = 3;
 constexpr float kFirstLookSeconds = 2;
 constexpr float kBalanceSeconds = 3;
@@ -338,6 +339,8 @@ void Bot::Fight(FPSController& soldier, RoomController& room, double now, float 
 
   // --- where to go ---
   std::optional<engine::Vec3> goal = intent.goal;
+  if (errand_ && glm::length(*errand_ - feet) < kErrandReach) errand_.reset();
+  if (!goal && intent.mode == BotIntent::Mode::Roam) goal = errand_;
   if (intent.mode == BotIntent::Mode::Resupply) {
     float best = 1e9f;
     for (const AmmoSpot* spot : engine_.FindObjectsOfType<AmmoSpot>()) {

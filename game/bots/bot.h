@@ -57,6 +57,10 @@ class Bot final : public engine::Module {
   BotIntent::Mode Mode() const { return mode_; }
   // The point the bot is walking to; none while it has no way to walk.
   std::optional<engine::Vec3> Goal() const { return goal_; }
+  // An errand: a point it walks to while nothing else calls it (no enemy to fight or hunt, no
+  // ammunition to fetch); dropped once it stands there.
+  void SendTo(engine::Vec3 point) { errand_ = point; }
+  std::optional<engine::Vec3> Errand() const { return errand_; }
   // The last window action (for logs and tests).
   const std::string& LastAction() const { return lastAction_; }
 
@@ -88,6 +92,7 @@ class Bot final : public engine::Module {
   bool graphWanted_ = true;  // also for a bot created once its map has loaded
   PathFollower path_;
   std::optional<engine::Vec3> goal_;
+  std::optional<engine::Vec3> errand_;
   BotIntent::Mode mode_ = BotIntent::Mode::Roam;
   double nextGuiAction_ = 0;
   double repathAt_ = 0;

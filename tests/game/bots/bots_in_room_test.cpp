@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "game/bots/bot.h"
+#include "game/bots/nav_graph.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
 #include "game/match/room_controller.h"
@@ -99,6 +100,48 @@ TEST(BotsInRoomTest, ThroughTheMenuOneBotCreatesARoomAndAnotherJoinsTheOneListed
   EXPECT_EQ(host.LocalPlayer()->name, "Hostbot");
   // Both join the game on the scoreboard and get soldiers.
   EXPECT_TRUE(match.RunUntil([&] { return FindLocalSoldier(host.Engine()) && FindLocalSoldier(guest.Engine()); }, 30));
+}
+
+// On the shipped Harbour map, the warehouse roof is reached only by its ladder: the walking graph
+// built from the map holds the ladder, and a bot sent onto the roof climbs it and stands there.
+TEST(BotsInRoomTest, OnTheHarbourABotSentOntoTheWarehouseRoofClimbsItsLadder) {
+  MatchHarness match(11, 1.0 / 50);
+  Peer& peer = match.AddPeer();
+  bots::LobbyPlan plan;
+  plan.createName = "Roof Run";
+  Bot& bot = MakeBot(peer, 3, 5, plan);
+  ASSERT_TRUE(match.RunUntil([&] { return FindLocalSoldier(peer.Engine()) != nullptr; }, 40));
+  const net::RoomState* room = peer.Net().CurrentRoom();
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->properties.GetString(props::kMapName), "Harbour");
+
+  const bots::NavGraph& graph = bot.Graph();
+  int ladderLinks = 0;
+  for (const bots::NavGraph::Node& n : graph.Nodes())
+    for (const bots::NavGraph::Edge& e : n.edges) ladderLinks += e.kind == bots::NavGraph::Link::Ladder;
+  EXPECT_GT(ladderLinks, 0);
+  const engine::Vec3 roof{28, 6.5f, 26};
+  const int onRoof = graph.Nearest(roof);
+  ASSERT_GE(onRoof, 0);
+  EXPECT_GT(graph.Nodes()[static_cast<std::size_t>(onRoof)].position.y, 6);
+
+  bot.SendTo(roof);
+  bool climbed = false;
+  const bool there = match.RunUntil(
+      [&] {
+        FPSController* s = FindLocalSoldier(peer.Engine());
+        if (s == nullptr) return false;
+        climbed = climbed || s->movementState == FPSController::kClimbing;
+        const engine::Vec3 at = s->GetTransform().Position();
+        return at.y > 6 && at.x > 19 && at.x < 38 && at.z > 20 && at.z < 32;
+      },
+      90);
+  EXPECT_TRUE(there) << "it stands at " << FindLocalSoldier(peer.Engine())->GetTransform().Position().x << ", "
+                     << FindLocalSoldier(peer.Engine())->GetTransform().Position().y << ", "
+                     << FindLocalSoldier(peer.Engine())->GetTransform().Position().z;
+  EXPECT_TRUE(climbed);
+  match.RunUntil([&] { return !bot.Errand(); }, 10);
+  EXPECT_FALSE(bot.Errand());
 }
 
 // The window's helper: it takes the person's peer through the menu into a room of its own, then
