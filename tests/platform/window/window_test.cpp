@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -271,6 +273,52 @@ TEST_F(Window, F11TogglesFullScreenAndAResizedWindowKeepsTheGamesShape) {
   EXPECT_EQ(ShareNear(*shot, {0, 0}, {bar - 2, 500}, black, 0), 1.0f);
   EXPECT_EQ(ShareNear(*shot, {1000 - bar + 2, 0}, {1000, 500}, black, 0), 1.0f);
   EXPECT_LT(ShareNear(*shot, {bar + 2, 0}, {1000 - bar - 2, 500}, black, 0), 0.05f) << "the game is not drawn there";
+}
+
+// What tools/play starts where there is a display: the window's peer takes itself into a room of
+// its own and bots in the same process fill it. The window's trace shows the room, each bot
+// joining it and taking a side, and each bot's soldier set up in the window's scene, where it is
+// drawn; then the run ends on its time limit and the window closes cleanly.
+TEST_F(Window, TheWindowWithBotsOpensARoomThatTheBotsFill) {
+  constexpr int kBots = 3;
+  Child client(Client({"--bots", std::to_string(kBots), "--skill", "3", "--mode", "TDM", "--max-time", "45",
+                       "--no-sound", "--trace", Path("bots.jsonl")}));
+  ASSERT_EQ(client.Wait(280), 0) << client.Output();
+  EXPECT_EQ(client.Output().find("error"), std::string::npos) << client.Output();
+  const auto trace = ReadTrace(Path("bots.jsonl"));
+  const auto str = [](const engine::Data& d, const char* key) {
+    const engine::Data* v = d.Find(key);
+    return v != nullptr && v->IsString() ? v->AsString() : std::string();
+  };
+  const auto num = [](const engine::Data& d, const char* key) {
+    const engine::Data* v = d.Find(key);
+    return v != nullptr && v->IsNumber() ? v->AsNumber() : -1.0;
+  };
+  std::string room;
+  std::map<std::string, double> actors;  // bot name -> actor
+  std::set<std::string> sided;  // bots with a team
+  std::set<double> copies;  // owners of soldier copies in the window's scene
+  for (const engine::Data& e : trace) {
+    const std::string type = str(e, "type");
+    if (type == "room" && !str(e, "joined").empty()) room = str(e, "joined");
+    if (type != "player" && type != "copy") continue;
+    if (type == "copy") {
+      copies.insert(num(e, "owner"));
+      continue;
+    }
+    const std::string name = str(e, "name");
+    if (name.rfind("Bot ", 0) != 0) continue;
+    actors[name] = num(e, "actor");
+    const engine::Data* props = e.Find("props");
+    const engine::Data* team = props != nullptr ? props->Find("Team") : nullptr;
+    if (team != nullptr && team->AsNumber() > 0) sided.insert(name);
+  }
+  EXPECT_EQ(room, "Bot Room");
+  ASSERT_EQ(actors.size(), static_cast<std::size_t>(kBots));
+  for (const auto& [name, actor] : actors) {
+    EXPECT_TRUE(sided.count(name)) << name << " took no side";
+    EXPECT_TRUE(copies.count(actor)) << name << "'s soldier never appeared in the window's scene";
+  }
 }
 
 TEST_F(Window, WithNoDisplayTheClientSaysSoAndPointsToHeadless) {
