@@ -23,6 +23,13 @@ std::string_view VerdictName(HitVerdict verdict) {
 
 HitVerdict HitChecks::Check(double now, const HitClaim& claim, const AttackerView& attacker, const WeaponLimits* weapon,
                             std::string_view gameMode) {
+  const HitVerdict verdict = Judge(now, claim, attacker, weapon, gameMode);
+  ++counts_[static_cast<std::size_t>(verdict)];
+  return verdict;
+}
+
+HitVerdict HitChecks::Judge(double now, const HitClaim& claim, const AttackerView& attacker, const WeaponLimits* weapon,
+                            std::string_view gameMode) {
   const bool own = claim.attacker == claim.victim;
   if (weapon == nullptr)
     return own && claim.bodyPart == damage::kFallBodyPart ? HitVerdict::Accepted : HitVerdict::ForeignDirect;

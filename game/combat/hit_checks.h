@@ -5,8 +5,9 @@
 // direct damage; no teammate in "TDM"; the weapon the attacker's stream shows (or the one before
 // it, shortly after a switch); the attacker's living soldier (or one that died a moment ago);
 // the distance against the weapon's range; and no more hits than the weapon's rate allows. The
-// tolerances leave room for honest play with a fifth of a second of latency and some loss.
+// tolerances leave room for honest play with a fifth of a second of latency, jitter and loss.
 // One per engine: the rate is counted per attacker over all its victims.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -46,12 +47,19 @@ struct WeaponLimits {
 };
 
 enum class HitVerdict { Accepted, ForeignDirect, Teammate, AttackerDead, WrongWeapon, OutOfRange, TooFast };
+inline constexpr int kHitVerdicts = 7;
 std::string_view VerdictName(HitVerdict verdict);
 
 class HitChecks final : public engine::Module {
  public:
+  // The connection honest play is allowed: one way between the attacker's peer and the checking
+  // one (through the relay), and its jitter.
+  static constexpr double kToleratedLatency = 0.2;
+  static constexpr double kToleratedJitter = 0.1;
   static constexpr double kWeaponGraceSeconds = 0.5;
-  static constexpr double kTradeSeconds = 0.3;
+  // A soldier's last shots reach the checks after its death was decided: the death travels to
+  // its peer, which fires until it hears of it, and the shots travel back.
+  static constexpr double kTradeSeconds = 2 * (kToleratedLatency + kToleratedJitter);
   // Hits that arrive bunched: a budget of at least this many shots, or this much firing time.
   static constexpr int kBurstShots = 3;
   static constexpr double kBunchSeconds = 0.5;
@@ -61,14 +69,19 @@ class HitChecks final : public engine::Module {
   // `weapon` is none when the index lies outside the weapon list. `now` in seconds of game time.
   HitVerdict Check(double now, const HitClaim& claim, const AttackerView& attacker, const WeaponLimits* weapon,
                    std::string_view gameMode);
+  // How many claims this peer has given each verdict.
+  int Count(HitVerdict verdict) const { return counts_[static_cast<std::size_t>(verdict)]; }
 
  private:
   struct Budget {
     double seconds = 0;  // firing time the attacker may still spend
     double at = 0;
   };
+  HitVerdict Judge(double now, const HitClaim& claim, const AttackerView& attacker, const WeaponLimits* weapon,
+                   std::string_view gameMode);
   bool Spend(double now, std::int32_t attacker, const WeaponLimits& weapon);
   std::unordered_map<std::int32_t, Budget> budgets_;
+  std::array<int, kHitVerdicts> counts_{};
 };
 
 }  // namespace game

@@ -3,7 +3,12 @@
 // master and the victim's peer refuse from a peer that does not play by the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +21,8 @@
 #include "game/combat/damage_network.h"
 #include "game/combat/fps_weapon.h"
 #include "game/combat/hit_box.h"
+#include "game/combat/hit_checks.h"
+#include "game/combat/match_events.h"
 #include "game/combat/player_network.h"
 #include "game/combat/player_weapons.h"
 #include "game/player/fps_controller.h"
@@ -23,6 +30,8 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
 #include "net/package/network_identity.h"
+#include "net/testing/peer_rig.h"
+#include "net/transport/loopback.h"
 #include "testing/match/room_fixture.h"
 
 namespace game::testing {
@@ -384,6 +393,134 @@ TEST_F(DamageTest, ForgedMalformedDirectOutOfRangeAndTooFastClaimsChangeNothing)
   Run(0.5);
   EXPECT_EQ(Agreed(ann, props::kPlayerHP), 100 - 5 * 14);
   EXPECT_EQ(Copy(ann, ann)->LastRefusal(), HitVerdict::TooFast);
+}
+
+// Between a shooter and the master client lie two links (shooter to relay, relay to master):
+// 100 ms on each makes the 200 ms a phone on a poor connection sees, with jitter and lost samples
+// on the state stream.
+constexpr net::LinkConditions kPoorConnection{.latency = 0.1, .jitter = 0.05, .loss = 0.05};
+
+// The verdicts every peer's checks gave, "accepted" first.
+std::vector<int> Verdicts(const std::vector<engine::Engine*>& peers) {
+  std::vector<int> counts(kHitVerdicts, 0);
+  for (engine::Engine* peer : peers)
+    for (int v = 0; v < kHitVerdicts; ++v) counts[v] += peer->Get<HitChecks>().Count(static_cast<HitVerdict>(v));
+  return counts;
+}
+
+std::string Describe(const std::vector<int>& counts) {
+  std::string out;
+  for (int v = 0; v < kHitVerdicts; ++v)
+    out += std::string(VerdictName(static_cast<HitVerdict>(v))) + ": " + std::to_string(counts[v]) + "; ";
+  return out;
+}
+
+// A duellist who plays honestly and aims perfectly: every shot its weapon fires lands on the
+// opponent's copy, as this peer shows it, in the frame it is fired (the most hits honest play
+// can claim, at the times it claims them); a stab only when that copy stands within the knife's
+// reach.
+class PerfectAim : public MatchEventSink {
+ public:
+  PerfectAim(engine::Engine& peer, std::int32_t opponent) : peer_(peer), opponent_(opponent) {
+    peer.Get<MatchEvents>().AddSink(*this);
+  }
+  ~PerfectAim() override { peer_.Get<MatchEvents>().RemoveSink(*this); }
+  void OnShot(const ShotEvent& e) override {
+    if (!e.thirdPerson && e.shooter == peer_.Get<net::NetworkClient>().LocalActor()) ++shots_;
+  }
+  // After each frame: the claims of the shots fired in it.
+  void Claim() {
+    DamageNetwork* own = SoldierOfActor(peer_, peer_.Get<net::NetworkClient>().LocalActor());
+    DamageNetwork* target = SoldierOfActor(peer_, opponent_);
+    const PlayerWeapons* weapons = own != nullptr ? own->playerWeapons.Get() : nullptr;
+    const FPSWeapon* inHand = weapons != nullptr ? weapons->currentSelectedWeapon.Get() : nullptr;
+    for (; shots_ > 0; --shots_) {
+      if (target == nullptr || inHand == nullptr || target->IsKilled()) continue;
+      const engine::Vec3 gap = target->GetTransform().Position() - own->GetTransform().Position();
+      if (inHand->IsKnife() && glm::length(gap) > static_cast<float>(inHand->knifeRange)) continue;
+      target->ApplyDamage({weapons->globalWeaponIndex, HitBox::Limbs, 0});
+      ++claims_[inHand->weaponName];
+    }
+  }
+  // The claims made, by weapon.
+  const std::map<std::string, int>& Claims() const { return claims_; }
+
+ private:
+  engine::Engine& peer_;
+  std::int32_t opponent_;
+  int shots_ = 0;
+  std::map<std::string, int> claims_;
+};
+
+TEST_F(DamageTest, HonestFireOverAPoorConnectionIsNeverRefused) {
+  Soldiers({{"Cid", props::team::kA}, {"Ann", props::team::kA}, {"Ben", props::team::kB}});
+  const Player cid = players_[0], ann = players_[1], ben = players_[2];
+  match_.Rig().Network().SetConditions(kPoorConnection);
+  PerfectAim annAims(*ann.peer, ben.actor), benAims(*ben.peer, ann.actor);
+  // Each soldier that is new steps into the duel, a knife's reach from the other's spot.
+  std::vector<engine::ObjectRef> placed;
+  const auto place = [&](const Player& p, engine::Vec3 at) {
+    engine::GameObject* soldier = Rc(*p.peer).Life().ourPlayer().Get();
+    if (soldier == nullptr || std::find(placed.begin(), placed.end(), engine::ObjectRef(soldier)) != placed.end())
+      return;
+    soldier->GetTransform().SetPosition(at);
+    placed.emplace_back(soldier);
+  };
+  double t = 0;
+  for (int frame = 0; t < 40; ++frame, t += kFrame) {
+    place(ann, {-4, 0, -12});
+    place(ben, {-2, 0, -12});
+    // Ann goes through her weapons, two seconds each: rifle, knife, sidearm, and keeps the rifle
+    // for the fight to the death; Ben keeps his rifle.
+    const bool toTheDeath = t >= 18;
+    const int slot = toTheDeath ? 1 : std::array{1, 3, 2}[static_cast<std::size_t>(t / 2) % 3];
+    PlayerInput& annInput = Settings(*ann.peer).input;
+    if (annInput.switchWeaponIndex() != slot) annInput.SelectWeaponSlot(slot);
+    annInput.SetFiring(slot == 1 || frame % 2 == 0);  // held, or pressed again and again
+    Settings(*ben.peer).input.SetFiring(toTheDeath || std::fmod(t, 3.0) < 1);  // in bursts at first
+    // Ben keeps stepping side to side, Ann turns on the spot.
+    Settings(*ben.peer).input.SetMoveDirection({(frame / 20) % 2 == 0 ? 0.6f : -0.6f, 0});
+    annInput.SetLookDirection({2, 0});
+    // At first the master keeps both alive, so that every weapon has its turn; then they fight
+    // to the death, again and again, trading shots as soldiers fall.
+    if (!toTheDeath && frame % 25 == 0)
+      for (const Player& p : {ann, ben}) SetPlayerInt(*cid.peer, p.actor, props::kPlayerHP, 100);
+    Run(kFrame);
+    annAims.Claim();
+    benAims.Claim();
+  }
+  const std::vector<int> verdicts = Verdicts({cid.peer, ann.peer, ben.peer});
+  const int refused = std::accumulate(verdicts.begin() + 1, verdicts.end(), 0);
+  EXPECT_EQ(refused, 0) << Describe(verdicts);
+  // Every kind of check had honest claims to pass: each of Ann's weapons, a stab among them.
+  for (const char* weapon : {"Rifle", "Knife", "Sidearm"})
+    EXPECT_GE(annAims.Claims().count(weapon) ? annAims.Claims().at(weapon) : 0, 5) << weapon;
+  EXPECT_GE(benAims.Claims().at("Rifle"), 40);
+  EXPECT_GE(Agreed(ann, props::kDeaths) + Agreed(ben, props::kDeaths), 5);  // trades among them
+}
+
+TEST_F(DamageTest, OverAPoorConnectionAForgedRateOrRangeIsStillRefused) {
+  Soldiers({{"Cid", props::team::kA}, {"Ann", props::team::kA}, {"Ben", props::team::kB}});
+  const Player cid = players_[0], ann = players_[1], ben = players_[2];
+  match_.Rig().Network().SetConditions(kPoorConnection);
+  const HitChecks& master = cid.peer->Get<HitChecks>();
+  Arm(ann, kPrimarySection, 0);
+  // Three hits for every shot the rifle fires, for a second (the master keeps Ben alive).
+  for (int step = 0; step < 10; ++step) {
+    for (int i = 0; i < 3; ++i) Hit(ann, ben, kRifle, kLimbs);
+    Run(0.1);
+    SetPlayerInt(*cid.peer, ben.actor, props::kPlayerHP, 100);
+  }
+  Run(0.5);
+  // The budget of a bunch and then one a shot's time: about half are refused.
+  EXPECT_GE(master.Count(HitVerdict::TooFast), 12) << Describe(Verdicts({cid.peer}));
+  EXPECT_LE(master.Count(HitVerdict::Accepted), 18) << Describe(Verdicts({cid.peer}));
+  // A stab from across the map (the soldiers stand at their spawn points).
+  Arm(ann, kSpecialSection, 0);
+  Hit(ann, ben, kKnife, kTorso);
+  Run(0.6);
+  EXPECT_EQ(master.Count(HitVerdict::OutOfRange), 1) << Describe(Verdicts({cid.peer}));
+  EXPECT_FALSE(KilledAnywhere(ben));
 }
 
 TEST_F(DamageTest, WhenTheMasterLeavesMidFightTheNewMasterGoesOnFromThePropertysHealth) {
