@@ -255,6 +255,40 @@ TEST_F(CopiesTest, OnlyOtherPeersCopiesCarryHitBoxesForHeadTorsoAndLimbs) {
   }
 }
 
+// The hit boxes ride the body's bones: a crouch lowers the head's, and shots find it there.
+TEST_F(CopiesTest, ACrouchedCopysHeadHitBoxIsLowerAndARayMeetsItWhereItIsNow) {
+  ThreePeers();
+  PlayerNetwork* own = SpawnAnn();
+  ASSERT_NE(own, nullptr);
+  Run(1);
+  PlayerNetwork& copy = Copy(*b_);
+  ASSERT_EQ(copy.headHitBoxes.size(), 1u);
+  const engine::Collider* head = copy.headHitBoxes.front().Get();
+  ASSERT_NE(head, nullptr);
+  const engine::Vec3 standing = head->GetTransform().Position();
+  // No input of this build crouches; the stream of a soldier that does says so all the same.
+  auto* controller = own->GetComponent<FPSController>();
+  ASSERT_NE(controller, nullptr);
+  controller->SetEnabled(false);
+  controller->movementState = FPSController::kCrouching;
+  Run(1.5);
+  ASSERT_EQ(copy.GetComponent<SoldierMotion>()->movementState, FPSController::kCrouching);
+  const engine::Vec3 crouched = head->GetTransform().Position();
+  EXPECT_LT(crouched.y, standing.y - 0.2f);
+
+  // Shots from the copy's side, as a shooter on Ben's peer fires them.
+  engine::Physics& physics = b_->Get<engine::Physics>();
+  const engine::Vec3 side = copy.GetTransform().Right();
+  const auto partHit = [&](engine::Vec3 at) {
+    engine::RaycastHit hit;
+    if (!physics.Raycast(at + side * 3.0f, -side, hit, 6)) return -1;
+    const HitBox* box = hit.collider != nullptr ? hit.collider->GetComponent<HitBox>() : nullptr;
+    return box != nullptr ? static_cast<int>(box->bodyPart) : -1;
+  };
+  EXPECT_EQ(partHit(crouched), HitBox::Head);
+  EXPECT_NE(partHit(standing), HitBox::Head);
+}
+
 TEST(NameLabel, ShowsTeammatesInATeamGameEverybodyToASpectatorAndNobodyDead) {
   struct Case {
     int soldierTeam, ourTeam;
