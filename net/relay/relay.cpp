@@ -28,6 +28,9 @@ constexpr int kPassesPerStep = 4;
 // Events a pass must bring for another pass to follow in the same step (a UDP transport reads
 // up to 256 datagrams in one).
 constexpr std::uint64_t kFullPassEvents = 128;
+// Connections waiting for their hello a relay keeps whatever the relays it shares the bound
+// with hold.
+constexpr std::size_t kOwnHandshakes = 4;
 }  // namespace
 
 void Relay::Step(double now) { impl_->Step(now); }
@@ -119,7 +122,7 @@ void Relay::Impl::OnConnected(PeerId peer) {
   }
   // The oldest silent connections make room, once they have waited: a newcomer is never
   // locked out by a flood, and a burst of honest newcomers is let in meanwhile.
-  while (handshakes >= options.maxHandshakes) {
+  while (Waiting() >= options.maxHandshakes && (!options.sharedHandshakes || handshakes > kOwnHandshakes)) {
     Connection* oldest = nullptr;
     for (auto& [id, other] : connections)
       if (other->handshaking && (oldest == nullptr || other->serial < oldest->serial)) oldest = other.get();
@@ -131,6 +134,7 @@ void Relay::Impl::OnConnected(PeerId peer) {
   Connection& c = Open(peer, std::move(source));
   ++handshakesBySource[c.source];
   ++handshakes;
+  if (options.sharedHandshakes) options.sharedHandshakes->fetch_add(1, std::memory_order_relaxed);
 }
 
 Connection& Relay::Impl::Open(PeerId peer, std::string source) {
@@ -183,6 +187,7 @@ void Relay::Impl::EndHandshake(Connection& c) {
   if (!c.handshaking) return;
   c.handshaking = false;
   --handshakes;
+  if (options.sharedHandshakes) options.sharedHandshakes->fetch_sub(1, std::memory_order_relaxed);
   auto it = handshakesBySource.find(c.source);
   if (it != handshakesBySource.end() && --it->second == 0) handshakesBySource.erase(it);
 }

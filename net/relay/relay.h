@@ -6,6 +6,7 @@
 // The relay is a plain library class driven by Step: the executable steps it on real time, a
 // game client can embed one on loopback, and tests step it on a virtual clock.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,11 @@ struct RelayOptions {
   std::size_t maxHandshakesPerSource = 4;
   std::size_t maxHandshakes = 1024;
   double handshakeGrace = 0.25;
+  // Counts the connections waiting for their hello with the other relays given the same
+  // counter (a process's workers), so that `maxHandshakes` holds over all of them. Each relay
+  // still keeps a few of its own waiting whatever the others hold, so that none has nothing to
+  // make room with.
+  std::shared_ptr<std::atomic<std::size_t>> sharedHandshakes;
   double idleTimeout = 10.0;  // a client that stops answering (it pings every second)
   double maxBackgroundTimeout = 120.0;  // bound on what a client may ask for while in the background
   double lobbyInterval = 1.0;  // at most this often a changed lobby is sent to its watchers

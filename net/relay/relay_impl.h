@@ -148,6 +148,10 @@ struct Relay::Impl {
   double lastTimeoutCheck = -1e9;
   // Connections still waiting for their hello, in all and by source address.
   std::size_t handshakes = 0;
+  // Of this relay, or of every relay sharing the count.
+  std::size_t Waiting() const {
+    return options.sharedHandshakes ? options.sharedHandshakes->load(std::memory_order_relaxed) : handshakes;
+  }
   std::unordered_map<std::string, std::size_t> handshakesBySource;
   std::size_t catchingUp = 0;  // connections with a catch-up under way
   std::uint64_t samplesThisStep = 0;  // copies sent in the current pass

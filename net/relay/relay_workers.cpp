@@ -61,6 +61,9 @@ RelayWorkers::RelayWorkers(RelayWorkersOptions options, std::function<double()> 
     ownDirectory_ = std::make_unique<LocalRoomDirectory>();
     directory = ownDirectory_.get();
   }
+  // So do those of connections waiting for their hello.
+  RelayOptions relayOptions = options_.relay;
+  if (count > 1) relayOptions.sharedHandshakes = std::make_shared<std::atomic<std::size_t>>(0);
   for (std::size_t i = 0; i < count; ++i) {
     RelayLog workerLog = log;
     if (count > 1 && log)
@@ -69,7 +72,7 @@ RelayWorkers::RelayWorkers(RelayWorkersOptions options, std::function<double()> 
       };
     workers_[i]->worker = std::make_unique<RelayWorker>(
         *workers_[i]->socket, *exchange_,
-        RelayWorkerSetup{.index = i, .relayId = relayId_, .directory = directory, .relay = options_.relay},
+        RelayWorkerSetup{.index = i, .relayId = relayId_, .directory = directory, .relay = relayOptions},
         std::move(workerLog));
   }
 }

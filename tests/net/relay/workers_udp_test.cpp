@@ -98,5 +98,65 @@ TEST(RelayWorkersOverUdp, ClientsOnEverySocketMeetInOneRoom) {
   }
 }
 
+// Connections that never say hello, arriving in waves over every worker's socket: the bound on
+// those waiting holds over all workers together (each making room among its own), and a
+// client that says hello still gets in.
+TEST(RelayWorkersOverUdp, SilentConnectionsAreBoundedOverAllWorkersTogether) {
+  const auto origin = Clock::now();
+  auto seconds = [origin] { return std::chrono::duration<double>(Clock::now() - origin).count(); };
+  constexpr std::size_t kBound = 12, kWorkers = 3;
+  RelayOptions options;
+  options.statsInterval = 0;
+  options.maxHandshakes = kBound;
+  options.handshakeTimeout = 30;
+  RelayWorkersOptions setup;
+  setup.workers = kWorkers;
+  setup.relay = options;
+  RelayWorkers relay(setup, seconds);
+  relay.Start();
+  std::vector<std::unique_ptr<EnetTransport>> silent;
+  std::vector<TransportEvent> ignored;
+  auto pumpSilent = [&](double limit) {
+    const double start = seconds();
+    while (seconds() - start < limit) {
+      for (auto& t : silent) t->Poll(ignored);
+      ignored.clear();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  for (int wave = 0; wave < 6; ++wave) {
+    for (int i = 0; i < 10; ++i) {
+      silent.push_back(std::make_unique<EnetTransport>(EnetOptions{}));
+      silent.back()->Connect("127.0.0.1", relay.Port());
+    }
+    pumpSilent(0.35);  // past the grace, so the next wave's make room
+  }
+  std::size_t waiting = 0, socketsUsed = 0;
+  for (const RelayStats& s : relay.WorkerStats()) {
+    waiting += s.connections;
+    socketsUsed += s.connections > 0 ? 1 : 0;
+  }
+  ASSERT_GE(socketsUsed, 2u) << "the silent connections all landed on one socket";
+  // Each worker keeps a few of its own whatever the others hold; alone, each would keep the bound.
+  EXPECT_LE(waiting, kBound + kWorkers * 4);
+  EXPECT_GE(waiting, kBound / 2);
+
+  UdpClient newcomer;
+  ClientSettings s;
+  s.port = relay.Port();
+  s.gameVersion = "v1";
+  s.playerName = "New";
+  newcomer.core.Connect(s);
+  bool in = false;
+  for (int i = 0; i < 2000 && !in; ++i) {
+    newcomer.core.Update(seconds());
+    for (auto& t : silent) t->Poll(ignored);
+    ignored.clear();
+    in = newcomer.core.IsConnected();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(in);
+}
+
 }  // namespace
 }  // namespace net
