@@ -47,12 +47,14 @@ Peer& MatchHarness::AddPeer(const PeerOptions& options) {
     engine::InstallEngineModules(engine);
     InstallGameModules(engine);
     content::Install(engine, content_);
-    const net::ClientSettings relay = rig_->Settings();
-    ServiceConfig& service = engine.Get<ServiceConfig>();
-    service.host = relay.host;
-    service.port = options.relayPort >= 0 ? static_cast<std::uint16_t>(options.relayPort) : relay.port;
+    if (options.reachRelay) {
+      const net::ClientSettings relay = rig_->Settings();
+      ServiceConfig& service = engine.Get<ServiceConfig>();
+      service.host = relay.host;
+      service.port = options.relayPort >= 0 ? static_cast<std::uint16_t>(options.relayPort) : relay.port;
+    }
     if (options.beforeStart) options.beforeStart(engine);
-    engine.LoadScene(0);
+    if (options.startScene >= 0) engine.LoadScene(options.startScene);
   });
   peers_.push_back(std::make_unique<Peer>(e));
   return *peers_.back();

@@ -33,6 +33,11 @@ struct PeerOptions {
   // Connect to this port instead of the relay's (a port where no relay listens: a relay that
   // is down).
   int relayPort = -1;
+  // False: the service address stays the game's default, where this harness has no relay (tests
+  // of the content alone).
+  bool reachRelay = true;
+  // The scene loaded first (in the next frame); none when negative.
+  int startScene = 0;
 };
 
 // The game's content from `assetRoot`, every component type it names registered; throws when
@@ -48,8 +53,8 @@ class MatchHarness {
   MatchHarness(const MatchHarness&) = delete;
   MatchHarness& operator=(const MatchHarness&) = delete;
 
-  // A new peer running the game's content (loaded once per harness); its menu scene loads in
-  // the next frame.
+  // A new peer running the game's content (loaded once per harness); its start scene (the menu
+  // by default) loads in the next frame.
   Peer& AddPeer(const PeerOptions& options = {});
   // A new peer that joins the room `kTestRoomName` as `playerName` and enters its map; runs
   // until its round controller has finished its start-up (throws when it does not).

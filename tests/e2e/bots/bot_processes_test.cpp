@@ -17,6 +17,7 @@
 
 #include "engine/core/data.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -68,14 +69,6 @@ struct Trace {
 
 class BotProcesses : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("skarnhold-bots-e2e-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   std::unique_ptr<Child> Bot(int n, const std::string& relay, double seconds) {
     return std::make_unique<Child>(std::vector<std::string>{
         SKARNHOLD_PATH, "--headless", "--bot", "--skill", std::to_string(1 + n % 5), "--name", Name(n), "--room",
@@ -84,7 +77,7 @@ class BotProcesses : public ::testing::Test {
   }
   static std::string Name(int n) { return "Bot" + std::to_string(n); }
   fs::path TracePath(int n) const { return dir_ / (Name(n) + ".trace"); }
-  fs::path dir_;
+  e2e::ScratchDir dir_{"skarnhold-bots-e2e"};
 };
 
 bool WaitUntil(const std::function<bool()>& done, double seconds) {

@@ -19,6 +19,7 @@
 
 #include "engine/core/data.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ const std::string kJoin =
 class CombatProcesses : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("skarnhold-combat-e2e-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    scratch_ = std::make_unique<e2e::ScratchDir>("skarnhold-combat-e2e");
+    dir_ = scratch_->Path();
     Child relay({RELAY_PATH, "--listen", "127.0.0.1:0"});
     const std::string ready = relay.Started() ? relay.WaitForLine("listening on ", 10) : std::string();
     const std::size_t at = ready.find("listening on ");
@@ -146,10 +147,7 @@ class CombatProcesses : public ::testing::Test {
     relay.Wait(10);
     if (!done) failure_ = "the kill did not happen: " + ann->Output() + ben->Output() + cid->Output();
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  static void TearDownTestSuite() { scratch_.reset(); }
   void SetUp() override {
     ASSERT_TRUE(failure_.empty()) << failure_;
     // Stopped by the signal with the script unfinished: a clean end, not a crash.
@@ -166,11 +164,13 @@ class CombatProcesses : public ::testing::Test {
   }
   static fs::path TracePath(const std::string& name) { return dir_ / (name + ".trace"); }
 
+  static std::unique_ptr<e2e::ScratchDir> scratch_;
   static fs::path dir_;
   static std::string failure_;
   static std::vector<int> exits_;
 };
 
+std::unique_ptr<e2e::ScratchDir> CombatProcesses::scratch_;
 fs::path CombatProcesses::dir_;
 std::string CombatProcesses::failure_;
 std::vector<int> CombatProcesses::exits_;

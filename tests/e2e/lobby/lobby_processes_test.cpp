@@ -11,6 +11,7 @@
 
 #include "engine/core/data.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ bool Contains(const std::vector<std::string>& v, const std::string& x) {
 }
 
 TEST(LobbyEndToEnd, TwoHeadlessClientsMeetInARoomThroughTheRealRelay) {
-  const fs::path dir = fs::temp_directory_path() / ("skarnhold_lobby_e2e_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const e2e::ScratchDir dir("skarnhold_lobby_e2e");
   Child relay({RELAY_PATH, "--listen", "127.0.0.1:0", "--stats-interval", "0"});
   ASSERT_TRUE(relay.Started());
   const std::string ready = relay.WaitForLine("listening on", 5);
@@ -101,7 +101,6 @@ TEST(LobbyEndToEnd, TwoHeadlessClientsMeetInARoomThroughTheRealRelay) {
   relay.Signal(SIGTERM);
   EXPECT_EQ(relay.Wait(10), 0);
   EXPECT_NE(relay.Output().find("room \"Meeting Point\" created"), std::string::npos) << relay.Output();
-  fs::remove_all(dir);
 }
 
 // What a run without a script wrote: its seed, and the player name its profile window offered.
@@ -132,8 +131,7 @@ Start RunToTheProfileWindow(const fs::path& trace, std::vector<std::string> extr
 // Every phone draws its own seed, so players who keep the defaults do not all offer the same
 // name (nor the same room name); --seed still repeats a run.
 TEST(LobbyEndToEnd, RunsWithoutASeedDrawTheirOwnAndWriteItToTheTrace) {
-  const fs::path dir = fs::temp_directory_path() / ("skarnhold_seed_e2e_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const e2e::ScratchDir dir("skarnhold_seed_e2e");
   const Start first = RunToTheProfileWindow(dir / "a.jsonl", {});
   const Start second = RunToTheProfileWindow(dir / "b.jsonl", {});
   EXPECT_EQ(first.seedFrom, "entropy");
@@ -146,12 +144,10 @@ TEST(LobbyEndToEnd, RunsWithoutASeedDrawTheirOwnAndWriteItToTheTrace) {
   EXPECT_EQ(again.seedFrom, "option");
   EXPECT_EQ(again.seed, first.seed);
   EXPECT_EQ(again.offeredName, first.offeredName);
-  fs::remove_all(dir);
 }
 
 TEST(LobbyEndToEnd, AFailingScriptFailsTheRunWithItsLine) {
-  const fs::path dir = fs::temp_directory_path() / ("skarnhold_lobby_fail_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const e2e::ScratchDir dir("skarnhold_lobby_fail");
   std::ofstream(dir / "s.txt") << "waitfor \"Player Profile\" 5\nwaitfor \"No Such Button\" 0.5\n";
   Child run({CLIENT_PATH, "--headless", "--store", "none", "--script", (dir / "s.txt").string(), "--trace",
              (dir / "t.jsonl").string(), "--max-time", "20"});
@@ -164,7 +160,6 @@ TEST(LobbyEndToEnd, AFailingScriptFailsTheRunWithItsLine) {
   Child bad({CLIENT_PATH, "--headless", "--store", "none", "--script", (dir / "bad.txt").string()});
   EXPECT_EQ(bad.Wait(60), 2);
   EXPECT_NE(bad.Output().find("bad.txt:1: usage: press \"LABEL\""), std::string::npos) << bad.Output();
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // spawns, walks to the warehouse ladder, climbs it and steps off onto the roof, as the soldier
 // entries of its trace show.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "engine/core/data.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -43,16 +43,13 @@ std::vector<Sample> SoldierSamples(const fs::path& path) {
 }
 
 TEST(LadderRun, TheSoldierWalksToTheLadderClimbsItAndStepsOffOntoTheRoof) {
-  const fs::path dir = fs::temp_directory_path() / ("skarnhold-ladder-e2e-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const e2e::ScratchDir dir("skarnhold-ladder-e2e");
   const fs::path trace = dir / "ladder.trace";
   e2e::Child client({SKARNHOLD_PATH, "--headless", "--store", "none", "--seed", "5", "--script",
                      std::string(SCRIPTS_DIR) + "/ladder_climb.txt", "--trace", trace.string(), "--max-time", "90"});
   ASSERT_TRUE(client.Started());
   ASSERT_EQ(client.Wait(120), 0) << client.Output();
   const std::vector<Sample> samples = SoldierSamples(trace);
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
   ASSERT_GT(samples.size(), 50u);
 
   // Ten entries a second of game time (the first one comes with the spawn, between two).

@@ -21,6 +21,7 @@
 #include "engine/core/data.h"
 #include "engine/math/types.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -100,14 +101,6 @@ std::string CreateRoom(const std::string& name) {
 
 class RoomProcesses : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("skarnhold-room-e2e-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   std::unique_ptr<Child> Client(const std::string& name, const std::string& script, const std::string& relay) {
     const fs::path scriptPath = dir_ / (name + ".script");
     std::ofstream(scriptPath) << script;
@@ -124,7 +117,7 @@ class RoomProcesses : public ::testing::Test {
     const std::size_t at = ready.find("listening on ");
     return at == std::string::npos ? std::string() : ready.substr(at + 13);
   }
-  fs::path dir_;
+  e2e::ScratchDir dir_{"skarnhold-room-e2e"};
 };
 
 TEST_F(RoomProcesses, ThreePlayersPickTeamsAndSpawn) {
