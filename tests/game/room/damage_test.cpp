@@ -462,14 +462,16 @@ TEST_F(DamageTest, HonestFireOverAPoorConnectionIsNeverRefused) {
   const auto place = [&](const Player& p, engine::Vec3 at) {
     engine::GameObject* soldier = Rc(*p.peer).Life().ourPlayer().Get();
     if (soldier == nullptr || std::find(placed.begin(), placed.end(), engine::ObjectRef(soldier)) != placed.end())
-      return;
+      return false;
     soldier->GetTransform().SetPosition(at);
     placed.emplace_back(soldier);
+    return true;
   };
   double t = 0;
+  int benPlacedAt = 0;
   for (int frame = 0; t < 40; ++frame, t += kFrame) {
     place(ann, {-4, 0, -12});
-    place(ben, {-2, 0, -12});
+    if (place(ben, {-2, 0, -12})) benPlacedAt = frame;
     // Ann goes through her weapons, two seconds each: rifle, knife, sidearm, and keeps the rifle
     // for the fight to the death; Ben keeps his rifle.
     const bool toTheDeath = t >= 18;
@@ -478,8 +480,10 @@ TEST_F(DamageTest, HonestFireOverAPoorConnectionIsNeverRefused) {
     if (annInput.switchWeaponIndex() != slot) annInput.SelectWeaponSlot(slot);
     annInput.SetFiring(slot == 1 || frame % 2 == 0);  // held, or pressed again and again
     Settings(*ben.peer).input.SetFiring(toTheDeath || std::fmod(t, 3.0) < 1);  // in bursts at first
-    // Ben keeps stepping side to side, Ann turns on the spot.
-    Settings(*ben.peer).input.SetMoveDirection({(frame / 20) % 2 == 0 ? 0.6f : -0.6f, 0});
+    // Ben keeps stepping side to side about his spot (half a step first), so that he stays within
+    // a knife's reach of Ann, who turns on the spot.
+    const int stepping = frame - benPlacedAt + 10;
+    Settings(*ben.peer).input.SetMoveDirection({(stepping / 20) % 2 == 0 ? 0.6f : -0.6f, 0});
     annInput.SetLookDirection({2, 0});
     // At first the master keeps both alive, so that every weapon has its turn; then they fight
     // to the death, again and again, trading shots as soldiers fall.
