@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/skarnhold/match_report.h"
 #include "apps/skarnhold/match_trace.h"
 #include "apps/skarnhold/trace.h"
 #include "engine/core/engine.h"
@@ -300,11 +301,19 @@ TEST_F(DamageTest, TheTracesShowTheShotTheHitsTheKillTheCashAndTheDeathCamera) {
   std::ostringstream annOut, benOut, cidOut;
   skarnhold::TraceWriter annWriter(&annOut), benWriter(&benOut), cidWriter(&cidOut);
   skarnhold::MatchTrace annTrace(*ann.peer, annWriter), benTrace(*ben.peer, benWriter), cidTrace(*cid.peer, cidWriter);
+  // The report of a process whose peers are all three.
+  skarnhold::MatchReport report(*cid.peer);
+  report.Watch(*ann.peer);
+  report.Watch(*ben.peer);
   Arm(ben, kSecondarySection, 0);
   auto* weapons = Rc(*ben.peer).Life().ourPlayer().Get()->GetComponentInChildren<PlayerWeapons>(true);
   ASSERT_TRUE(RunUntil([&] { return weapons->currentSelectedWeapon->doneTaking; }, 3));
-  weapons->currentSelectedWeapon->Fire();
+  // Ben fires at the sky; the hits are made for him.
+  Settings(*ben.peer).input.SetLookDirection({0, 1000});
+  Run(0.1);
+  Settings(*ben.peer).input.SetLookDirection({0, 0});
   for (int shot = 0; shot < 3; ++shot) {
+    weapons->currentSelectedWeapon->Fire();
     Hit(ben, ann, kSidearm, kHead, 2);
     Run(0.2);
   }
@@ -318,9 +327,9 @@ TEST_F(DamageTest, TheTracesShowTheShotTheHitsTheKillTheCashAndTheDeathCamera) {
   const std::string kill = R"("type":"kill","killer":)" + b + R"(,"killerName":"Ben","victim":)" + a +
                            R"(,"victimName":"Ann","weapon":"Sidearm","part":0})";
   // The shooter's own shot; the others play it on their copy of the shooter.
-  EXPECT_EQ(Occurrences(benOut.str(), shot + "}"), 1) << benOut.str();
-  EXPECT_EQ(Occurrences(annOut.str(), shot + R"(,"remote":true})"), 1) << annOut.str();
-  EXPECT_EQ(Occurrences(cidOut.str(), shot + R"(,"remote":true})"), 1) << cidOut.str();
+  EXPECT_EQ(Occurrences(benOut.str(), shot + "}"), 3) << benOut.str();
+  EXPECT_EQ(Occurrences(annOut.str(), shot + R"(,"remote":true})"), 3) << annOut.str();
+  EXPECT_EQ(Occurrences(cidOut.str(), shot + R"(,"remote":true})"), 3) << cidOut.str();
   // Every peer sees the three hits and the one death.
   for (const std::ostringstream* out : {&annOut, &benOut, &cidOut}) {
     EXPECT_EQ(Occurrences(out->str(), hit), 3) << out->str();
@@ -335,6 +344,16 @@ TEST_F(DamageTest, TheTracesShowTheShotTheHitsTheKillTheCashAndTheDeathCamera) {
       1)
       << annOut.str();
   EXPECT_EQ(Occurrences(benOut.str() + cidOut.str(), R"("type":"deathcam")"), 0);
+
+  // Each counted once, from its own peer, though all three saw every hit and the death.
+  std::ostringstream printed;
+  report.Tally().Print(printed);
+  EXPECT_EQ(printed.str(),
+            "Match report (each player as its own peer saw it):\n"
+            "  Ben: kills 1, deaths 0, accuracy 100% (3 of 3 shots), headshots 100% (3 of 3 hits), cash earned 150, "
+            "spent 0\n"
+            "  Cid: kills 0, deaths 0, accuracy - (no shots), headshots - (no hits), cash earned 0, spent 0\n"
+            "  Ann: kills 0, deaths 1, accuracy - (no shots), headshots - (no hits), cash earned 0, spent 0\n");
 }
 
 TEST_F(DamageTest, AFallCountsADeathOnlyAndReadsFellDown) {
