@@ -20,7 +20,10 @@ double ThreadCpuSeconds() {
   auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
   return s(u.ru_utime) + s(u.ru_stime);
 }
-constexpr double kSweepInterval = 0.05;  // every client is serviced at least this often (pings, acks)
+// Every client is serviced at least this often (handshakes, pings, acks) while joining, and
+// while streaming, when each is serviced as its samples arrive anyway.
+constexpr double kSweepInterval = 0.05;
+constexpr double kStreamingSweepInterval = 0.25;
 // The clients come from this many loopback addresses, as players come from many: the relay
 // bounds the handshakes one address may have open at once.
 constexpr int kSourceHosts = 64;
@@ -95,7 +98,7 @@ void RunLoadThread(const LoadPlan& plan, int first, int count, Control& control,
       }
     }
     now = clock();
-    if (now - lastSweep >= kSweepInterval) {
+    if (now - lastSweep >= (stage == Stage::Joining ? kSweepInterval : kStreamingSweepInterval)) {
       lastSweep = now;
       for (LoadClient& c : clients) service(c);
     }
