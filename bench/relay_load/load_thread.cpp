@@ -40,27 +40,36 @@ void RunLoadThread(const LoadPlan& plan, int first, int count, Control& control,
   std::vector<LoadClient> clients;
   clients.reserve(static_cast<std::size_t>(count));
   const int epoll = epoll_create1(0);
-  for (int i = 0; i < count; ++i) {
-    const int n = first + i;
-    try {
-      clients.emplace_back("bot" + std::to_string(n), "room-" + std::to_string(n % plan.rooms), plan.port,
-                           "127.0.0." + std::to_string(1 + n % kSourceHosts));
-    } catch (const std::exception& e) {
-      // No socket for this client (too many open files, say): it and the rest of this share
-      // fail with the reason, and the run reports them instead of aborting.
-      const int missing = count - i;
-      if (tally.failed == 0) tally.firstFailure = "bot" + std::to_string(n) + ": " + e.what();
-      tally.failed += missing;
-      control.failed.fetch_add(missing);
-      break;
+  // Clients join at this thread's share of the join rate, as players arrive over time.
+  const double joinInterval = static_cast<double>(plan.clients) / (std::max(1.0, plan.joinRate) * count);
+  const double joinStart = clock();
+  bool noMoreClients = false;
+  auto addClients = [&] {
+    while (!noMoreClients && static_cast<int>(clients.size()) < count &&
+           clock() >= joinStart + static_cast<double>(clients.size()) * joinInterval) {
+      const int i = static_cast<int>(clients.size());
+      const int n = first + i;
+      try {
+        clients.emplace_back("bot" + std::to_string(n), "room-" + std::to_string(n % plan.rooms), plan.port,
+                             "127.0.0." + std::to_string(1 + n % kSourceHosts));
+      } catch (const std::exception& e) {
+        // No socket for this client (too many open files, say): it and the rest of this share
+        // fail with the reason, and the run reports them instead of aborting.
+        const int missing = count - i;
+        if (tally.failed == 0) tally.firstFailure = "bot" + std::to_string(n) + ": " + e.what();
+        tally.failed += missing;
+        control.failed.fetch_add(missing);
+        noMoreClients = true;
+        return;
+      }
+      epoll_event e{};
+      e.events = EPOLLIN;
+      e.data.u32 = static_cast<std::uint32_t>(i);
+      epoll_ctl(epoll, EPOLL_CTL_ADD, clients.back().Socket(), &e);
     }
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.u32 = static_cast<std::uint32_t>(i);
-    epoll_ctl(epoll, EPOLL_CTL_ADD, clients.back().Socket(), &e);
-  }
+  };
 
-  std::vector<double> nextSend(clients.size(), -1);
+  std::vector<double> nextSend(static_cast<std::size_t>(count), -1);
   std::vector<epoll_event> ready(256);
   bool scheduled = false, measuring = false;
   double cpuAtStart = 0, lastSweep = -1, lastTick = 0;
@@ -73,6 +82,7 @@ void RunLoadThread(const LoadPlan& plan, int first, int count, Control& control,
     const Stage stage = control.stage.load(std::memory_order_relaxed);
     if (stage == Stage::Stopping) break;
     const bool nowMeasuring = stage == Stage::Measuring;
+    if (stage == Stage::Joining) addClients();
     if (nowMeasuring != measuring) {
       if (nowMeasuring) cpuAtStart = ThreadCpuSeconds();
       else report.busySeconds += ThreadCpuSeconds() - cpuAtStart;

@@ -16,6 +16,7 @@ struct LoadPlan {
   double rate = 20;  // samples per second per client
   double seconds = 8;  // of measuring
   double tick = 0.0005;  // how often a thread takes what arrived for its clients
+  double joinRate = 2000;  // clients that start connecting each second, over all threads
   std::uint16_t port = 0;
 };
 

@@ -28,6 +28,7 @@ struct Options {
   std::string relay;
   int clients = 0, rooms = 0, threads = 0;
   double seconds = 0, rate = 20;
+  double joinRate = 2000;  // clients starting to connect each second
   int workers = 1;  // the relay's worker threads
   double sendTick = -1;  // the relay's send tick, seconds (negative: the relay's default)
   bool relayStats = true;  // off for a relay that does not answer SIGUSR1 with a statistics line
@@ -48,10 +49,11 @@ void Usage() {
   std::printf(
       "usage: skarnhold-relay-load [--relay PATH] [--clients N] [--rooms N] [--threads N] [--seconds S] [--rate HZ]\n"
       "                            [--relay-stats on|off] [--workers N] [--send-tick S]\n"
-      "                            [--relay-cores LIST] [--generator-cores LIST]\n"
+      "                            [--relay-cores LIST] [--generator-cores LIST] [--join-rate N]\n"
       "Defaults follow the cores: 1000 clients in 100 rooms on 8 threads for 8 s on 8 cores or more,\n"
       "500 in 50 on 4 to 7 cores, 200 in 20 on fewer. Exits 1 when not every client got into its room.\n"
-      "--relay-cores and --generator-cores pin each side to its own cores (lists like 10-12,14).\n");
+      "--relay-cores and --generator-cores pin each side to its own cores (lists like 10-12,14).\n"
+      "--join-rate: clients that start connecting each second (default 2000).\n");
 }
 
 bool SampleEncodingIsTheProtocols() {
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
     else if (a == "--relay-stats") o.relayStats = std::string(v) != "off";
     else if (a == "--workers") o.workers = std::max(1, std::atoi(v));
     else if (a == "--send-tick") o.sendTick = std::atof(v);
+    else if (a == "--join-rate") o.joinRate = std::max(1.0, std::atof(v));
     else if (a == "--relay-cores") o.relayCores = v;
     else if (a == "--generator-cores") o.generatorCores = v;
     else {
@@ -145,8 +148,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long rssBefore = relay.RssKiB();
-  const load::LoadPlan plan{
-      .clients = o.clients, .rooms = o.rooms, .rate = o.rate, .seconds = o.seconds, .port = relay.Port()};
+  const load::LoadPlan plan{.clients = o.clients,
+                            .rooms = o.rooms,
+                            .rate = o.rate,
+                            .seconds = o.seconds,
+                            .joinRate = o.joinRate,
+                            .port = relay.Port()};
   load::Control control;
   std::vector<load::ThreadReport> reports(static_cast<std::size_t>(o.threads));
   std::vector<std::thread> threads;
