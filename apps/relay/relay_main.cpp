@@ -27,6 +27,8 @@ void PrintHelp() {
       "  --metrics HOST:PORT    serve the statistics as a metrics page over HTTP there (default: off)\n"
       "  --send-tick S          seconds a client's state samples are gathered into one datagram, 0 for\n"
       "                         none (default 0.015)\n"
+      "  --step-interval S      seconds a worker's step follows the last at the soonest under load, 0 for\n"
+      "                         at once (default 0.001)\n"
       "  --stats-interval S     seconds between statistics lines, 0 for none (default 10)\n"
       "  --help                 this text\n"
       "Prints \"listening on HOST:PORT\" once ready; stops cleanly on SIGINT and SIGTERM. SIGUSR1 prints a\n"
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   std::uint16_t port = net::kDefaultRelayPort;
   net::RelayOptions options;
   std::size_t workers = 1;
+  double stepInterval = 0.001;
   std::string metricsHost, directoryHost, advertised;
   std::uint16_t directoryPort = 0;
   std::uint16_t metricsPort = 0;
@@ -104,6 +107,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.sendTick = tick;
+    } else if (arg == "--step-interval") {
+      const double interval = std::strtod(value(), nullptr);
+      if (!(interval >= 0 && interval <= 0.1)) {
+        std::fprintf(stderr, "skarnhold-relay: --step-interval wants 0 to 0.1 seconds\n");
+        return 2;
+      }
+      stepInterval = interval;
     } else if (arg == "--stats-interval") {
       options.statsInterval = std::max(0.0, std::strtod(value(), nullptr));
     } else {
@@ -140,6 +150,7 @@ int main(int argc, char** argv) {
                                  .port = port,
                                  .workers = workers,
                                  .maxConnectionsPerWorker = options.maxConnections,
+                                 .stepInterval = stepInterval,
                                  .relay = options,
                                  .directory = nullptr,
                                  .openDirectory = openDirectory,

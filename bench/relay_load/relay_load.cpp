@@ -31,6 +31,7 @@ struct Options {
   double joinRate = 2000;  // clients starting to connect each second
   int workers = 1;  // the relay's worker threads
   double sendTick = -1;  // the relay's send tick, seconds (negative: the relay's default)
+  double stepInterval = -1;  // the relay's step interval, seconds (negative: the relay's default)
   bool relayStats = true;  // off for a relay that does not answer SIGUSR1 with a statistics line
   std::string relayCores, generatorCores;  // core lists for each side (empty: the process's)
 };
@@ -50,10 +51,12 @@ void Usage() {
       "usage: skarnhold-relay-load [--relay PATH] [--clients N] [--rooms N] [--threads N] [--seconds S] [--rate HZ]\n"
       "                            [--relay-stats on|off] [--workers N] [--send-tick S]\n"
       "                            [--relay-cores LIST] [--generator-cores LIST] [--join-rate N]\n"
+      "                            [--step-interval S]\n"
       "Defaults follow the cores: 1000 clients in 100 rooms on 8 threads for 8 s on 8 cores or more,\n"
       "500 in 50 on 4 to 7 cores, 200 in 20 on fewer. Exits 1 when not every client got into its room.\n"
       "--relay-cores and --generator-cores pin each side to its own cores (lists like 10-12,14).\n"
-      "--join-rate: clients that start connecting each second (default 2000).\n");
+      "--join-rate: clients that start connecting each second (default 2000). --workers, --send-tick and\n"
+      "--step-interval are passed to the relay.\n");
 }
 
 bool SampleEncodingIsTheProtocols() {
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
     else if (a == "--relay-stats") o.relayStats = std::string(v) != "off";
     else if (a == "--workers") o.workers = std::max(1, std::atoi(v));
     else if (a == "--send-tick") o.sendTick = std::atof(v);
+    else if (a == "--step-interval") o.stepInterval = std::atof(v);
     else if (a == "--join-rate") o.joinRate = std::max(1.0, std::atof(v));
     else if (a == "--relay-cores") o.relayCores = v;
     else if (a == "--generator-cores") o.generatorCores = v;
@@ -131,6 +135,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> relayOptions = {"--workers", std::to_string(o.workers)};
   if (o.sendTick >= 0) relayOptions.insert(relayOptions.end(), {"--send-tick", std::to_string(o.sendTick)});
+  if (o.stepInterval >= 0) relayOptions.insert(relayOptions.end(), {"--step-interval", std::to_string(o.stepInterval)});
   // The relay inherits the cores of the thread that starts it; the generator's threads those of
   // the main thread after.
   if (relaySet && sched_setaffinity(0, sizeof *relaySet, &*relaySet) != 0) {

@@ -1,6 +1,7 @@
 #include "net/relay/relay_workers.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include "net/relay/relay_worker.h"
 #include "net/relay/room_directory.h"
@@ -89,10 +90,22 @@ void RelayWorkers::Run(Worker& w) {
   Relay& relay = w.worker->GetRelay();
   pollfd wait[2] = {{.fd = w.socket->SocketHandle(), .events = POLLIN, .revents = 0},
                     {.fd = exchange_->WakeHandle(w.worker->Link().Self()), .events = POLLIN, .revents = 0}};
+  double lastStep = -1;
   while (!stopping_.load(std::memory_order_relaxed)) {
+    // Under load a step follows the last one no sooner than the step interval, so that each
+    // takes what came meanwhile at once: every step walks the socket's connections a few
+    // times, and steps that each take a datagram or two spend more on the walks than on them.
+    if (options_.stepInterval > 0) {
+      const double rest = lastStep + options_.stepInterval - clock_();
+      if (rest > 0) {
+        const timespec pause{0, static_cast<long>(rest * 1e9)};
+        nanosleep(&pause, nullptr);
+      }
+    }
     // Wait for traffic or other workers' posts, at most a millisecond (the relay's time-outs).
     poll(wait, 2, 1);
     const double now = clock_();
+    lastStep = now;
     w.worker->Step(now);
     w.pendingHandshakes.store(w.socket->PendingHandshakes(), std::memory_order_relaxed);
     if (w.reportStats.exchange(false)) relay.ReportStats();

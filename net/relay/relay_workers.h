@@ -33,6 +33,9 @@ struct RelayWorkersOptions {
   // to others.
   std::size_t maxPendingHandshakesPerHost = 256;
   std::size_t maxPendingHandshakes = 1024;
+  // Seconds a worker's step follows the last one at the soonest (0: as soon as traffic comes):
+  // a millisecond costs a sample at most that, and a loaded worker a third of its CPU less.
+  double stepInterval = 0.001;
   RelayOptions relay;  // of every worker (its directory and holder are set per worker)
   // A directory shared with other relay processes; without one, a process of several workers
   // shares one of its own, and a single worker is a relay alone.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/support/child_process.h"
 
 namespace {
@@ -33,8 +35,13 @@ TEST(EndToEnd, RelayExplainsItsOptionsAndRefusesBadOnes) {
   Child help({RELAY_PATH, "--help"});
   EXPECT_EQ(help.Wait(), 0);
   EXPECT_NE(help.Output().find("--listen HOST:PORT"), std::string::npos);
-  Child bad({RELAY_PATH, "--listen", "nonsense"});
-  EXPECT_EQ(bad.Wait(), 2);
+  EXPECT_NE(help.Output().find("--step-interval S"), std::string::npos);
+  const std::pair<const char*, const char*> refusals[] = {
+      {"--listen", "nonsense"}, {"--step-interval", "5"}, {"--step-interval", "-1"}};
+  for (const auto& [option, value] : refusals) {
+    Child refused({RELAY_PATH, option, value});
+    EXPECT_EQ(refused.Wait(), 2) << option << " " << value;
+  }
 }
 
 // A relay that cannot open its socket says why and exits; it never crashes.
