@@ -24,6 +24,7 @@
 namespace engine {
 
 class Collider;
+class ComponentKind;
 class Reflector;
 class MethodTable;
 class Transform;
@@ -118,6 +119,7 @@ class Component {
 
   Engine* engine_ = nullptr;
   GameObject* object_ = nullptr;
+  ComponentKind* kind_ = nullptr;  // set when it joins an object
   SlotId id_;
   std::uint32_t phases_ = 0;
   bool enabled_ = true;

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/component_kind.h"
 #include "engine/core/display.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
@@ -219,6 +220,7 @@ class Engine {
   Display display_;
   std::unique_ptr<KeyValueStore> store_;
   ComponentTypes types_;
+  ComponentKinds kinds_;  // outlives the objects, whose components point at their kinds
   TemplateLibrary templates_;
   SceneList scenes_;
   std::unique_ptr<RoutineScheduler> routines_;
@@ -291,8 +293,7 @@ T* Engine::FindObjectOfType() const {
 template <class T>
 std::vector<T*> Engine::FindObjectsOfType() const {
   std::vector<T*> out;
-  for (GameObject* root : Roots())
-    for (T* t : root->GetComponentsInChildren<T>()) out.push_back(t);
+  for (GameObject* root : Roots()) root->AppendComponentsInChildren<T>(false, out);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_kind.h"
 #include "engine/core/handle.h"
 #include "engine/core/transform.h"
 
@@ -65,6 +66,11 @@ class GameObject {
   bool ParentActive() const;
   // A snapshot for loops whose callbacks may add or remove components.
   std::vector<SlotId> ComponentIds() const;
+  // The component as a T, or nullptr; one being torn down reads as none.
+  template <class T>
+  static T* As(Component& c);
+  template <class T>
+  void AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const;
 
   Engine* engine_;
   SlotId id_;
@@ -87,9 +93,20 @@ T* GameObject::AddComponent(Args&&... args) {
 }
 
 template <class T>
+T* GameObject::As(Component& c) {
+  if (c.destroying_) return nullptr;
+  if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+    return &c;
+  } else {
+    if (c.kind_ != nullptr && !c.kind_->Is<T>(c)) return nullptr;
+    return dynamic_cast<T*>(&c);
+  }
+}
+
+template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroying_) return t;
+    if (T* t = As<T>(*c)) return t;
   return nullptr;
 }
 
@@ -97,7 +114,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroying_) out.push_back(t);
+    if (T* t = As<T>(*c)) out.push_back(t);
   return out;
 }
 
@@ -113,11 +130,17 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy_) return out;
-  for (T* t : GetComponents<T>()) out.push_back(t);
-  for (int i = 0; i < transform_.ChildCount(); ++i)
-    for (T* t : transform_.Child(i)->Object().GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  AppendComponentsInChildren<T>(includeInactive, out);
   return out;
+}
+
+template <class T>
+void GameObject::AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (const auto& c : components_)
+    if (T* t = As<T>(*c)) out.push_back(t);
+  for (int i = 0; i < transform_.ChildCount(); ++i)
+    transform_.Child(i)->Object().AppendComponentsInChildren<T>(includeInactive, out);
 }
 
 template <class T>

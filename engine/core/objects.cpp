@@ -62,6 +62,7 @@ void Engine::ReleaseComponentSlot(SlotId id) {
 void Engine::RegisterComponent(GameObject& owner, Component& c, std::uint32_t phases) {
   c.engine_ = this;
   c.object_ = &owner;
+  c.kind_ = &kinds_.Of(c);
   c.phases_ = phases;
   c.id_ = AllocComponent(&c);
   OnComponentActivityChanged(c);

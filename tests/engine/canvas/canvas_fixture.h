@@ -2,6 +2,7 @@
 // An engine with an 800 × 600 screen and one overlay canvas that receives the pointer.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string_view>
 
 #include "engine/canvas/canvas.h"
@@ -35,7 +36,9 @@ class CanvasTest : public ::testing::Test {
     GameObject* o = engine_.CreateObject(std::move(name));
     o->GetTransform().SetParent(&(parent != nullptr ? parent : root_)->GetTransform(), true);
     Image* image = o->AddComponent<Image>();
-    RectTransform& rt = *o->GetComponent<RectTransform>();
+    RectTransform* found = o->GetComponent<RectTransform>();
+    if (found == nullptr) throw std::logic_error("an image element has no rect transform");
+    RectTransform& rt = *found;
     rt.anchorMin = rt.anchorMax = anchor;
     rt.pivot = pivot;
     rt.sizeDelta = size;

@@ -1,6 +1,9 @@
 // Scene objects: names, tags, layers, activation, the transform hierarchy and finding things.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/math/mathf.h"
 
@@ -18,6 +21,25 @@ void ExpectNear(Vec3 actual, Vec3 expected) {
 }
 
 class Marker : public engine::Behaviour<Marker> {};
+
+// A small family for lookups by type: an abstract component base, two concrete kinds of it, and
+// an interface that only one of them has.
+struct Loud {
+  virtual ~Loud() = default;
+  virtual int Volume() const = 0;
+};
+class Shape : public engine::Component {};
+template <class Self>
+class ShapeOf : public Shape {
+  std::unique_ptr<engine::Component> CloneComponent() const override {
+    return std::make_unique<Self>(static_cast<const Self&>(*this));
+  }
+};
+class Round final : public ShapeOf<Round>, public Loud {
+ public:
+  int Volume() const override { return 7; }
+};
+class Square final : public ShapeOf<Square> {};
 
 struct Family : ::testing::Test {
   Engine e{{.echoLog = false}};
@@ -141,6 +163,44 @@ TEST(Hierarchy, ComponentsAreFoundOnTheObjectItsChildrenAndItsParents) {
   low->SetActive(false);
   EXPECT_EQ(mid->GetComponentInChildren<Marker>(), nullptr);
   EXPECT_EQ(mid->GetComponentInChildren<Marker>(true), onLow);
+}
+
+// What a lookup learns of a component's type is kept per type and per engine: the answers stay
+// right whichever type is asked first, for the base, the concrete kinds and an interface beside
+// the base, on the object that was asked and on others of the same kinds.
+TEST(Hierarchy, LookupsByTypeGiveTheSameAnswersWhateverIsAskedFirst) {
+  for (bool interfaceFirst : {true, false}) {
+    SCOPED_TRACE(interfaceFirst ? "interface first" : "concrete kinds first");
+    Engine e({.echoLog = false});
+    GameObject* root = e.CreateObject("root");
+    GameObject* a = e.CreateObject("a", &root->GetTransform());
+    GameObject* b = e.CreateObject("b", &root->GetTransform());
+    Square* square = a->AddComponent<Square>();
+    Round* round = a->AddComponent<Round>();
+    Marker* marker = b->AddComponent<Marker>();
+    Round* second = b->AddComponent<Round>();
+    for (int pass = 0; pass < 2; ++pass) {
+      if (interfaceFirst) {
+        EXPECT_EQ(a->GetComponent<Loud>(), static_cast<Loud*>(round));
+        EXPECT_EQ(b->GetComponent<Loud>(), static_cast<Loud*>(second));
+      }
+      EXPECT_EQ(a->GetComponent<Round>(), round);
+      EXPECT_EQ(a->GetComponent<Square>(), square);
+      EXPECT_EQ(b->GetComponent<Square>(), nullptr);
+      EXPECT_EQ(b->GetComponent<Marker>(), marker);
+      EXPECT_EQ(a->GetComponent<Marker>(), nullptr);
+      EXPECT_EQ(root->GetComponentsInChildren<Shape>(), (std::vector<Shape*>{square, round, second}));
+      EXPECT_EQ(root->GetComponentsInChildren<Loud>(), (std::vector<Loud*>{round, second}));
+      EXPECT_EQ(root->GetComponentInChildren<Loud>()->Volume(), 7);
+      EXPECT_EQ(e.FindObjectsOfType<Round>(), (std::vector<Round*>{round, second}));
+      EXPECT_EQ(b->GetComponents<engine::Component>().size(), 2u);
+    }
+    // A copy's components are found as their originals are.
+    GameObject* copy = e.Instantiate(*a, Vec3(0), engine::Quat(1, 0, 0, 0));
+    EXPECT_NE(copy->GetComponent<Loud>(), nullptr);
+    EXPECT_NE(copy->GetComponent<Square>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<Marker>(), nullptr);
+  }
 }
 
 }  // namespace
