@@ -237,6 +237,10 @@ void DamageNetwork::DamageRemote(const std::vector<std::int32_t>& values, std::i
   }
 
   if (!client.IsMasterClient()) return;
+  // Once the round has ended its count is closed: the soldiers are being removed, and a death
+  // decided now would reach no other peer (the victim's soldier is gone before the call).
+  const net::RoomState* room = client.CurrentRoom();
+  if (room == nullptr || props::ReadGameStatus(room->properties) != props::status::kRunning) return;
   const net::Player* victim = client.FindPlayer(OwnerActor());
   if (victim == nullptr) return;
   const int hp = damage::HealthAfter(props::ReadHealth(victim->properties), GetDMG(record[0], record[1]));

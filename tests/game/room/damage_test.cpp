@@ -223,6 +223,21 @@ TEST_F(DamageTest, HitsCostByBodyPartAShotgunPelletAFifthZeroKillsAndLaterHitsCh
   EXPECT_EQ(Agreed(ben, props::kKills), 1);
 }
 
+// The master ends the round while a deadly hit is on its way to it: the victim's soldier is still
+// on the master (its removal is two hops behind), but the round's count is closed.
+TEST_F(DamageTest, AHitThatReachesTheMasterAfterTheRoundEndedCountsNothing) {
+  Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
+  const Player ann = players_[0], ben = players_[1], cid = players_[2];
+  Arm(cid, kPrimarySection, kLongshot);
+  ASSERT_TRUE(Net(*ann.peer).SetRoomProperties(
+      net::Table{{std::string(props::kGameStatus), net::Value(props::status::kNoTeamWinner)}}));
+  Hit(cid, ben, kLongshot, kHead);  // sent before Cid's peer hears of the end
+  Run(1);
+  EXPECT_EQ(Agreed(ben, props::kDeaths), 0);
+  EXPECT_EQ(Agreed(cid, props::kKills), 0);
+  EXPECT_EQ(AgreedRoom(props::kTeamAScore), 0);
+}
+
 TEST_F(DamageTest, AKillIsCountedOnceTheKillerPostsTheFeedAndEarnsTheCashTheVictimWatchesAndRespawns) {
   Soldiers({{"Ann", props::team::kA}, {"Ben", props::team::kB}, {"Cid", props::team::kA}});
   const Player ann = players_[0], ben = players_[1], cid = players_[2];
