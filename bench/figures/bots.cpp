@@ -1,6 +1,6 @@
 // Bots: a 16-peer, ten-minute match simulated in one process on one thread (each peer a bot,
 // through the connect menu into one room on the first map, the relay on the in-process network),
-// as game time over wall time; and one bot's thinking in one frame of that match.
+// as game time over wall time; and one bot's thinking per frame of that match.
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +27,28 @@ double MatchSeconds() {
 
 [[gnu::noinline]] void PlayMeasuredMatch(game::testing::MatchHarness& match, double seconds) { match.Advance(seconds); }
 
+// A bot whose every turn is timed where the engine gives it, at the end of each frame of the
+// match (a turn replayed outside its frame finds its timers not due and does next to nothing).
+class TimedBot final : public engine::Module {
+ public:
+  static constexpr engine::ModuleStage kStage = engine::ModuleStage::Game;
+  TimedBot(engine::Engine& engine, game::bots::BotOptions options) : bot_(engine, std::move(options)) {}
+  void OnSceneLoaded(int buildIndex) override { bot_.OnSceneLoaded(buildIndex); }
+  void OnFrameEnd() override {
+    const auto start = std::chrono::steady_clock::now();
+    bot_.OnFrameEnd();
+    seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++turns_;
+  }
+  void Restart() { seconds_ = 0, turns_ = 0; }
+  double MeanSeconds() const { return turns_ > 0 ? seconds_ / static_cast<double>(turns_) : 0; }
+
+ private:
+  game::bots::Bot bot_;
+  double seconds_ = 0;
+  long turns_ = 0;
+};
+
 }  // namespace
 
 void Figures_bots(bench::Report& report) {
@@ -34,15 +56,17 @@ void Figures_bots(bench::Report& report) {
   constexpr double kFrame = 1.0 / 30;
   const double matchSeconds = MatchSeconds();
   game::testing::MatchHarness match(9, kFrame);
-  std::vector<game::bots::Bot*> bots;
+  constexpr int kTimed = 3;
+  TimedBot* timed = nullptr;
   for (int i = 0; i < kPeers; ++i) {
     game::testing::Peer& peer = match.AddPeer();
     game::bots::LobbyPlan plan;
     plan.playerName = "Bot" + std::to_string(i + 1);
     plan.roomName = "Bench Match";
     plan.createWhenNone = i == 0;
-    bots.push_back(&peer.Engine().Emplace<game::bots::Bot>(
-        game::bots::BotOptions{.skill = 1 + i % 5, .lobby = plan, .seed = static_cast<std::uint64_t>(i + 1)}));
+    const game::bots::BotOptions options{.skill = 1 + i % 5, .lobby = plan, .seed = static_cast<std::uint64_t>(i + 1)};
+    if (i == kTimed) timed = &peer.Engine().Emplace<TimedBot>(options);
+    else peer.Engine().Emplace<game::bots::Bot>(options);
     if (i == 0 && !match.RunUntil([&] { return peer.Net().CurrentRoom() != nullptr; }, 60)) {
       report.Print("bots_host_did_not_create_the_room", 1, "");
       return;
@@ -62,13 +86,14 @@ void Figures_bots(bench::Report& report) {
     return;
   }
 
+  timed->Restart();
   const auto start = std::chrono::steady_clock::now();
   const double from = match.Now();
   PlayMeasuredMatch(match, matchSeconds);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.Print("match_16_peers_realtime_ratio", (match.Now() - from) / wall, "x");
 
-  // A bot's whole turn of one frame: its senses, decisions, steering and input.
-  const double think = bench::Report::MedianSeconds(301, 1, [&] { bots[3]->OnFrameEnd(); });
-  report.Print("bot_think", think * 1e6, "us");
+  // A bot's whole turn of a frame (senses, decisions, steering, input, windows), on average over
+  // the match's frames.
+  report.Print("bot_think", timed->MeanSeconds() * 1e6, "us");
 }

@@ -38,6 +38,7 @@ constexpr float kStuckDistance = 0.5f;
 constexpr float kClimbPitch = 35;  // looking up the ladder climbs it, looking down descends
 constexpr float kResupplyReach = 1.5f;
 constexpr float kErrandReach = 1.0f;
+constexpr double kSenseSeconds = 0.1;  // between two looks over the soldiers in view
 constexpr double kTeamRetrySeconds = 3;
 constexpr float kFirstLookSeconds = 2;
 constexpr float kBalanceSeconds = 3;
@@ -128,6 +129,8 @@ void Bot::InRoom(RoomController& room, double now) {
     path_.Clear();
     goal_.reset();
     shopSection_ = 0;  // a new life, a new look at the shop
+    sightings_.clear();
+    seen_.clear();
     shopPick_.clear();
     if (soldier == nullptr) ChooseTeam(room, now);
     return;
@@ -325,14 +328,23 @@ void Bot::Fight(FPSController& soldier, RoomController& room, double now, float 
   const bool ffa = room.Round().currentGameMode == props::kModeFFA;
   const std::int32_t self = net.LocalActor();
   const int ourTeam = room.Life().ourTeam();
-  senses.enemies = SeeEnemies(engine_, roster_, Eyes{senses.eye, forward}, [&](std::int32_t actor) {
-    if (actor == self) return false;
-    const net::Player* p = net.FindPlayer(actor);
-    if (p == nullptr) return false;
-    const int team = p->properties.GetInt(props::kTeam, props::team::kNone);
-    return team != props::team::kNone && (ffa || team != ourTeam);
-  });
-  senses.heardShot = HearShots(roster_, feet);
+  // It looks and listens kSenseSeconds apart (well inside the quickest reaction time); in the
+  // frames between, the soldiers it saw are followed where they stand.
+  if (now >= nextSense_) {
+    nextSense_ = now + kSenseSeconds;
+    const auto isEnemy = [&](std::int32_t actor) {
+      if (actor == self) return false;
+      const net::Player* p = net.FindPlayer(actor);
+      if (p == nullptr) return false;
+      const int team = p->properties.GetInt(props::kTeam, props::team::kNone);
+      return team != props::team::kNone && (ffa || team != ourTeam);
+    };
+    sightings_ = SeeEnemies(engine_, roster_, Eyes{senses.eye, forward}, isEnemy, &seen_);
+    senses.heardShot = HearShots(roster_, feet);
+  } else {
+    FollowSightings(sightings_, seen_, senses.eye);
+  }
+  senses.enemies = sightings_;
 
   const BotIntent intent = mind_.Think(senses);
   mode_ = intent.mode;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/module.h"
@@ -42,7 +43,7 @@ class Bot final : public engine::Module {
  public:
   static constexpr engine::ModuleStage kStage = engine::ModuleStage::Game;
   static constexpr double kGuiActionSeconds = 0.25;  // between two presses on a window
-  static constexpr float kRepathSeconds = 1.0f;
+  static constexpr float kRepathSeconds = 2.0f;
   static constexpr float kPlanSeconds = 0.3f;
   static constexpr double kLookUpSeconds = 0.25;  // between look-ups over the whole scene
   static constexpr float kStuckSeconds = 1.5f;
@@ -87,6 +88,9 @@ class Bot final : public engine::Module {
   engine::Ref<RoomController> room_;
   engine::Ref<FPSController> soldier_;
   SoldierRoster roster_;
+  double nextSense_ = 0;
+  std::vector<Sighting> sightings_;  // of the last look, followed since
+  std::vector<engine::Ref<net::NetworkIdentity>> seen_;  // their soldiers
   double nextLookUp_ = 0, nextSoldierLookUp_ = 0, nextRosterRefresh_ = 0;
   NavGraph graph_;
   bool graphWanted_ = true;  // also for a bot created once its map has loaded

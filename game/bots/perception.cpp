@@ -18,6 +18,13 @@ namespace {
 constexpr std::string_view kSoldierTemplate = "Soldier";
 constexpr float kBodyClearance = 0.6f;  // the line of sight ends this short of the target's centre
 
+// Alive and in the scene.
+bool Standing(const net::NetworkIdentity& id) {
+  if (!id.Object().ActiveInHierarchy()) return false;
+  const auto* damage = id.GetComponent<SoldierDamage>();
+  return damage == nullptr || !damage->playerKilled;
+}
+
 }  // namespace
 
 void SoldierRoster::Refresh(const engine::Engine& engine) {
@@ -28,19 +35,15 @@ void SoldierRoster::Refresh(const engine::Engine& engine) {
 
 std::vector<net::NetworkIdentity*> SoldierRoster::Living() const {
   std::vector<net::NetworkIdentity*> out;
-  for (const engine::Ref<net::NetworkIdentity>& ref : soldiers_) {
-    net::NetworkIdentity* id = ref.Get();
-    if (id == nullptr || !id->Object().ActiveInHierarchy()) continue;
-    const auto* damage = id->GetComponent<SoldierDamage>();
-    if (damage != nullptr && damage->playerKilled) continue;
-    out.push_back(id);
-  }
+  for (const engine::Ref<net::NetworkIdentity>& ref : soldiers_)
+    if (net::NetworkIdentity* id = ref.Get(); id != nullptr && Standing(*id)) out.push_back(id);
   return out;
 }
 
 std::vector<Sighting> SeeEnemies(engine::Engine& engine, const SoldierRoster& roster, const Eyes& eyes,
-                                 const EnemyTest& isEnemy) {
+                                 const EnemyTest& isEnemy, std::vector<engine::Ref<net::NetworkIdentity>>* seen) {
   std::vector<Sighting> out;
+  if (seen != nullptr) seen->clear();
   engine::Physics& physics = engine.Get<engine::Physics>();
   const float cosHalf = std::cos(eyes.halfFieldOfView * engine::math::kDeg2Rad);
   const float forwardLength = glm::length(eyes.forward);
@@ -58,11 +61,38 @@ std::vector<Sighting> SeeEnemies(engine::Engine& engine, const SoldierRoster& ro
                         engine::QueryTriggers::Ignore))
       continue;
     out.push_back({id->OwnerActor(), centre, distance});
+    if (seen != nullptr) seen->emplace_back(id);
   }
-  std::sort(out.begin(), out.end(), [](const Sighting& a, const Sighting& b) {
-    return a.distance != b.distance ? a.distance < b.distance : a.actor < b.actor;
+  std::vector<std::size_t> order(out.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return out[a].distance != out[b].distance ? out[a].distance < out[b].distance : out[a].actor < out[b].actor;
   });
-  return out;
+  std::vector<Sighting> sorted;
+  std::vector<engine::Ref<net::NetworkIdentity>> sortedSeen;
+  for (const std::size_t i : order) {
+    sorted.push_back(out[i]);
+    if (seen != nullptr) sortedSeen.push_back((*seen)[i]);
+  }
+  if (seen != nullptr) *seen = std::move(sortedSeen);
+  return sorted;
+}
+
+void FollowSightings(std::vector<Sighting>& sightings, std::vector<engine::Ref<net::NetworkIdentity>>& seen,
+                     engine::Vec3 eye) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < sightings.size() && i < seen.size(); ++i) {
+    const net::NetworkIdentity* id = seen[i].Get();
+    if (id == nullptr || !Standing(*id)) continue;
+    Sighting s = sightings[i];
+    s.aimPoint = BodyCentre(id->GetTransform().Position());
+    s.distance = glm::length(s.aimPoint - eye);
+    sightings[kept] = s;
+    seen[kept] = seen[i];
+    ++kept;
+  }
+  sightings.resize(kept);
+  seen.resize(kept);
 }
 
 std::optional<engine::Vec3> HearShots(const SoldierRoster& roster, engine::Vec3 position, float range) {

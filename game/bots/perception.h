@@ -42,9 +42,16 @@ struct Eyes {
 // Whether the player of this actor number is an enemy.
 using EnemyTest = std::function<bool(std::int32_t actor)>;
 
-// Enemy soldiers the eyes see, nearest first.
+// Enemy soldiers the eyes see, nearest first; `seen`, when given, gets their soldiers in the same
+// order.
 std::vector<Sighting> SeeEnemies(engine::Engine& engine, const SoldierRoster& roster, const Eyes& eyes,
-                                 const EnemyTest& isEnemy);
+                                 const EnemyTest& isEnemy,
+                                 std::vector<engine::Ref<net::NetworkIdentity>>* seen = nullptr);
+
+// The sightings of soldiers still standing brought to where they stand now, those killed or gone
+// dropped (`seen` in step with `sightings`), from `eye`.
+void FollowSightings(std::vector<Sighting>& sightings, std::vector<engine::Ref<net::NetworkIdentity>>& seen,
+                     engine::Vec3 eye);
 
 // The nearest soldier of another player whose weapon sounds within `range` of `position`.
 std::optional<engine::Vec3> HearShots(const SoldierRoster& roster, engine::Vec3 position, float range = 45);
