@@ -56,15 +56,6 @@ float PitchOf(engine::Vec3 forward) {
   return glm::degrees(std::atan2(forward.y, flat));
 }
 
-WeaponHold HoldOf(const WeaponSet* entry) {
-  if (entry == nullptr) return WeaponHold::None;
-  switch (entry->fireType) {
-    case FireType::Knife: return WeaponHold::Knife;
-    case FireType::Pistol: return WeaponHold::Pistol;
-    default: return WeaponHold::Rifle;
-  }
-}
-
 void Place(engine::Text* label, engine::Vec2 viewport) {
   if (label == nullptr) return;
   if (auto* rect = label->GetComponent<engine::RectTransform>()) {
@@ -327,10 +318,6 @@ void PlayerNetwork::ShowMotion(engine::Vec3 before, float dt) {
   if (motion == nullptr) return;
   motion->velocity = dt > 0 ? (GetTransform().Position() - before) / dt : engine::Vec3(0, 0, 0);
   motion->playerKilled = PlayerKilled();
-  PlayerWeapons* weapons = playerWeapons.Get();
-  const FPSWeapon* inHand = weapons != nullptr ? weapons->currentSelectedWeapon.Get() : nullptr;
-  motion->weaponIndex = inHand != nullptr ? inHand->entryIndex : -1;
-  motion->weaponHold = HoldOf(inHand != nullptr ? inHand->wSettings() : nullptr);
   if (const engine::GameObject* camera = motion->aimCamera.Get())
     motion->aimPitch = PitchOf(camera->GetTransform().Forward());
   if (isMine) {

@@ -12,6 +12,7 @@
 #include "game/player/fps_controller.h"
 #include "game/player/fps_mouse_look.h"
 #include "game/player/soldier_animation.h"
+#include "game/player/soldier_motion.h"
 #include "game/settings/game_settings.h"
 
 namespace game {
@@ -115,6 +116,12 @@ void PlayerWeapons::SwitchWeapon(FPSWeapon* tmpWeapon, bool firstPerson) {
   if (firstPerson) {
     globalWeaponIndex = IndexOf(*tmpWeapon);
     tmpWeapon->weaponIndex = globalWeaponIndex;
+  }
+  // The soldier's body shows the weapon in hand (on the local soldier too, for its death fall).
+  if (SoldierMotion* motion = GetComponentInParent<SoldierMotion>()) {
+    const WeaponSet* entry = tmpWeapon->wSettings();
+    motion->weaponIndex = entry != nullptr ? tmpWeapon->entryIndex : -1;
+    motion->weaponHold = entry != nullptr ? HoldFor(entry->fireType) : WeaponHold::None;
   }
 }
 

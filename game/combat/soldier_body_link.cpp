@@ -1,11 +1,9 @@
 #include "game/combat/soldier_body_link.h"
 
-#include "game/combat/fps_weapon.h"
 #include "game/combat/player_weapons.h"
 #include "game/player/soldier_animation.h"
 
 namespace game {
-namespace {
 
 WeaponHold HoldFor(FireType type) {
   switch (type) {
@@ -15,19 +13,8 @@ WeaponHold HoldFor(FireType type) {
   }
 }
 
-}  // namespace
-
 void LinkSoldierAnimation(PlayerWeapons& weapons, SoldierAnimation& body) {
-  const engine::Ref<PlayerWeapons> inventory(&weapons);
   const engine::Ref<SoldierAnimation> animation(&body);
-  body.playerWeapons.weaponInHand = [inventory]() -> SoldierAnimation::WeaponInHand {
-    const PlayerWeapons* w = inventory.Get();
-    const FPSWeapon* weapon = w != nullptr ? w->currentSelectedWeapon.Get() : nullptr;
-    const WeaponSet* entry = weapon != nullptr ? weapon->wSettings() : nullptr;
-    if (entry == nullptr) return {};
-    return {weapon->entryIndex, HoldFor(entry->fireType)};
-  };
-  body.playerWeapons.playerCamera = weapons.playerCamera;
   weapons.links.playFireAnimation = [animation] {
     if (SoldierAnimation* a = animation.Get()) a->PlayFireAnimation();
   };

@@ -75,22 +75,14 @@ void SoldierAnimation::FindMotion() {
 }
 
 bool SoldierAnimation::ReadMotion() {
-  if (const SoldierMotion* m = motion.Get()) {
-    movementState = m->movementState;
-    isMoving = m->isMoving;
-    return true;
-  }
-  return static_cast<bool>(playerWeapons);
-}
-
-SoldierAnimation::WeaponInHand SoldierAnimation::InHand() const {
-  if (playerWeapons) return playerWeapons.weaponInHand();
-  if (const SoldierMotion* m = motion.Get()) return {m->weaponIndex, m->weaponHold};
-  return {};
+  const SoldierMotion* m = motion.Get();
+  if (m == nullptr) return false;
+  movementState = m->movementState;
+  isMoving = m->isMoving;
+  return true;
 }
 
 const engine::GameObject* SoldierAnimation::AimCamera() const {
-  if (const engine::GameObject* camera = playerWeapons.playerCamera.Get()) return camera;
   const SoldierMotion* m = motion.Get();
   return m != nullptr ? m->aimCamera.Get() : nullptr;
 }
@@ -121,8 +113,7 @@ void SoldierAnimation::Setup() {
 }
 
 void SoldierAnimation::CalculatePlayerSpeed() {
-  if (!doneSetup) return;
-  ReadMotion();
+  if (!doneSetup || !ReadMotion()) return;
   if (!isMoving) {
     speed = forwardSpeed = strafeSpeed = 0;
     velocity = {0, 0, 0};
@@ -146,7 +137,7 @@ void SoldierAnimation::CalculatePlayerSpeed() {
 }
 
 void SoldierAnimation::RecalculateBoneRotations() {
-  if (!Object().ActiveInHierarchy() || !(playerWeapons || motion) || !spine1 || !spine2) return;
+  if (!Object().ActiveInHierarchy() || !motion || !spine1 || !spine2) return;
   const engine::GameObject* camera = AimCamera();
   if (camera == nullptr) return;
   const engine::Vec3 f = GetTransform().Forward();
@@ -174,12 +165,14 @@ const SoldierAnimation::WeaponAnimationSet& SoldierAnimation::SetFor(WeaponHold 
 }
 
 void SoldierAnimation::ChooseUpperBody() {
-  const WeaponInHand inHand = InHand();
-  if (inHand.weapon < 0 || inHand.hold == WeaponHold::None || inHand.weapon == previousSelectedWeapon) return;
-  currentWeaponAnimationSet = SetFor(inHand.hold);
+  const SoldierMotion* m = motion.Get();
+  if (m == nullptr || m->weaponIndex < 0 || m->weaponHold == WeaponHold::None ||
+      m->weaponIndex == previousSelectedWeapon)
+    return;
+  currentWeaponAnimationSet = SetFor(m->weaponHold);
   if (engine::Animation* clips = Clips(); clips != nullptr && HasClip(currentWeaponAnimationSet.idle))
     clips->Play(currentWeaponAnimationSet.idle);
-  previousSelectedWeapon = inHand.weapon;
+  previousSelectedWeapon = m->weaponIndex;
 }
 
 void SoldierAnimation::ChooseLegs() {

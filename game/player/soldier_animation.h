@@ -6,12 +6,10 @@
 // driven by the replicated movement state and moving flag; on the local soldier the body is
 // hidden while alive and shows only the fall.
 //
-// The body reads its soldier's motion (movement state, moving, the weapon in hand, the aim
-// camera) from the SoldierMotion on the soldier's root, which the replication fills on every
-// copy; the inventory, when wired (PlayerWeapons does it at set-up), names the weapon in hand and
-// the view camera itself. Clips are named by their state names on the Animation; a name with no
-// state is an absent clip.
-#include <functional>
+// The body reads its soldier's motion (movement state, moving, the weapon in hand and how it is
+// held, the aim camera) from the SoldierMotion on the soldier's root, which the replication and
+// the inventory fill on every copy; without one it does nothing but its death fall. Clips are
+// named by their state names on the Animation; a name with no state is an absent clip.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,19 +50,6 @@ class SoldierAnimation : public engine::Behaviour<SoldierAnimation>, public Sold
     void Reflect(engine::Reflector& r);
   };
 
-  struct WeaponInHand {
-    int weapon = -1;  // global index of the weapon in hand; -1 for none
-    WeaponHold hold = WeaponHold::None;  // which upper-body set it asks for
-  };
-  // What the soldier's inventory shows the body, filled by whoever wires the two together:
-  // the weapon in hand and the view camera, which the replication turns towards the aim point.
-  // With neither this nor a soldier motion, the body neither follows weapons nor bends.
-  struct WeaponsView {
-    std::function<WeaponInHand()> weaponInHand;
-    engine::ObjectRef playerCamera;
-    explicit operator bool() const { return static_cast<bool>(weaponInHand); }
-  };
-
   // --- set by the template ---
   engine::ObjectRef spine1;  // lower spine bone
   engine::ObjectRef spine2;  // upper spine bone, root of the upper-body layers
@@ -74,12 +59,12 @@ class SoldierAnimation : public engine::Behaviour<SoldierAnimation>, public Sold
   std::string jumpPose;
   std::vector<std::string> killedFalls;
 
-  // --- set by the replication (copied from the soldier's motion each frame when it has one) ---
-  WeaponsView playerWeapons;
+  // --- set by the replication ---
   engine::ObjectRef playerNetwork;  // the soldier object, whose movement is measured
+  engine::Ref<SoldierMotion> motion;  // found on the soldier's root at set-up
+  // --- copied from the motion at each use ---
   int movementState = 0;  // the movement controller's states: 0 walk, 1 slow, 2 crouch, 3 air, 4 ladder
   bool isMoving = false;
-  engine::Ref<SoldierMotion> motion;  // found on the soldier's root at set-up
 
   // --- state ---
   WeaponAnimationSet currentWeaponAnimationSet;
@@ -125,10 +110,8 @@ class SoldierAnimation : public engine::Behaviour<SoldierAnimation>, public Sold
   bool HasClip(std::string_view name) const;
   void Configure(std::string_view clip, bool loop, int layer, bool mixed);
   const WeaponAnimationSet& SetFor(WeaponHold hold) const;
-  // Copies the soldier motion's state and moving flag, when there is one; false when the body
-  // has nothing to follow (neither the inventory nor a motion).
+  // Copies the soldier motion's state and moving flag; false when there is no motion to follow.
   bool ReadMotion();
-  WeaponInHand InHand() const;
   const engine::GameObject* AimCamera() const;
   void FindMotion();
   void ChooseUpperBody();

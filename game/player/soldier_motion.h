@@ -1,9 +1,11 @@
 #pragma once
 // What a soldier's third-person body reads of its soldier, and the events it is told of. The
 // soldier's replication writes the motion on every copy (from the stream on a remote copy, from
-// the movement controller on the local soldier) and tells the body of each shot, reload, hit
-// and death through `SoldierBody`, which the body's animation implements. The body finds the
-// motion on the soldier's root with GetComponentInParent<SoldierMotion>() and keeps a Ref to it.
+// the movement controller on the local soldier), the inventory the weapon in hand at each switch
+// (a remote copy switches when its stream names another weapon), and the replication tells the
+// body of each shot, reload, hit and death through `SoldierBody`, which the body's animation
+// implements. The body finds the motion on the soldier's root with
+// GetComponentInParent<SoldierMotion>() and keeps a Ref to it.
 #include <string_view>
 
 #include "engine/core/component.h"

@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/math/mathf.h"
 #include "game/player/fps_controller.h"
+#include "game/player/soldier_motion.h"
 
 namespace game {
 namespace {
@@ -36,13 +37,17 @@ std::shared_ptr<const engine::AnimationClip> Hold(const std::string& name, const
   return clip;
 }
 
-// Soldier > Body (Animation, SoldierAnimation) > Hips > Spine1 > Spine2 > Arm, and Soldier >
-// Camera, the view the replication turns towards the aim point. The leg clips pose the lower
-// spine, the upper-body clips the upper one, as the game's clips do.
+// Soldier (SoldierMotion) > Body (Animation, SoldierAnimation) > Hips > Spine1 > Spine2 > Arm, and
+// Soldier > Camera, the view the replication turns towards the aim point. The leg clips pose the
+// lower spine, the upper-body clips the upper one, as the game's clips do. The tests write the
+// soldier's motion as the replication and the inventory do.
 struct BodyRig {
   BodyRig() : engine(engine::EngineOptions{.seed = 3, .echoLog = false}) {
     engine.Emplace<engine::AnimationSystem>();
     soldier = engine.CreateObject("Soldier");
+    motion = soldier->AddComponent<SoldierMotion>();
+    motion->aimCamera = engine::ObjectRef(camera = engine.CreateObject("Camera", &soldier->GetTransform()));
+    InHand(kRifle, WeaponHold::Rifle);
     engine::GameObject* body = engine.CreateObject("Body", &soldier->GetTransform());
     engine::GameObject* hips = engine.CreateObject("Hips", &body->GetTransform());
     hips->GetTransform().SetLocalPosition({0, 1, 0});
@@ -51,7 +56,6 @@ struct BodyRig {
     spine2 = engine.CreateObject("Spine2", &spine1->GetTransform());
     spine2->GetTransform().SetLocalPosition({0, 0.3f, 0});
     engine.CreateObject("Arm", &spine2->GetTransform());
-    camera = engine.CreateObject("Camera", &soldier->GetTransform());
     camera->GetTransform().SetLocalPosition({0, 1.6f, 0});
 
     clips = body->AddComponent<engine::Animation>();
@@ -74,16 +78,17 @@ struct BodyRig {
     animation->jumpPose = "jump";
     animation->killedFalls = {"fall_a", "fall_b", "fall_c"};
     animation->playerNetwork = engine::ObjectRef(soldier);
-    animation->playerWeapons.playerCamera = engine::ObjectRef(camera);
-    animation->playerWeapons.weaponInHand = [this] { return inHand; };
-    inHand = {kRifle, WeaponHold::Rifle};
+  }
+  void InHand(int weapon, WeaponHold hold) {
+    motion->weaponIndex = weapon;
+    motion->weaponHold = hold;
   }
 
   engine::AnimationState& State(const char* name) { return *clips->State(name); }
   void Frames(int n) { engine.Advance(n, kFrame); }
   // Moves the soldier by `perSecond` (in its own axes) every frame for `seconds`.
   void Walk(Vec3 perSecond, double seconds) {
-    animation->isMoving = true;
+    motion->isMoving = true;
     const int frames = static_cast<int>(std::lround(seconds / kFrame));
     engine::Transform& t = soldier->GetTransform();
     for (int i = 0; i < frames; ++i) {
@@ -94,12 +99,12 @@ struct BodyRig {
 
   engine::Engine engine;
   engine::GameObject* soldier;
+  SoldierMotion* motion;
   engine::GameObject* spine1;
   engine::GameObject* spine2;
   engine::GameObject* camera;
   engine::Animation* clips;
   SoldierAnimation* animation;
-  SoldierAnimation::WeaponInHand inHand;
 };
 
 class SoldierAnimationTest : public ::testing::Test, public BodyRig {};
@@ -161,7 +166,7 @@ TEST_F(SoldierAnimationTest, TheLegClipAndItsSpeedFollowTheMeasuredMovement) {
     BodyRig fresh;  // each case on a soldier of its own
     fresh.soldier->GetTransform().SetRotation(engine::math::Euler(0, 40, 0));
     fresh.animation->Setup();
-    fresh.animation->movementState = c.state;
+    fresh.motion->movementState = c.state;
     fresh.Walk(c.perSecond, 1.0);
     EXPECT_EQ(fresh.animation->previousAnimationPlayed, c.clip);
     EXPECT_TRUE(fresh.clips->IsPlaying(c.clip));
@@ -174,20 +179,20 @@ TEST_F(SoldierAnimationTest, TheLegClipAndItsSpeedFollowTheMeasuredMovement) {
 
 TEST_F(SoldierAnimationTest, JumpPoseStandingStillClimbingKeepsTheSetAndStoppingGoesIdle) {
   animation->Setup();
-  animation->movementState = FPSController::kAirborne;
+  motion->movementState = FPSController::kAirborne;
   Frames(30);
   EXPECT_TRUE(clips->IsPlaying("jump"));
-  animation->movementState = FPSController::kCrouching;
+  motion->movementState = FPSController::kCrouching;
   Walk({0, 0, 6}, 0.5);
   EXPECT_TRUE(clips->IsPlaying("crouch_walk"));
   // On a ladder the crouched set stays in use.
-  animation->movementState = FPSController::kClimbing;
-  animation->isMoving = false;
+  motion->movementState = FPSController::kClimbing;
+  motion->isMoving = false;
   Frames(30);
   EXPECT_EQ(animation->speed, 0);
   EXPECT_EQ(animation->previousAnimationPlayed, "crouch_idle");
   // The walk fades out over 0.3 s rather than stopping at once.
-  animation->movementState = FPSController::kWalking;
+  motion->movementState = FPSController::kWalking;
   Frames(2);
   EXPECT_TRUE(clips->IsPlaying("crouch_idle"));
   EXPECT_TRUE(State("idle").IsFading());
@@ -200,7 +205,7 @@ TEST_F(SoldierAnimationTest, TheUpperBodySetChangesOncePerWeaponChange) {
   animation->Setup();
   Frames(1);
   EXPECT_TRUE(clips->IsPlaying("rifle_idle"));
-  inHand = {kKnife, WeaponHold::Knife};
+  InHand(kKnife, WeaponHold::Knife);
   Frames(1);
   EXPECT_TRUE(clips->IsPlaying("knife_idle"));
   EXPECT_FALSE(clips->IsPlaying("rifle_idle"));
@@ -211,12 +216,12 @@ TEST_F(SoldierAnimationTest, TheUpperBodySetChangesOncePerWeaponChange) {
   EXPECT_FALSE(clips->IsPlaying("knife_idle"));
   // A set without an idle clip falls back to the normal set.
   animation->pistolSet.idle = "";
-  inHand = {kPistol, WeaponHold::Pistol};
+  InHand(kPistol, WeaponHold::Pistol);
   Frames(1);
   EXPECT_TRUE(clips->IsPlaying("rifle_idle"));
   EXPECT_EQ(animation->currentWeaponAnimationSet.fire, "rifle_fire");
   // No weapon in hand keeps the last set.
-  inHand = {};
+  InHand(-1, WeaponHold::None);
   Frames(1);
   EXPECT_EQ(animation->previousSelectedWeapon, kPistol);
 }
@@ -281,12 +286,8 @@ TEST_F(SoldierAnimationTest, TheSpineBendsTowardsTheAimOnlyAfterCalibrationTheLo
   EXPECT_GT(spine2->GetTransform().Forward().y, 0.3f);
 }
 
-TEST_F(SoldierAnimationTest, WithoutTheInventoryTheBodyFollowsTheSoldiersMotion) {
-  animation->playerWeapons = {};
-  auto* motion = soldier->AddComponent<SoldierMotion>();
-  motion->aimCamera = engine::ObjectRef(camera);
-  motion->weaponIndex = kKnife;
-  motion->weaponHold = WeaponHold::Knife;
+TEST_F(SoldierAnimationTest, TheBodyFollowsTheSoldiersMotionAndStopsWithoutOne) {
+  InHand(kKnife, WeaponHold::Knife);
   motion->movementState = SoldierMotion::kCrouching;
   motion->isMoving = true;
   animation->Setup();
@@ -303,6 +304,14 @@ TEST_F(SoldierAnimationTest, WithoutTheInventoryTheBodyFollowsTheSoldiersMotion)
   EXPECT_TRUE(clips->IsPlaying("knife_idle"));
   EXPECT_GT(Bend(*spine2, posed), 20);
   EXPECT_EQ(animation->previousAnimationPlayed, "crouch_idle");
+  // With the motion gone the body follows nothing: no new leg clip, no new set.
+  engine.Destroy(motion);
+  Frames(1);
+  animation->isMoving = true;
+  animation->movementState = SoldierMotion::kAirborne;
+  Frames(10);
+  EXPECT_EQ(animation->previousAnimationPlayed, "crouch_idle");
+  EXPECT_FALSE(clips->IsPlaying("jump"));
 }
 
 // The flinch runs across the calibration, which takes the clips' pose, not the flinched one.
@@ -375,7 +384,7 @@ TEST_F(SoldierAnimationTest, StandingStillMeasuresNothingAndKeepsTheLastPosition
   Walk({0, 0, 6}, 0.5);
   EXPECT_GT(animation->speed, 0);
   const Vec3 last = animation->lastPosition;
-  animation->isMoving = false;
+  motion->isMoving = false;
   soldier->GetTransform().SetPosition(soldier->GetTransform().Position() + Vec3(0, 0, 0.05f));
   engine.AdvanceSeconds(0.3, kFrame);
   EXPECT_EQ(animation->speed, 0);

@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/anim/animation.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/text.h"
 #include "engine/core/engine.h"
@@ -26,6 +27,7 @@
 #include "game/combat/player_weapons.h"
 #include "game/match/room_controller.h"
 #include "game/player/fps_controller.h"
+#include "game/player/soldier_animation.h"
 #include "game/player/soldier_motion.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/properties.h"
@@ -496,6 +498,46 @@ TEST_F(CopiesTest, AStreamedWeaponIndexNamingNoWeaponKeepsTheWeaponInHand) {
     ASSERT_NE(weapons.currentSelectedWeapon.Get(), nullptr) << c.streamed;
     EXPECT_EQ(weapons.currentSelectedWeapon.Get(), weapons.WeaponAt(c.inHand)->thirdPersonWeapon.Get()) << c.streamed;
     EXPECT_EQ(copy->previousWeaponIndex, c.streamed);  // remembered, so not tried again
+  }
+}
+
+// The owner's switch reaches the copy's inventory, which tells the body through the soldier's
+// motion; the body changes its upper-body set once per switch, not every frame.
+TEST_F(CopiesTest, ARemoteSwitchChangesTheBodysWeaponSetOnce) {
+  ThreePeers();
+  PlayerNetwork* own = SpawnAnn();
+  ASSERT_NE(own, nullptr);
+  Run(1);
+  PlayerNetwork& copy = Copy(*b_);
+  engine::GameObject* bodyObject = copy.soldierAnimation.Get();
+  ASSERT_NE(bodyObject, nullptr);
+  auto* body = bodyObject->GetComponent<SoldierAnimation>();
+  auto* clips = bodyObject->GetComponent<engine::Animation>();
+  const SoldierMotion* motion = copy.GetComponent<SoldierMotion>();
+  ASSERT_TRUE(body != nullptr && clips != nullptr && motion != nullptr);
+  EXPECT_EQ(body->currentWeaponAnimationSet.idle, body->normalSet.idle);  // the rifle of the spawn
+
+  struct Case {
+    int slot;
+    WeaponHold hold;
+    const SoldierAnimation::WeaponAnimationSet* set;
+  };
+  const Case cases[] = {{kSecondarySection, WeaponHold::Pistol, &body->pistolSet},
+                        {kSpecialSection, WeaponHold::Knife, &body->knifeSet},
+                        {kPrimarySection, WeaponHold::Rifle, &body->normalSet}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    Settings(*a_).input.SelectWeaponSlot(c.slot);
+    Run(1);
+    EXPECT_EQ(motion->weaponIndex, own->playerWeapons->globalWeaponIndex);
+    EXPECT_EQ(motion->weaponHold, c.hold);
+    EXPECT_EQ(body->previousSelectedWeapon, motion->weaponIndex);
+    EXPECT_EQ(body->currentWeaponAnimationSet.idle, c.set->idle);
+    EXPECT_TRUE(clips->IsPlaying(c.set->idle));
+    // Chosen once: stopped, the idle is not started again while the weapon stays in hand.
+    clips->Stop(c.set->idle);
+    Run(0.5);
+    EXPECT_FALSE(clips->IsPlaying(c.set->idle));
   }
 }
 
