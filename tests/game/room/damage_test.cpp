@@ -17,6 +17,8 @@
 #include "apps/skarnhold/match_trace.h"
 #include "apps/skarnhold/trace.h"
 #include "engine/core/engine.h"
+#include "engine/math/mathf.h"
+#include "game/bots/steering.h"
 #include "game/combat/combat_links.h"
 #include "game/combat/damage_links.h"
 #include "game/combat/damage_network.h"
@@ -452,37 +454,59 @@ std::string Describe(const std::vector<int>& counts) {
 // A duellist who plays honestly and aims perfectly: every shot its weapon fires lands on the
 // opponent's copy, as this peer shows it, in the frame it is fired (the most hits honest play
 // can claim, at the times it claims them); a stab only when that copy stands within the knife's
-// reach.
+// reach. A shot whose own ray met the copy's hit boxes has made its claim already.
 class PerfectAim : public MatchEventSink {
  public:
   PerfectAim(engine::Engine& peer, std::int32_t opponent) : peer_(peer), opponent_(opponent) {
     peer.Get<MatchEvents>().AddSink(*this);
   }
   ~PerfectAim() override { peer_.Get<MatchEvents>().RemoveSink(*this); }
+  // The weapon that fires is the one in hand as it fires.
   void OnShot(const ShotEvent& e) override {
-    if (!e.thirdPerson && e.shooter == peer_.Get<net::NetworkClient>().LocalActor()) ++shots_;
+    if (e.thirdPerson || e.shooter != peer_.Get<net::NetworkClient>().LocalActor()) return;
+    const DamageNetwork* own = SoldierOfActor(peer_, e.shooter);
+    const PlayerWeapons* weapons = own != nullptr ? own->playerWeapons.Get() : nullptr;
+    const FPSWeapon* inHand = weapons != nullptr ? weapons->currentSelectedWeapon.Get() : nullptr;
+    if (inHand != nullptr)
+      shots_.push_back({weapons->globalWeaponIndex, inHand->weaponName,
+                        inHand->IsKnife() ? static_cast<float>(inHand->knifeRange) : 1e9f});
   }
   // After each frame: the claims of the shots fired in it.
   void Claim() {
-    DamageNetwork* own = SoldierOfActor(peer_, peer_.Get<net::NetworkClient>().LocalActor());
+    const DamageNetwork* own = SoldierOfActor(peer_, peer_.Get<net::NetworkClient>().LocalActor());
     DamageNetwork* target = SoldierOfActor(peer_, opponent_);
-    const PlayerWeapons* weapons = own != nullptr ? own->playerWeapons.Get() : nullptr;
-    const FPSWeapon* inHand = weapons != nullptr ? weapons->currentSelectedWeapon.Get() : nullptr;
-    for (; shots_ > 0; --shots_) {
-      if (target == nullptr || inHand == nullptr || target->IsKilled()) continue;
-      const engine::Vec3 gap = target->GetTransform().Position() - own->GetTransform().Position();
-      if (inHand->IsKnife() && glm::length(gap) > static_cast<float>(inHand->knifeRange)) continue;
-      target->ApplyDamage({weapons->globalWeaponIndex, HitBox::Limbs, 0});
-      ++claims_[inHand->weaponName];
+    int landed = 0;
+    if (target != nullptr) {
+      int boxHits = 0;
+      for (const HitBox* box : target->Object().GetComponentsInChildren<HitBox>(true)) boxHits += box->HitCount();
+      if (lastTarget_.Get() == &target->Object()) landed = boxHits - lastBoxHits_;
+      lastTarget_ = &target->Object();
+      lastBoxHits_ = boxHits;
     }
+    for (const Shot& shot : shots_) {
+      if (own == nullptr || target == nullptr || target->IsKilled()) continue;
+      const engine::Vec3 gap = target->GetTransform().Position() - own->GetTransform().Position();
+      if (glm::length(gap) > shot.reach) continue;
+      if (landed > 0) --landed;
+      else target->ApplyDamage({shot.weapon, HitBox::Limbs, 0});
+      ++claims_[shot.name];
+    }
+    shots_.clear();
   }
   // The claims made, by weapon.
   const std::map<std::string, int>& Claims() const { return claims_; }
 
  private:
+  struct Shot {
+    int weapon;
+    std::string name;
+    float reach;
+  };
   engine::Engine& peer_;
   std::int32_t opponent_;
-  int shots_ = 0;
+  std::vector<Shot> shots_;
+  engine::ObjectRef lastTarget_;
+  int lastBoxHits_ = 0;
   std::map<std::string, int> claims_;
 };
 
@@ -514,10 +538,16 @@ TEST_F(DamageTest, HonestFireOverAPoorConnectionIsNeverRefused) {
     if (annInput.switchWeaponIndex() != slot) annInput.SelectWeaponSlot(slot);
     annInput.SetFiring(slot == 1 || frame % 2 == 0);  // held, or pressed again and again
     Settings(*ben.peer).input.SetFiring(toTheDeath || std::fmod(t, 3.0) < 1);  // in bursts at first
-    // Ben keeps stepping side to side about his spot (half a step first), so that he stays within
-    // a knife's reach of Ann, who turns on the spot.
-    const int stepping = frame - benPlacedAt + 10;
-    Settings(*ben.peer).input.SetMoveDirection({(stepping / 20) % 2 == 0 ? 0.6f : -0.6f, 0});
+    // Ben runs towards Ann and back, between two spots within a knife's reach of hers, while she
+    // turns on the spot.
+    if (const engine::GameObject* soldier = Rc(*ben.peer).Life().ourPlayer().Get()) {
+      const engine::Transform& at = soldier->GetTransform();
+      engine::Vec3 way = engine::Vec3{((frame - benPlacedAt) / 20) % 2 == 0 ? -0.5f : -3.5f, 0, -12} - at.Position();
+      way.y = 0;
+      const float yaw = std::atan2(at.Forward().x, at.Forward().z) * engine::math::kRad2Deg;
+      Settings(*ben.peer).input.SetMoveDirection(glm::length(way) > 0.1f ? bots::StickFor(glm::normalize(way), yaw)
+                                                                         : engine::Vec2(0, 0));
+    }
     annInput.SetLookDirection({2, 0});
     // At first the master keeps both alive, so that every weapon has its turn; then they fight
     // to the death, again and again, trading shots as soldiers fall.
