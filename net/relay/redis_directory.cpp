@@ -149,13 +149,14 @@ void RedisRoomDirectory::Queue(Job job) {
 }
 
 void RedisRoomDirectory::RunAndWait(Job job) {
-  std::promise<void> done;
-  std::future<void> finished = done.get_future();
+  // The job keeps the promise it keeps, so that the waiter may go as soon as it is kept.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
   {
     std::lock_guard lock(mutex_);
-    Queue([&job, &done](redisContext* redis) {
+    Queue([&job, done](redisContext* redis) {
       job(redis);
-      done.set_value();
+      done->set_value();
     });
   }
   finished.wait();

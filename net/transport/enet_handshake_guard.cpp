@@ -63,7 +63,7 @@ bool HandshakeGuard::Intercept(ENetHost& host, bool& admitted) {
     }
   }
   if (fromSource >= bounds_.perSource) {
-    ++refused_;
+    refused_.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
   if (fromHost < std::min(bounds_.ownFloor, bounds_.perHost) && pending_.size() < bounds_.total) {
@@ -73,12 +73,12 @@ bool HandshakeGuard::Intercept(ENetHost& host, bool& admitted) {
     const bool hostFull = ledger_->OfHost(from.host) >= bounds_.perHost;
     const std::size_t victim = hostFull ? oldestOfHost : 0;
     if (victim >= pending_.size() || now - pending_[victim].since < bounds_.graceMs) {
-      ++refused_;
+      refused_.fetch_add(1, std::memory_order_relaxed);
       return true;
     }
     GiveWay(host, victim);
     if (!ledger_->TryAdd(from.host, bounds_.perHost, bounds_.total)) {  // another socket took it meanwhile
-      ++refused_;
+      refused_.fetch_add(1, std::memory_order_relaxed);
       return true;
     }
   }
@@ -103,7 +103,7 @@ void HandshakeGuard::Completed(const ENetPeer& peer) {
 void HandshakeGuard::GiveWay(ENetHost& host, std::size_t index) {
   const Request r = pending_[index];
   Forget(index);
-  ++refused_;
+  refused_.fetch_add(1, std::memory_order_relaxed);
   for (std::size_t i = 0; i < host.peerCount; ++i) {
     ENetPeer& peer = host.peers[i];
     if (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && peer.connectID == r.connectId &&

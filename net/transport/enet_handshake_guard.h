@@ -8,6 +8,7 @@
 // port (a ledger they share), so that they hold across every socket of the port.
 #include <enet/enet.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,7 +49,7 @@ class HandshakeGuard {
   void Expire(ENetHost& host);
 
   std::size_t Pending() const { return pending_.size(); }
-  std::uint64_t Refused() const { return refused_; }
+  std::uint64_t Refused() const { return refused_.load(std::memory_order_relaxed); }  // any thread may ask
 
  private:
   struct Request {
@@ -63,7 +64,7 @@ class HandshakeGuard {
   HandshakeBounds bounds_;
   std::shared_ptr<HandshakeLedger> ledger_;
   std::vector<Request> pending_;  // oldest first
-  std::uint64_t refused_ = 0;
+  std::atomic<std::uint64_t> refused_{0};
 };
 
 }  // namespace net

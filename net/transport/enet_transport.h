@@ -70,7 +70,8 @@ class EnetTransport final : public Transport {
   // Services the socket until every peer closed with Disconnect has been answered, or
   // `timeoutMs` pass, so that what was queued for them and their goodbye reach them.
   void FinishClosing(std::uint32_t timeoutMs);
-  // Half-open handshakes now, and connection requests dropped or given way so far.
+  // Half-open handshakes now, and connection requests dropped or given way so far (the second
+  // from any thread).
   std::size_t PendingHandshakes() const;
   std::uint64_t HandshakesRefused() const;
   // The UDP socket's descriptor, for waiting on many transports at once (readable: traffic).
