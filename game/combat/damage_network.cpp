@@ -221,7 +221,7 @@ void DamageNetwork::DamageRemote(const std::vector<std::int32_t>& values, std::i
   if (IsKilled()) return;
   seenHitWeapon_ = record[0];
   seenHitPart_ = record[1];
-  if (const MatchEvents* events = engine.Find<MatchEvents>())
+  if (const MatchEvents* events = engine.Find<MatchEvents>(); events != nullptr && events->Listening())
     events->Hit({.shooter = killerID,
                  .victim = OwnerActor(),
                  .weapon = WeaponName(record[0]),
@@ -281,7 +281,7 @@ void DamageNetwork::KillPlayer(std::int32_t killerID, const net::MessageInfo& in
   if (IsLocal()) ShowOwnDeath(killerID);
   if (client.IsMasterClient()) CountOnMaster(killerID);
   if (killerID == client.LocalActor()) ReportOnKillersPeer();
-  if (const MatchEvents* events = engine.Find<MatchEvents>())
+  if (const MatchEvents* events = engine.Find<MatchEvents>(); events != nullptr && events->Listening())
     events->Kill(
         {.killer = killerID, .victim = OwnerActor(), .weapon = WeaponName(seenHitWeapon_), .bodyPart = seenHitPart_});
   ++killAnimations_;

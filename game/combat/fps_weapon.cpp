@@ -259,7 +259,7 @@ void FPSWeapon::FireOneShot() {
 
 void FPSWeapon::ReportShot(int pellets) {
   const MatchEvents* events = GetEngine().Find<MatchEvents>();
-  if (events == nullptr) return;
+  if (events == nullptr || !events->Listening()) return;
   const auto* identity = GetTransform().Root()->Object().GetComponent<net::NetworkIdentity>();
   events->Shot({.shooter = identity != nullptr ? identity->OwnerActor() : 0,
                 .weapon = Object().Name(),

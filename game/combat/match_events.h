@@ -4,8 +4,8 @@
 // death with its killer, the local player's cash changes and purchases, and the camera the local
 // player watches after a death. The game reports them here; observers outside the game (the
 // headless driver's trace, tools) listen through the sink interface, and the game knows nothing
-// of them. Players are named by actor number. One per engine; with no sink, a report costs a
-// loop over an empty list.
+// of them. Players are named by actor number. One per engine; with no sink, a report costs
+// nothing beyond finding the module.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -75,6 +75,8 @@ class MatchEvents final : public engine::Module {
   // A sink hears every report from now on until it is removed; it outlives its membership.
   void AddSink(MatchEventSink& sink) { sinks_.push_back(&sink); }
   void RemoveSink(MatchEventSink& sink) { std::erase(sinks_, &sink); }
+  // Whether any sink listens: reports that take work to build are skipped otherwise.
+  bool Listening() const { return !sinks_.empty(); }
 
   void Shot(const ShotEvent& e) const { Tell(&MatchEventSink::OnShot, e); }
   void Hit(const HitEvent& e) const { Tell(&MatchEventSink::OnHit, e); }
