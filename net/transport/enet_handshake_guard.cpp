@@ -29,7 +29,9 @@ bool SameAddress(const ENetAddress& a, const ENetAddress& b) { return a.host == 
 }  // namespace
 
 HandshakeGuard::HandshakeGuard(HandshakeBounds bounds, std::shared_ptr<HandshakeLedger> shared)
-    : bounds_(bounds), ledger_(shared ? std::move(shared) : std::make_shared<HandshakeLedger>()) {}
+    : bounds_(bounds),
+      shared_(shared != nullptr),
+      ledger_(shared ? std::move(shared) : std::make_shared<HandshakeLedger>()) {}
 
 HandshakeGuard::~HandshakeGuard() {
   for (const Request& r : pending_) ledger_->Remove(r.address.host);
@@ -49,7 +51,7 @@ bool HandshakeGuard::Intercept(ENetHost& host, bool& admitted) {
   const ENetAddress& from = host.receivedAddress;
   const std::uint32_t now = host.serviceTime;
   Expire(host);
-  std::size_t fromSource = 0, fromHost = 0;
+  std::size_t fromSource = 0;
   std::size_t oldestOfHost = pending_.size();
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     const Request& r = pending_[i];
@@ -57,16 +59,13 @@ bool HandshakeGuard::Intercept(ENetHost& host, bool& admitted) {
       if (r.connectId == connectId) return false;  // a resent request: the host knows it
       ++fromSource;
     }
-    if (r.address.host == from.host) {
-      ++fromHost;
-      if (oldestOfHost == pending_.size()) oldestOfHost = i;
-    }
+    if (r.address.host == from.host && oldestOfHost == pending_.size()) oldestOfHost = i;
   }
   if (fromSource >= bounds_.perSource) {
     refused_.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
-  if (fromHost < std::min(bounds_.ownFloor, bounds_.perHost) && pending_.size() < bounds_.total) {
+  if (shared_ && pending_.size() < std::min(bounds_.ownFloor, bounds_.total)) {
     ledger_->Add(from.host);
   } else if (!ledger_->TryAdd(from.host, bounds_.perHost, bounds_.total)) {
     // The oldest request of the host, or the oldest of all, gives way if it has waited a while.

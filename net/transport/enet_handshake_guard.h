@@ -26,9 +26,9 @@ struct HandshakeBounds {
   // Younger than this, a request never gives way: a burst of honest ones beyond a bound has its
   // newest dropped (their clients ask again) instead of pushing each other out.
   std::uint32_t graceMs = 250;
-  // Requests one host may always have waiting whatever the shared counts say, so that a socket
-  // whose port is flooded through the others still lets newcomers in (and has requests of its
-  // own to give way later).
+  // With a shared ledger: requests a socket may always have waiting whatever the shared counts
+  // say, so that a socket whose port is flooded through the others still lets newcomers in (and
+  // has requests of its own to give way later).
   std::size_t ownFloor = 4;
 };
 
@@ -62,6 +62,7 @@ class HandshakeGuard {
   void Forget(std::size_t index);
 
   HandshakeBounds bounds_;
+  bool shared_ = false;
   std::shared_ptr<HandshakeLedger> ledger_;
   std::vector<Request> pending_;  // oldest first
   std::atomic<std::uint64_t> refused_{0};

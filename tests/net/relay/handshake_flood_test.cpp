@@ -51,16 +51,16 @@ std::vector<std::uint8_t> ConnectRequest(std::uint32_t connectId) {
 }
 
 // 2,000 connection requests a second to `port` from `sockets` sockets of the loopback host
-// `from` (one port each, taken in turn), each with a new identifier, none acknowledged, until
-// `flooding` ends.
+// `from` and the `hosts` - 1 after it (one port each, taken in turn), each with a new
+// identifier, none acknowledged, until `flooding` ends.
 void Flood(std::uint16_t port, int sockets, const std::atomic<bool>& flooding, std::atomic<int>& sent,
-           std::uint32_t from = INADDR_LOOPBACK) {
+           std::uint32_t from = INADDR_LOOPBACK, int hosts = 1) {
   std::vector<int> fds;
   for (int i = 0; i < sockets; ++i) {
     fds.push_back(socket(AF_INET, SOCK_DGRAM, 0));
     sockaddr_in self{};
     self.sin_family = AF_INET;
-    self.sin_addr.s_addr = htonl(from);
+    self.sin_addr.s_addr = htonl(from + static_cast<std::uint32_t>(i % hosts));
     if (bind(fds.back(), reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0)
       ADD_FAILURE() << "a flooding socket cannot take its address";
   }
@@ -218,11 +218,42 @@ TEST(HandshakeFlood, OverSeveralWorkersTheBoundsHoldAcrossTheirSocketsAndANewcom
 
   EXPECT_GE(took, 0) << "the newcomer did not get in within a second of the flood";
   EXPECT_TRUE(settled.core.IsConnected());
-  // Each socket may let a few of a host's requests in whatever the others hold; without the
+  // Each socket may hold a few requests whatever the others hold; without the
   // shared count each would hold the bound.
   EXPECT_LE(most, kBound + kWorkers * 4);
   EXPECT_GE(most, kBound * 3 / 4) << "the flood never filled the bound";
   EXPECT_GE(sent.load(), 2000);
+}
+
+// A flood from many hosts, each within its own bound: the total still holds over every socket.
+TEST(HandshakeFlood, FromManyHostsOverSeveralWorkersTheTotalHoldsAcrossTheirSockets) {
+  const auto origin = Clock::now();
+  RelayOptions relayOptions;
+  relayOptions.statsInterval = 0;
+  constexpr std::size_t kTotal = 48;
+  constexpr std::size_t kWorkers = 3;
+  RelayWorkersOptions setup;
+  setup.workers = kWorkers;
+  setup.maxPendingHandshakesPerHost = kTotal;
+  setup.maxPendingHandshakes = kTotal;
+  setup.relay = relayOptions;
+  RelayWorkers relay(setup, [origin] { return Since(origin); });
+  relay.Start();
+  std::atomic<bool> flooding{true};
+  std::atomic<int> sent{0};
+  std::thread flood([&] { Flood(relay.Port(), 64, flooding, sent, INADDR_LOOPBACK + 1, 16); });
+  std::size_t most = 0;
+  Pump(
+      {}, origin,
+      [&] {
+        most = std::max(most, relay.PendingHandshakes());
+        return false;
+      },
+      1.0);
+  flooding = false;
+  flood.join();
+  EXPECT_LE(most, kTotal + kWorkers * 4);
+  EXPECT_GE(most, kTotal * 3 / 4) << "the flood never filled the bound";
 }
 
 }  // namespace
