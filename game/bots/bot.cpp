@@ -131,6 +131,8 @@ void Bot::InRoom(RoomController& room, double now) {
     shopSection_ = 0;  // a new life, a new look at the shop
     sightings_.clear();
     seen_.clear();
+    heard_.reset();
+    lookDue_ = false;
     shopPick_.clear();
     if (soldier == nullptr) ChooseTeam(room, now);
     return;
@@ -151,7 +153,7 @@ void Bot::InRoom(RoomController& room, double now) {
     }
     return;
   }
-  Fight(*soldier, room, now, engine_.GetTime().deltaTime);
+  Fight(*soldier, now, engine_.GetTime().deltaTime);
 }
 
 void Bot::ChooseTeam(RoomController& room, double now) {
@@ -299,22 +301,49 @@ void Bot::WalkTo(engine::Vec3 from, engine::Vec3 goal, double now) {
   path_.SetPath(std::move(points));
 }
 
-void Bot::Fight(FPSController& soldier, RoomController& room, double now, float dt) {
+Eyes Bot::EyesOf(const FPSController& soldier, const PlayerWeapons* weapons) {
+  const engine::GameObject* camera = weapons != nullptr ? weapons->playerCamera.Get() : nullptr;
+  const engine::Transform& body = soldier.GetTransform();
+  if (camera == nullptr) return Eyes{body.Position() + engine::Vec3{0, 1.6f, 0}, body.Forward()};
+  return Eyes{camera->GetTransform().Position(), camera->GetTransform().Forward()};
+}
+
+void Bot::OnFixedStep() {
+  if (!lookDue_) return;
+  lookDue_ = false;
+  RoomController* room = room_.Get();
+  FPSController* soldier = soldier_.Get();
+  if (room == nullptr || soldier == nullptr) return;
+  const net::NetworkClient& net = engine_.Get<net::NetworkClient>();
+  const bool ffa = room->Round().currentGameMode == props::kModeFFA;
+  const std::int32_t self = net.LocalActor();
+  const int ourTeam = room->Life().ourTeam();
+  const auto isEnemy = [&](std::int32_t actor) {
+    if (actor == self) return false;
+    const net::Player* p = net.FindPlayer(actor);
+    if (p == nullptr) return false;
+    const int team = p->properties.GetInt(props::kTeam, props::team::kNone);
+    return team != props::team::kNone && (ffa || team != ourTeam);
+  };
+  sightings_ = SeeEnemies(engine_, roster_, EyesOf(*soldier, soldier->Object().GetComponentInChildren<PlayerWeapons>()),
+                          isEnemy, &seen_);
+  heard_ = HearShots(roster_, soldier->GetTransform().Position());
+}
+
+void Bot::Fight(FPSController& soldier, double now, float dt) {
   GameSettings& settings = Settings(engine_);
   PlayerInput& input = settings.input;
   net::NetworkClient& net = engine_.Get<net::NetworkClient>();
   auto* weapons = soldier.Object().GetComponentInChildren<PlayerWeapons>();
-  engine::GameObject* camera = weapons != nullptr ? weapons->playerCamera.Get() : nullptr;
-  const engine::Transform& body = soldier.GetTransform();
-  const engine::Vec3 feet = body.Position();
+  const engine::Vec3 feet = soldier.GetTransform().Position();
 
   BotSenses senses;
   senses.now = now;
   senses.dt = dt;
   senses.position = feet;
-  senses.eye = camera != nullptr ? camera->GetTransform().Position() : feet + engine::Vec3{0, 1.6f, 0};
-  const engine::Vec3 forward = camera != nullptr ? camera->GetTransform().Forward() : body.Forward();
-  senses.view = AnglesOf(forward);
+  const Eyes eyes = EyesOf(soldier, weapons);
+  senses.eye = eyes.position;
+  senses.view = AnglesOf(eyes.forward);
   senses.health = OwnHealth(net);
   if (const FPSWeapon* weapon = weapons != nullptr ? weapons->currentSelectedWeapon.Get() : nullptr) {
     senses.clip = weapon->BulletsLeft();
@@ -325,25 +354,16 @@ void Bot::Fight(FPSController& soldier, RoomController& room, double now, float 
   } else {
     senses.weaponInHand = false;
   }
-  const bool ffa = room.Round().currentGameMode == props::kModeFFA;
-  const std::int32_t self = net.LocalActor();
-  const int ourTeam = room.Life().ourTeam();
-  // It looks and listens kSenseSeconds apart (well inside the quickest reaction time); in the
-  // frames between, the soldiers it saw are followed where they stand.
+  // It looks and listens kSenseSeconds apart (well inside the quickest reaction time), in the
+  // next fixed step, where the physics world has just been brought up to date; in the frames
+  // between, the soldiers it saw are followed where they stand.
   if (now >= nextSense_) {
     nextSense_ = now + kSenseSeconds;
-    const auto isEnemy = [&](std::int32_t actor) {
-      if (actor == self) return false;
-      const net::Player* p = net.FindPlayer(actor);
-      if (p == nullptr) return false;
-      const int team = p->properties.GetInt(props::kTeam, props::team::kNone);
-      return team != props::team::kNone && (ffa || team != ourTeam);
-    };
-    sightings_ = SeeEnemies(engine_, roster_, Eyes{senses.eye, forward}, isEnemy, &seen_);
-    senses.heardShot = HearShots(roster_, feet);
-  } else {
-    FollowSightings(sightings_, seen_, senses.eye);
+    lookDue_ = true;
   }
+  FollowSightings(sightings_, seen_, senses.eye);
+  senses.heardShot = heard_;
+  heard_.reset();
   senses.enemies = sightings_;
 
   const BotIntent intent = mind_.Think(senses);

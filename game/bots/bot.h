@@ -27,6 +27,7 @@ class Engine;
 
 namespace game {
 class FPSController;
+class PlayerWeapons;
 class RoomController;
 }  // namespace game
 
@@ -51,6 +52,7 @@ class Bot final : public engine::Module {
   Bot(engine::Engine& engine, BotOptions options);
 
   void OnSceneLoaded(int buildIndex) override;
+  void OnFixedStep() override;
   void OnFrameEnd() override;
 
   const BotMind& Mind() const { return mind_; }
@@ -75,7 +77,8 @@ class Bot final : public engine::Module {
   // True while it is shopping (the frame's input is its).
   bool Shop(RoomController& room, double now);
   void TapBuyKey(double now);
-  void Fight(FPSController& soldier, RoomController& room, double now, float dt);
+  void Fight(FPSController& soldier, double now, float dt);
+  static Eyes EyesOf(const FPSController& soldier, const PlayerWeapons* weapons);
   void WalkTo(engine::Vec3 from, engine::Vec3 goal, double now);
   void Rest();
   bool PressWindowButton(const std::string& label, double now);
@@ -91,6 +94,8 @@ class Bot final : public engine::Module {
   double nextSense_ = 0;
   std::vector<Sighting> sightings_;  // of the last look, followed since
   std::vector<engine::Ref<net::NetworkIdentity>> seen_;  // their soldiers
+  std::optional<engine::Vec3> heard_;  // the nearest shot heard at the last look, until used
+  bool lookDue_ = false;  // in the next fixed step
   double nextLookUp_ = 0, nextSoldierLookUp_ = 0, nextRosterRefresh_ = 0;
   NavGraph graph_;
   bool graphWanted_ = true;  // also for a bot created once its map has loaded
