@@ -53,6 +53,10 @@ class GameObject {
   template <class T>
   T* GetComponentInParent() const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // The component as a T, or nullptr; one being torn down reads as none. What the component's
+  // type is (and is not) is remembered, so asking is cheaper than a run-time cast.
+  template <class T>
+  static T* As(Component& c);
   // Adds a component already built (for instance by a type registry). Returns nullptr (and
   // logs) when the object is being torn down.
   Component* AddComponentInstance(std::unique_ptr<Component> component, std::uint32_t phases);
@@ -66,9 +70,6 @@ class GameObject {
   bool ParentActive() const;
   // A snapshot for loops whose callbacks may add or remove components.
   std::vector<SlotId> ComponentIds() const;
-  // The component as a T, or nullptr; one being torn down reads as none.
-  template <class T>
-  static T* As(Component& c);
   template <class T>
   void AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const;
 

@@ -210,6 +210,26 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
   return p != nullptr ? p->TransformPoint(inParent) : inParent;
 }
 
+Transform::WorldPose Transform::PoseOf(Vec3 local) const {
+  constexpr int kMostDepth = 64;
+  const Transform* chain[kMostDepth];  // this transform first, the root last
+  int depth = 0;
+  for (const Transform* t = this; t != nullptr; t = t->Parent()) {
+    if (depth == kMostDepth) return {TransformPoint(local), Rotation(), LossyScale()};
+    chain[depth++] = t;
+  }
+  WorldPose pose{local, chain[depth - 1]->localRotation_, chain[depth - 1]->localScale_};
+  for (int i = depth - 2; i >= 0; --i) {
+    pose.rotation = pose.rotation * chain[i]->localRotation_;
+    pose.lossyScale = pose.lossyScale * chain[i]->localScale_;
+  }
+  for (int i = 0; i < depth; ++i) {
+    const Transform& t = *chain[i];
+    pose.point = t.localPosition_ + t.localRotation_ * (t.localScale_ * pose.point);
+  }
+  return pose;
+}
+
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   const Transform* p = Parent();
   const Vec3 inParent = p != nullptr ? p->InverseTransformPoint(world) : world;

@@ -74,6 +74,14 @@ class Transform {
   void LookAt(Vec3 worldTarget, Vec3 up = Vec3(0, 1, 0));
 
   Vec3 TransformPoint(Vec3 local) const;
+  // TransformPoint(local), Rotation() and LossyScale() at once, from one walk up the hierarchy
+  // and with the same arithmetic, so the values are exactly theirs.
+  struct WorldPose {
+    Vec3 point;
+    Quat rotation;
+    Vec3 lossyScale;
+  };
+  WorldPose PoseOf(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const;
   Vec3 InverseTransformDirection(Vec3 world) const;

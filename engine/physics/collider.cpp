@@ -53,9 +53,9 @@ void BoxCollider::Reflect(Reflector& r) {
 }
 
 physics::Shape BoxCollider::ComputeWorldShape() const {
-  const Transform& t = GetTransform();
-  Vec3 scale = glm::abs(t.LossyScale());
-  return physics::Shape::MakeBox(t.TransformPoint(Center()), t.Rotation(), glm::abs(size_) * scale * 0.5f);
+  const Transform::WorldPose pose = GetTransform().PoseOf(Center());
+  Vec3 scale = glm::abs(pose.lossyScale);
+  return physics::Shape::MakeBox(pose.point, pose.rotation, glm::abs(size_) * scale * 0.5f);
 }
 
 void SphereCollider::SetRadius(float radius) {
@@ -69,10 +69,10 @@ void SphereCollider::Reflect(Reflector& r) {
 }
 
 physics::Shape SphereCollider::ComputeWorldShape() const {
-  const Transform& t = GetTransform();
-  Vec3 s = t.LossyScale();
+  const Transform::WorldPose pose = GetTransform().PoseOf(Center());
+  Vec3 s = pose.lossyScale;
   float scale = std::max(MaxAbs(s.x, s.y), std::fabs(s.z));
-  return physics::Shape::MakeSphere(t.TransformPoint(Center()), std::fabs(radius_) * scale);
+  return physics::Shape::MakeSphere(pose.point, std::fabs(radius_) * scale);
 }
 
 void CapsuleCollider::SetRadius(float radius) {
@@ -98,16 +98,16 @@ void CapsuleCollider::Reflect(Reflector& r) {
 }
 
 physics::Shape CapsuleCollider::ComputeWorldShape() const {
-  const Transform& t = GetTransform();
+  const Transform::WorldPose pose = GetTransform().PoseOf(Center());
   const int axis = std::clamp(direction_, 0, 2);
-  Vec3 s = glm::abs(t.LossyScale());
+  Vec3 s = glm::abs(pose.lossyScale);
   float radius = std::fabs(radius_) * MaxAbs(s[(axis + 1) % 3], s[(axis + 2) % 3]);
   float height = std::fabs(height_) * s[axis];
   float half = std::max(0.0f, height * 0.5f - radius);
   Vec3 local(0);
   local[axis] = 1;
-  Vec3 dir = t.Rotation() * local;
-  Vec3 c = t.TransformPoint(Center());
+  Vec3 dir = pose.rotation * local;
+  Vec3 c = pose.point;
   return physics::Shape::MakeCapsule(c - dir * half, c + dir * half, radius);
 }
 

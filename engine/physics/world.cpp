@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <tuple>
 
@@ -141,11 +142,22 @@ void World::Sync() {
     // Only the colliders under the transforms that changed can have moved, unless too many
     // changed to be listed or a shape changed: then every collider is looked at.
     const bool listed = engine_.TakeTouchedTransforms(touched_);
-    if (listed && !shapesChanged_) {
+    // Walking the moved subtrees pays while they hold fewer objects than there are colliders;
+    // past that (a soldier's whole rig moved), looking at every collider costs less.
+    int walkBudget = static_cast<int>(slots_.size() - freeSlots_.size());
+    bool walked = listed && !shapesChanged_;
+    if (walked) {
       scratchSlots_.clear();
       NewCollectPass();
       for (SlotId id : touched_)
-        if (GameObject* object = ResolveObject(&engine_, id)) CollectSlots(*object, scratchSlots_);
+        if (GameObject* object = ResolveObject(&engine_, id)) {
+          if (!CollectSlots(*object, scratchSlots_, walkBudget)) {
+            walked = false;
+            break;
+          }
+        }
+    }
+    if (walked) {
       for (int slot : scratchSlots_) {
         ColliderSlot& s = slots_[slot];
         const unsigned v = s.collider->GetTransform().Version();
@@ -171,14 +183,15 @@ void World::NewCollectPass() {
   collectPass_ = 1;
 }
 
-void World::CollectSlots(GameObject& object, std::vector<int>& out) {
+bool World::CollectSlots(GameObject& object, std::vector<int>& out, int& budget) {
   // Many transforms of one hierarchy move together (an animated body): a subtree already
   // walked in this pass is not walked again from each of its moved ancestors.
   const std::uint32_t index = object.Id().index;
   if (index >= collectedInPass_.size()) collectedInPass_.resize(index + 1, 0);
-  if (collectedInPass_[index] == collectPass_) return;
+  if (collectedInPass_[index] == collectPass_) return true;
   collectedInPass_[index] = collectPass_;
-  if (!object.ActiveInHierarchy()) return;
+  if (!object.ActiveInHierarchy()) return true;
+  if (--budget < 0) return false;
   for (const auto& c : object.Components()) {
     const SlotId id = c->Id();
     if (id.index < slotOfComponent_.size() && slotOfComponent_[id.index].id == id)
@@ -186,7 +199,9 @@ void World::CollectSlots(GameObject& object, std::vector<int>& out) {
   }
   const Transform& t = object.GetTransform();
   for (int i = 0; i < t.ChildCount(); ++i)
-    if (Transform* child = t.Child(i)) CollectSlots(child->Object(), out);
+    if (Transform* child = t.Child(i))
+      if (!CollectSlots(child->Object(), out, budget)) return false;
+  return true;
 }
 
 void World::Moved(GameObject& object, unsigned versionBefore) {
@@ -194,7 +209,8 @@ void World::Moved(GameObject& object, unsigned versionBefore) {
   if (versionBefore != syncedVersion_ || shapesChanged_) return;
   scratchSlots_.clear();
   NewCollectPass();
-  CollectSlots(object, scratchSlots_);
+  int unlimited = std::numeric_limits<int>::max();
+  CollectSlots(object, scratchSlots_, unlimited);
   for (int slot : scratchSlots_) {
     ColliderSlot& s = slots_[slot];
     Refresh(s, s.collider->GetTransform().Version());

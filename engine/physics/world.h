@@ -108,8 +108,9 @@ class World {
   };
   void Measure(ColliderSlot& s);
   // The slots of the registered colliders of `object` and its active descendants, in the order
-  // GetComponentsInChildren gives them.
-  void CollectSlots(GameObject& object, std::vector<int>& out);
+  // GetComponentsInChildren gives them; each active object walked uses one of `budget`, and the
+  // walk stops with false once it is spent.
+  bool CollectSlots(GameObject& object, std::vector<int>& out, int& budget);
   void NewCollectPass();
   void Refresh(ColliderSlot& s, unsigned transformVersion);
   bool Current(const Pair& p) const;

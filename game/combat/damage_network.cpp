@@ -82,11 +82,7 @@ void DamageNetwork::Reflect(engine::Reflector& r) {
 
 // --- what this copy knows ---
 
-SoldierBody* DamageNetwork::Body() const {
-  for (engine::Component* c : Object().GetComponentsInChildren<engine::Component>(true))
-    if (auto* body = dynamic_cast<SoldierBody*>(c)) return body;
-  return nullptr;
-}
+SoldierBody* DamageNetwork::Body() const { return Object().GetComponentInChildren<SoldierBody>(true); }
 
 SoldierDamage* DamageNetwork::Flag() const { return GetComponent<SoldierDamage>(); }
 

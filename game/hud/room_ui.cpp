@@ -21,7 +21,8 @@ namespace {
 template <class Seam>
 const Seam* FindSeam(const engine::GameObject& o) {
   for (const auto& c : o.Components())
-    if (const auto* seam = dynamic_cast<const Seam*>(c.get()); seam != nullptr && c->IsActiveAndEnabled()) return seam;
+    if (const Seam* seam = engine::GameObject::As<const Seam>(*c); seam != nullptr && c->IsActiveAndEnabled())
+      return seam;
   return nullptr;
 }
 

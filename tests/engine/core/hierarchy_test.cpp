@@ -87,6 +87,34 @@ TEST_F(Family, ReparentingKeepsTheWorldPoseOrTheLocalOne) {
   ExpectNear(c.Position(), parent->GetTransform().TransformPoint({12, 0, 0}));
 }
 
+// The pose worked out at once is exactly what the three walks give, for a root, a shallow and a
+// deep chain of turned, unevenly scaled transforms, and for one deeper than the single walk keeps.
+TEST(Hierarchy, PoseAtOnceEqualsPointRotationAndScaleOneByOne) {
+  Engine e({.echoLog = false});
+  std::vector<Transform*> chain;
+  for (int i = 0; i < 70; ++i) {
+    GameObject* o = e.CreateObject("link", chain.empty() ? nullptr : chain.back());
+    Transform& t = o->GetTransform();
+    t.SetLocalPosition({0.3f * static_cast<float>(i % 5) - 0.5f, 0.11f * static_cast<float>(i), -0.7f});
+    t.SetLocalEulerAngles({13.0f * static_cast<float>(i % 7), 29.0f + static_cast<float>(i), -41.0f});
+    t.SetLocalScale({1.0f + 0.01f * static_cast<float>(i % 3), 0.99f, 1.02f - 0.005f * static_cast<float>(i % 4)});
+    chain.push_back(&t);
+  }
+  const Vec3 local{0.25f, -1.5f, 3.0f};
+  for (int depth : {1, 2, 9, 64, 65, 70}) {
+    SCOPED_TRACE(depth);
+    const Transform& t = *chain[static_cast<std::size_t>(depth - 1)];
+    const Transform::WorldPose pose = t.PoseOf(local);
+    const Vec3 point = t.TransformPoint(local), scale = t.LossyScale();
+    const engine::Quat rotation = t.Rotation();
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_EQ(pose.point[axis], point[axis]);
+      EXPECT_EQ(pose.lossyScale[axis], scale[axis]);
+    }
+    for (int part = 0; part < 4; ++part) EXPECT_EQ(pose.rotation[part], rotation[part]);
+  }
+}
+
 TEST_F(Family, CyclesAndForeignParentsAreRefused) {
   Engine other({.echoLog = false});
   GameObject* stranger = other.CreateObject("stranger");
