@@ -11,14 +11,24 @@ namespace {
 
 engine::Color Shade(const engine::Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+// A box as the preview's rays meet it: its rotation undone, and the ground plan's rectangle it
+// covers (a ray outside it cannot meet the box), worked out once per box rather than per pixel.
+struct PlanBox {
+  const MapBox* box;
+  engine::Quat inv;
+  engine::Vec3 down;  // the rays' direction in the box's own frame
+  engine::Vec3 half;
+  float minX, maxX, minZ, maxZ;
+};
+
+constexpr float kHigh = 10000;
+
 // Where a vertical ray down through (x, z) first meets the box, if it does.
-bool TopOfBox(const MapBox& box, float x, float z, float& top) {
-  const engine::Quat q = engine::math::Euler(box.eulerAngles);
-  const engine::Quat inv = glm::conjugate(q);
-  constexpr float kHigh = 10000;
-  const engine::Vec3 o = inv * (engine::Vec3(x, kHigh, z) - box.position);
-  const engine::Vec3 d = inv * engine::Vec3(0, -1, 0);
-  const engine::Vec3 half = box.size * 0.5f;
+bool TopOfBox(const PlanBox& b, float x, float z, float& top) {
+  if (x < b.minX || x > b.maxX || z < b.minZ || z > b.maxZ) return false;
+  const engine::Vec3 o = b.inv * (engine::Vec3(x, kHigh, z) - b.box->position);
+  const engine::Vec3& d = b.down;
+  const engine::Vec3& half = b.half;
   float tMin = 0, tMax = std::numeric_limits<float>::max();
   for (int axis = 0; axis < 3; ++axis) {
     if (std::fabs(d[axis]) < 1e-8f) {
@@ -43,6 +53,21 @@ void Corners(const MapBox& b, engine::Vec3 (&out)[8]) {
                              (corner & 4 ? 0.5f : -0.5f) * b.size.z};
     out[corner] = b.position + q * local;
   }
+}
+
+PlanBox PlanOf(const MapBox& b) {
+  const engine::Quat inv = glm::conjugate(engine::math::Euler(b.eulerAngles));
+  PlanBox plan{&b, inv, inv * engine::Vec3(0, -1, 0), b.size * 0.5f, 1e30f, -1e30f, 1e30f, -1e30f};
+  engine::Vec3 corners[8];
+  Corners(b, corners);
+  for (const engine::Vec3& c : corners) {
+    plan.minX = std::min(plan.minX, c.x), plan.maxX = std::max(plan.maxX, c.x);
+    plan.minZ = std::min(plan.minZ, c.z), plan.maxZ = std::max(plan.maxZ, c.z);
+  }
+  // A margin for rounding: at the rectangle's very edge the ray test itself decides.
+  const float margin = 1e-3f * (1 + std::max(plan.maxX - plan.minX, plan.maxZ - plan.minZ));
+  plan.minX -= margin, plan.maxX += margin, plan.minZ -= margin, plan.maxZ += margin;
+  return plan;
 }
 
 void Dot(Sprite& s, int cx, int cy, int radius, const engine::Color& c) {
@@ -125,15 +150,18 @@ Sprite MakeMapPreview(std::string name, const MapData& map, int width, int heigh
   const engine::Color background{0.05f, 0.07f, 0.09f, 1};
   const engine::Color concrete{0.55f, 0.56f, 0.58f, 1}, metal{0.38f, 0.5f, 0.62f, 1}, wood{0.6f, 0.42f, 0.22f, 1};
   const float span = std::max(maxY - minY, 1.0f);
+  std::vector<PlanBox> plans;
+  plans.reserve(boxes.size());
+  for (const MapBox& b : boxes) plans.push_back(PlanOf(b));
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < width; ++px) {
       float x, z;
       toWorld(px, py, x, z);
       float best = -1e9f;
       const MapBox* hit = nullptr;
-      for (const MapBox& b : boxes) {
+      for (const PlanBox& b : plans) {
         float top;
-        if (TopOfBox(b, x, z, top) && top > best) best = top, hit = &b;
+        if (TopOfBox(b, x, z, top) && top > best) best = top, hit = b.box;
       }
       if (hit == nullptr) {
         s.SetPixel(px, py, background);

@@ -60,5 +60,16 @@ TEST(Sprites, APreviewCeilingLeavesTheRoofOut) {
   EXPECT_GT(open.Pixel(100, 50).r, open.Pixel(100, 50).b + 0.1f);
 }
 
+TEST(Sprites, ATurnedBoxCoversItsTurnedGroundPlan) {
+  MapData map;
+  map.boxes.push_back({"Floor", {0, -0.5f, 0}, {0, 0, 0}, {20, 1, 10}, "Untagged"});
+  // Four long along x before the quarter turn, so four long along z after it.
+  map.boxes.push_back({"Beam", {0, 1, 0}, {0, 90, 0}, {4, 2, 0.5f}, "Wood"});
+  const Sprite s = MakeMapPreview("turned", map, 200, 100);
+  const engine::Color alongZ = s.Pixel(100, 35), alongX = s.Pixel(115, 50), floor = s.Pixel(100, 5);
+  EXPECT_GT(alongZ.r, alongZ.b + 0.1f);  // 1.45 north of the centre: on the beam
+  EXPECT_EQ(alongX, floor);  // 1.55 east of it: where the beam lay before its turn, the floor
+}
+
 }  // namespace
 }  // namespace content
