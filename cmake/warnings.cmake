@@ -10,11 +10,22 @@ endfunction()
 # A test executable that registers each of its cases with CTest, so they run in parallel:
 #   skarnhold_test(name [NO_SANITIZE] sources...)
 # NO_SANITIZE labels every case `no_sanitize`, which the sanitizer run of tools/test leaves out
-# (for cases whose subject the sanitizers cannot run, such as a GPU driver).
+# (for cases whose subject the sanitizers cannot run, such as a GPU driver, or that take too
+# long under them); the sanitizer tree does not build such an executable at all.
 function(skarnhold_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "NO_SANITIZE" "" "")
+  if(arg_NO_SANITIZE AND SKARNHOLD_SANITIZE)
+    # Declared, so that its folder's settings still apply, but neither built nor registered.
+    add_executable(${name} EXCLUDE_FROM_ALL ${arg_UNPARSED_ARGUMENTS})
+    return()
+  endif()
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   skarnhold_warnings(${name})
+  # A test's own sources compile unoptimized in every tree: the code under test is the
+  # libraries', optimized as it ships, while optimizing the test bodies (the test framework's
+  # macros) made the tests' units the costlier half of the release tree's compile and tested
+  # nothing.
+  target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   set(labels)
   if(arg_NO_SANITIZE)
