@@ -8,12 +8,14 @@ function(skarnhold_warnings target)
 endfunction()
 
 # A test executable that registers each of its cases with CTest, so they run in parallel:
-#   skarnhold_test(name [NO_SANITIZE] sources...)
+#   skarnhold_test(name [NO_SANITIZE] [TIMEOUT seconds] sources...)
+# TIMEOUT replaces the 120 s a case may take before CTest stops it (for long matches, whose
+# time under the sanitizers on a small machine comes near that bound).
 # NO_SANITIZE labels every case `no_sanitize`, which the sanitizer run of tools/test leaves out
 # (for cases whose subject the sanitizers cannot run, such as a GPU driver, or that take too
 # long under them); the sanitizer tree does not build such an executable at all.
 function(skarnhold_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_SANITIZE" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_SANITIZE" "TIMEOUT" "")
   if(arg_NO_SANITIZE AND SKARNHOLD_SANITIZE)
     # Declared, so that its folder's settings still apply, but neither built nor registered.
     add_executable(${name} EXCLUDE_FROM_ALL ${arg_UNPARSED_ARGUMENTS})
@@ -31,5 +33,9 @@ function(skarnhold_test name)
   if(arg_NO_SANITIZE)
     set(labels LABELS no_sanitize)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${labels})
+  set(timeout 120)
+  if(arg_TIMEOUT)
+    set(timeout ${arg_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} ${labels})
 endfunction()
