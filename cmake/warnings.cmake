@@ -29,6 +29,13 @@ function(skarnhold_test name)
   # nothing.
   target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+  if(EMSCRIPTEN)
+    # One node run per module: starting the runtime once per case would cost more than the cases.
+    target_link_options(${name} PRIVATE ${SKARNHOLD_WEB_TEST_LINK_OPTIONS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS wasm)
+    return()
+  endif()
   set(labels)
   if(arg_NO_SANITIZE)
     set(labels LABELS no_sanitize)

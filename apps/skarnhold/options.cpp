@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
+
+#include "engine/core/float_chars.h"
 
 namespace skarnhold {
 namespace {
@@ -9,7 +12,13 @@ namespace {
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
   const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, out);
+  std::from_chars_result r{};
+  if constexpr (std::is_floating_point_v<T>) {
+    r = engine::FloatFromChars(s.data(), end, out);
+  } else {
+    r = std::from_chars(s.data(), end, out);
+  }
+  const auto [ptr, ec] = r;
   return !s.empty() && ec == std::errc() && ptr == end;
 }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/float_chars.h"
+
 namespace skarnhold {
 namespace {
 
@@ -60,7 +62,7 @@ bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& probl
 bool ToNumber(const Token& t, double& out) {
   if (t.quoted || t.text.empty()) return false;
   const char* end = t.text.data() + t.text.size();
-  auto [ptr, ec] = std::from_chars(t.text.data(), end, out);
+  auto [ptr, ec] = engine::FloatFromChars(t.text.data(), end, out);
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/float_chars.h"
+
 namespace engine {
 
 namespace {
@@ -109,7 +111,7 @@ class Parser {
       while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
     }
     double v = 0;
-    const auto [end, ec] = std::from_chars(text_.data() + start, text_.data() + pos_, v);
+    const auto [end, ec] = FloatFromChars(text_.data() + start, text_.data() + pos_, v);
     if (ec != std::errc() || end != text_.data() + pos_ || !std::isfinite(v)) return Fail("number out of range");
     out = Data(v);
     return true;
@@ -275,7 +277,7 @@ void Write(const Data& d, std::string& out) {
       out += "null";  // JSON has no infinities
     } else {
       char buffer[32];
-      const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);  // shortest exact form
+      const auto [end, ec] = FloatToChars(buffer, buffer + sizeof buffer, v);  // shortest exact form
       out.append(buffer, ec == std::errc() ? end : buffer);
     }
   } else if (d.IsString()) {

@@ -9,12 +9,12 @@
 // A routine belongs to the component that started it: it never keeps the component alive, and
 // it is destroyed (its locals' destructors run) when the component is destroyed or its object is
 // deactivated, or when it is stopped.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
 
+#include "engine/core/coroutine.h"
 #include "engine/core/handle.h"
 #include "engine/core/time.h"
 
@@ -35,13 +35,13 @@ class Routine {
     std::uint32_t slot = 0;
     std::exception_ptr error;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
   Routine& operator=(Routine&&) = delete;

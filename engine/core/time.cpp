@@ -4,13 +4,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/float_chars.h"
+
 namespace engine {
 
 double SecondsFromFloat(float seconds) {
   char buffer[32];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, seconds);  // shortest round-trip form
+  const auto written = FloatToChars(buffer, buffer + sizeof buffer, seconds);  // shortest round-trip form
   double value = seconds;
-  if (written.ec == std::errc()) std::from_chars(buffer, written.ptr, value);
+  if (written.ec == std::errc()) FloatFromChars(buffer, written.ptr, value);
   return value;
 }
 

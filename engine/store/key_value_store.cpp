@@ -18,7 +18,9 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 
+#include "engine/core/float_chars.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -78,13 +80,19 @@ bool Unescape(std::string_view& in, char stop, std::string& out, std::string& er
 template <class T>
 bool ParseNumber(std::string_view text, T& value) {
   if (text.empty()) return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  std::from_chars_result r{};
+  if constexpr (std::is_floating_point_v<T>) {
+    r = engine::FloatFromChars(text.data(), text.data() + text.size(), value);
+  } else {
+    r = std::from_chars(text.data(), text.data() + text.size(), value);
+  }
+  const auto [end, ec] = r;
   return ec == std::errc() && end == text.data() + text.size();
 }
 
 std::string NumberText(float v) {
   char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);  // shortest exact form
+  const auto [end, ec] = engine::FloatToChars(buffer, buffer + sizeof buffer, v);  // shortest exact form
   return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 

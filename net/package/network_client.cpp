@@ -6,7 +6,7 @@
 #include "net/package/network_behaviour.h"
 #include "net/package/network_identity.h"
 #include "net/package/network_listener.h"
-#include "net/transport/enet_transport.h"
+#include "net/transport/client_transport.h"
 
 namespace net {
 
@@ -17,9 +17,7 @@ const std::vector<Player> kNoPlayers;
 }  // namespace
 
 NetworkClient::NetworkClient(engine::Engine& engine)
-    : engine_(engine),
-      core_([] { return std::make_unique<EnetTransport>(EnetOptions{}); },
-            [this](const ClientEvent& e) { OnEvent(e); }) {}
+    : engine_(engine), core_(MakeClientTransport, [this](const ClientEvent& e) { OnEvent(e); }) {}
 
 NetworkClient::~NetworkClient() = default;
 

@@ -1,12 +1,24 @@
 #include "net/protocol/codec.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "net/protocol/limits.h"
 
 namespace net {
+namespace {
+
+// The bits of a number as another type of the same size (std::bit_cast, which not every
+// standard library of the targets has).
+template <class To, class From>
+To SameBits(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- writer
 
@@ -25,12 +37,12 @@ void Writer::U64(std::uint64_t v) {
 
 void Writer::F32(float v) {
   if (!std::isfinite(v)) Fail("non-finite number");
-  U32(std::bit_cast<std::uint32_t>(v));
+  U32(SameBits<std::uint32_t>(v));
 }
 
 void Writer::F64(double v) {
   if (!std::isfinite(v)) Fail("non-finite number");
-  U64(std::bit_cast<std::uint64_t>(v));
+  U64(SameBits<std::uint64_t>(v));
 }
 
 void Writer::VarU32(std::uint32_t v) {
@@ -163,7 +175,7 @@ std::uint64_t Reader::U64() {
 }
 
 float Reader::F32() {
-  float f = std::bit_cast<float>(U32());
+  float f = SameBits<float>(U32());
   if (!std::isfinite(f)) {
     Fail("non-finite number");
     return 0;
@@ -172,7 +184,7 @@ float Reader::F32() {
 }
 
 double Reader::F64() {
-  double d = std::bit_cast<double>(U64());
+  double d = SameBits<double>(U64());
   if (!std::isfinite(d)) {
     Fail("non-finite number");
     return 0;
