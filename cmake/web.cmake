@@ -18,6 +18,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 # Node runs the test modules: the host's files as they are, the exit code as the test's result;
 # its own fetch cannot read a local module, so it is turned off.
+find_program(NODE_JS_EXECUTABLE NAMES nodejs node REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${NODE_JS_EXECUTABLE};--no-experimental-fetch" CACHE STRING "" FORCE)
 set(SKARNHOLD_WEB_TEST_LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sTOTAL_STACK=8388608)
 

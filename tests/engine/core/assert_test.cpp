@@ -5,7 +5,7 @@
 namespace {
 
 TEST(AssertDeathTest, FatalStopsInEveryBuildNamingTheCause) {
-  EXPECT_DEATH(SKARNHOLD_FATAL("the module is missing"), "fatal: the module is missing");
+  EXPECT_DEATH_IF_SUPPORTED(SKARNHOLD_FATAL("the module is missing"), "fatal: the module is missing");
 }
 
 #ifdef NDEBUG
@@ -19,8 +19,8 @@ TEST(AssertDeathTest, DebugBuildsStopOnAFalseConditionNamingIt) {
   int evaluated = 0;
   SKARNHOLD_ASSERT(++evaluated == 1, "holds");
   EXPECT_EQ(evaluated, 1);
-  EXPECT_DEATH(SKARNHOLD_ASSERT(evaluated == 2, "slot out of range"),
-               "assertion failed: evaluated == 2: slot out of range");
+  EXPECT_DEATH_IF_SUPPORTED(SKARNHOLD_ASSERT(evaluated == 2, "slot out of range"),
+                            "assertion failed: evaluated == 2: slot out of range");
 }
 #endif
 

@@ -97,20 +97,20 @@ class EmplacesMidFrame : public engine::Behaviour<EmplacesMidFrame> {
 };
 
 TEST(ModulesDeathTest, MisuseStopsTheProcessNamingTheType) {
-  EXPECT_DEATH(
+  EXPECT_DEATH_IF_SUPPORTED(
       {
         Engine e({.echoLog = false});
         e.Get<NeedsEngine>();
       },
       "engine module .*NeedsEngine is missing");
-  EXPECT_DEATH(
+  EXPECT_DEATH_IF_SUPPORTED(
       {
         Engine e({.echoLog = false});
         e.Emplace<NeedsEngine>(1);
         e.Emplace<NeedsEngine>(2);
       },
       "engine module .*NeedsEngine created twice");
-  EXPECT_DEATH(
+  EXPECT_DEATH_IF_SUPPORTED(
       {
         Engine e({.echoLog = false});
         e.CreateObject("o")->AddComponent<EmplacesMidFrame>();

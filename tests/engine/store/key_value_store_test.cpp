@@ -141,6 +141,9 @@ TEST_F(Store, DecodeRefusesDamagedText) {
 }
 
 TEST_F(Store, APreviousFileSurvivesASaveThatCannotComplete) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the web runtime accepts a file size limit and ignores it";
+#endif
   KeyValueStore s(path, &log);
   s.SetString("PlayerName", "Ann");
   ASSERT_TRUE(s.Save());
