@@ -12,6 +12,7 @@
 #include "net/relay/redis_directory.h"
 #include "net/relay/relay.h"
 #include "net/relay/relay_workers.h"
+#include "net/relay/websocket_listener.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void PrintHelp() {
   std::printf(
       "usage: skarnhold-relay [options]\n"
       "  --listen HOST:PORT     address to listen on (default 127.0.0.1:%u; port 0 picks a free one)\n"
+      "  --websocket HOST:PORT  also listen for browsers on WebSocket there (port 0 picks a free one)\n"
       "  --max-connections N    peer slots of each worker (default and most 4095)\n"
       "  --workers N            worker threads, each with its own socket on the port (default 1)\n"
       "  --directory HOST:PORT  share one room directory with other relays in the Redis server there\n"
@@ -31,7 +33,8 @@ void PrintHelp() {
       "                         at once (default 0.001)\n"
       "  --stats-interval S     seconds between statistics lines, 0 for none (default 10)\n"
       "  --help                 this text\n"
-      "Prints \"listening on HOST:PORT\" once ready; stops cleanly on SIGINT and SIGTERM. SIGUSR1 prints a\n"
+      "Prints \"listening on HOST:PORT\" (and \"websocket listening on HOST:PORT\") once ready; stops cleanly on "
+      "SIGINT and SIGTERM. SIGUSR1 prints a\n"
       "statistics line at once (with the relay's own latency per relayed sample) and starts a new interval.\n",
       static_cast<unsigned>(net::kDefaultRelayPort));
 }
@@ -56,6 +59,9 @@ int main(int argc, char** argv) {
   std::string metricsHost, directoryHost, advertised;
   std::uint16_t directoryPort = 0;
   std::uint16_t metricsPort = 0;
+  std::string wsHost;
+  std::uint16_t wsPort = 0;
+  bool websocket = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* {
@@ -73,6 +79,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skarnhold-relay: --listen wants HOST:PORT\n");
         return 2;
       }
+    } else if (arg == "--websocket") {
+      if (!net::ParseAddress(value(), wsHost, wsPort)) {
+        std::fprintf(stderr, "skarnhold-relay: --websocket wants HOST:PORT\n");
+        return 2;
+      }
+      websocket = true;
     } else if (arg == "--max-connections") {
       options.maxConnections = static_cast<std::size_t>(std::max(1L, std::strtol(value(), nullptr, 10)));
     } else if (arg == "--workers") {
@@ -133,6 +145,8 @@ int main(int argc, char** argv) {
   auto seconds = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   options.wallClock = seconds;
 
+  // Browsers come in on WebSocket, to the same relay with the same limits and rights.
+  std::unique_ptr<net::WebSocketListener> webSocket;
   std::unique_ptr<net::RelayWorkers> relay;
   std::function<std::unique_ptr<net::RoomDirectory>(const std::string&)> openDirectory;
   if (!directoryHost.empty())
@@ -145,6 +159,10 @@ int main(int argc, char** argv) {
                                                                                   .listCache = 0.2});
     };
   try {
+    if (websocket) {
+      webSocket = std::make_unique<net::WebSocketListener>(
+          net::WebSocketListenerOptions{.bindHost = wsHost, .port = wsPort, .maxPeers = options.maxConnections});
+    }
     relay = std::make_unique<net::RelayWorkers>(
         net::RelayWorkersOptions{.host = host,
                                  .port = port,
@@ -154,7 +172,8 @@ int main(int argc, char** argv) {
                                  .relay = options,
                                  .directory = nullptr,
                                  .openDirectory = openDirectory,
-                                 .relayId = advertised},
+                                 .relayId = advertised,
+                                 .webSocket = webSocket.get()},
         seconds, [](std::string_view line) {
           std::printf("%s %.*s\n", Stamp().c_str(), static_cast<int>(line.size()), line.data());
           std::fflush(stdout);
@@ -174,6 +193,8 @@ int main(int argc, char** argv) {
     std::printf("metrics page on %s:%u\n", metricsHost.c_str(), static_cast<unsigned>(metrics->Port()));
   }
   std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(relay->Port()));
+  if (webSocket)
+    std::printf("websocket listening on %s:%u\n", wsHost.c_str(), static_cast<unsigned>(webSocket->LocalPort()));
   std::fflush(stdout);
   relay->Start();
 

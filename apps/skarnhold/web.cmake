@@ -2,12 +2,12 @@
 # The content and the fonts are packed at the paths the game reads them from.
 set(font_dir /usr/share/fonts/truetype/dejavu)
 add_executable(skarnhold-web web_main.cpp)
-target_link_libraries(skarnhold-web PRIVATE skarnhold_probes game_combat platform_web)
+target_link_libraries(skarnhold-web PRIVATE skarnhold_probes platform_web)
 skarnhold_warnings(skarnhold-web)
 set_target_properties(skarnhold-web PROPERTIES SUFFIX .js)
 target_link_options(skarnhold-web PRIVATE
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_skarnhold_hud_point,_skarnhold_rounds_in_hand,_skarnhold_round_trip_ms
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_skarnhold_hud_point,_skarnhold_round_trip_ms
   -sEXPORTED_RUNTIME_METHODS=ccall
   -sTOTAL_STACK=4194304
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content/data@${PROJECT_SOURCE_DIR}/content/data"

@@ -32,12 +32,8 @@
 #include "engine/core/frame_driver.h"
 #include "engine/core/monotonic_clock.h"
 #include "engine/install/engine_modules.h"
-#include "game/combat/fps_weapon.h"
-#include "game/combat/player_weapons.h"
 #include "game/match/game_modules.h"
 #include "game/match/service_config.h"
-#include "game/player/fps_controller.h"
-#include "game/player/soldier_ownership.h"
 #include "net/package/client_modules.h"
 #include "net/package/network_client.h"
 #include "net/transport/transport.h"
@@ -168,16 +164,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* skarnhold_hud_point(const char* name
   std::string& answer = theRun->hudAnswer;
   answer = "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + "}";
   return answer.c_str();
-}
-
-// Rounds left in the local soldier's weapon in hand; -1 when there is no soldier or weapon: for
-// tests that fire from the HUD.
-extern "C" EMSCRIPTEN_KEEPALIVE int skarnhold_rounds_in_hand() {
-  if (theRun == nullptr || theRun->engine == nullptr) return -1;
-  const game::FPSController* soldier = game::FindLocalSoldier(*theRun->engine);
-  auto* weapons = soldier != nullptr ? soldier->GetComponentInChildren<game::PlayerWeapons>(true) : nullptr;
-  const game::FPSWeapon* weapon = weapons != nullptr ? weapons->currentSelectedWeapon.Get() : nullptr;
-  return weapon != nullptr ? weapon->BulletsLeft() : -1;
 }
 
 // The client's smoothed round trip to the relay in milliseconds (0 before the first answer).

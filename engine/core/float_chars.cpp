@@ -1,11 +1,11 @@
 #include "engine/core/float_chars.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace engine {
@@ -17,7 +17,7 @@ bool ReadsBack(const char* text, double value, bool asFloat) {
 
 std::to_chars_result Copy(char* first, char* last, const std::string& text) {
   if (text.size() > static_cast<std::size_t>(last - first)) return {last, std::errc::value_too_large};
-  std::memcpy(first, text.data(), text.size());
+  std::copy(text.begin(), text.end(), first);
   return {first + text.size(), std::errc()};
 }
 

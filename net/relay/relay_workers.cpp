@@ -5,9 +5,11 @@
 
 #include "net/relay/relay_worker.h"
 #include "net/relay/room_directory.h"
+#include "net/relay/websocket_listener.h"
 #include "net/relay/worker_exchange.h"
 #include "net/transport/enet_transport.h"
 #include "net/transport/handshake_ledger.h"
+#include "net/transport/joined_transport.h"
 
 namespace net {
 
@@ -20,6 +22,8 @@ constexpr std::uint32_t kClosingMs = 200;
 
 struct RelayWorkers::Worker {
   std::unique_ptr<EnetTransport> socket;
+  WebSocketListener* webSocket = nullptr;  // the first worker's second door, if any
+  std::unique_ptr<JoinedTransport> doors;  // the socket and the second door as one
   std::unique_ptr<RelayWorker> worker;
   std::thread thread;
   std::atomic<bool> reportStats{false};
@@ -71,8 +75,14 @@ RelayWorkers::RelayWorkers(RelayWorkersOptions options, std::function<double()> 
       workerLog = [log, prefix = "[worker " + std::to_string(i) + "] "](std::string_view line) {
         log(prefix + std::string(line));
       };
+    Worker& w = *workers_[i];
+    if (i == 0 && options_.webSocket != nullptr) {
+      w.webSocket = options_.webSocket;
+      w.doors = std::make_unique<JoinedTransport>(*w.socket, *w.webSocket);
+    }
+    Transport& local = w.doors ? static_cast<Transport&>(*w.doors) : *w.socket;
     workers_[i]->worker = std::make_unique<RelayWorker>(
-        *workers_[i]->socket, *exchange_,
+        local, *exchange_,
         RelayWorkerSetup{.index = i, .relayId = relayId_, .directory = directory, .relay = relayOptions},
         std::move(workerLog));
   }
@@ -102,8 +112,9 @@ void RelayWorkers::Run(Worker& w) {
         nanosleep(&pause, nullptr);
       }
     }
-    // Wait for traffic or other workers' posts, at most a millisecond (the relay's time-outs).
-    poll(wait, 2, 1);
+    // Wait for traffic or other workers' posts, at most a millisecond (the relay's time-outs);
+    // the first worker waits on the browsers' door too.
+    Wait(w, wait);
     const double now = clock_();
     lastStep = now;
     w.worker->Step(now);
@@ -129,6 +140,25 @@ void RelayWorkers::Run(Worker& w) {
   w.worker->Link().TakePosts(noAdoption);
   w.worker->Link().Flush();
   w.socket->FinishClosing(kClosingMs);
+  if (w.webSocket != nullptr) {
+    // The WebSocket goodbyes, each after what was queued before it.
+    for (int i = 0; i < 20 && w.webSocket->OpenSockets() > 0; ++i) {
+      w.webSocket->Flush();
+      Wait(w, wait);
+    }
+    w.webSocket->Flush();
+  }
+}
+
+void RelayWorkers::Wait(Worker& w, pollfd (&base)[2]) {
+  if (w.webSocket == nullptr) {
+    poll(base, 2, 1);
+    return;
+  }
+  std::vector<pollfd> fds(base, base + 2);
+  for (const WebSocketListener::Handle& h : w.webSocket->PollHandles())
+    fds.push_back({h.fd, static_cast<short>(POLLIN | (h.write ? POLLOUT : 0)), 0});
+  poll(fds.data(), fds.size(), 1);
 }
 
 void RelayWorkers::ReportStats() {

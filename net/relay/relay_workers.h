@@ -12,10 +12,14 @@
 
 #include "net/relay/relay.h"
 
+struct pollfd;
+
 namespace net {
 
 class EnetTransport;
 class HandshakeLedger;
+class JoinedTransport;
+class WebSocketListener;
 class RelayWorker;
 class WorkerExchange;
 class RoomDirectory;
@@ -43,6 +47,9 @@ struct RelayWorkersOptions {
   // Or one opened for this relay once its id is known (it is the workers' to keep).
   std::function<std::unique_ptr<RoomDirectory>(const std::string& relayId)> openDirectory;
   std::string relayId;  // this relay in a shared directory, the address clients reach it at (default "host:port")
+  // The browsers' door: served by the first worker beside its UDP socket, as one transport, so
+  // the same limits, rights and flood protection apply; it must outlive the workers.
+  WebSocketListener* webSocket = nullptr;
 };
 
 class RelayWorkers {
@@ -74,6 +81,9 @@ class RelayWorkers {
  private:
   struct Worker;
   void Run(Worker& w);
+  // For traffic on the worker's doors or posts (`base`: its socket and wake handle), at most a
+  // millisecond.
+  static void Wait(Worker& w, pollfd (&base)[2]);
   RelayWorkersOptions options_;
   std::function<double()> clock_;
   std::string relayId_;

@@ -116,6 +116,8 @@ int WebSocketListener::Impl::Handle(lws* wsi, lws_callback_reasons reason, void*
       return address.empty() || (h != perHost.end() && h->second >= options.maxPerHost) ? 1 : 0;
     }
     case LWS_CALLBACK_WSI_CREATE: Track(wsi); return 0;
+    // The upgrade is refused while every slot is taken.
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return peers.size() >= options.maxPeers ? 1 : 0;
     case LWS_CALLBACK_ESTABLISHED: {
       auto it = Track(wsi);
       if (it == connections.end()) return -1;
@@ -298,5 +300,7 @@ std::vector<WebSocketListener::Handle> WebSocketListener::PollHandles() const {
 }
 
 std::size_t WebSocketListener::ConnectedPeers() const { return impl_->peers.size(); }
+
+std::size_t WebSocketListener::OpenSockets() const { return impl_->connections.size(); }
 
 }  // namespace net

@@ -47,6 +47,8 @@ class WebSocketListener final : public Transport {
   };
   std::vector<Handle> PollHandles() const;
   std::size_t ConnectedPeers() const;
+  // Sockets still open, those closing included.
+  std::size_t OpenSockets() const;
 
   struct Impl;
 

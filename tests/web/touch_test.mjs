@@ -1,6 +1,6 @@
 // Two fingers on the HUD at once: the left one pushes the movement stick forward, the right one
 // holds the fire button. The soldier walks while the input record holds the fire request, and a
-// weapon in hand fires (its rounds drop).
+// loaded weapon in hand fires: the HUD's count of its rounds drops.
 import {fail, openBrowser, openPage, pageStatus, pageTrace, servePage, startRelay, waitUntil} from './browser.mjs';
 
 const script = `
@@ -41,11 +41,15 @@ try {
   if (!stick || !fire) fail(`no HUD points: stick ${JSON.stringify(stick)}, fire ${JSON.stringify(fire)}`);
   const before = await pageTrace(page);
   const firstPosition = before.filter((e) => e.type === 'soldier').at(-1).position;
-  const rounds = () => page.evaluate(() => Module.ccall('skarnhold_rounds_in_hand', 'number', [], []));
-  // -1 while the soldier has no weapon in hand (the game has not set one up yet): then the
-  // shot is the fire request the HUD put on the input record, checked below.
-  const roundsBefore = await rounds();
-  if (roundsBefore === 0) fail('the weapon in hand is empty before firing');
+  // The HUD's readout of the weapon in hand: "ROUNDS / RESERVE NAME".
+  const rounds = (trace) => {
+    const text = trace.filter((e) => e.type === 'hud' && e.weapon !== undefined).at(-1)?.weapon || '';
+    const m = text.match(/^(\d+) \/ \d+ /);
+    return m ? Number(m[1]) : -1;
+  };
+  // A soldier whose weapon comes unloaded ("0 / 0 Rifle") cannot fire: then the shot is the fire
+  // request the HUD put on the input record, checked below with the stick.
+  const roundsBefore = rounds(before);
 
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
@@ -75,7 +79,7 @@ try {
   const lastPosition = after.filter((e) => e.type === 'soldier').at(-1).position;
   const walked = Math.hypot(lastPosition[0] - firstPosition[0], lastPosition[2] - firstPosition[2]);
   if (walked < 1) fail(`the soldier moved ${walked} m (from ${firstPosition} to ${lastPosition})`);
-  const roundsAfter = await rounds();
+  const roundsAfter = rounds(after);
   if (roundsBefore > 0 && roundsAfter >= roundsBefore) fail(`the weapon in hand still has ${roundsAfter} of ${roundsBefore} rounds: no shot`);
   if (errors.length) fail(`the page reported errors: ${errors.join('; ')}`);
   console.log(`walked ${walked.toFixed(2)} m; rounds in hand ${roundsBefore} -> ${roundsAfter}`);

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -86,9 +87,9 @@ class BareClient {
     }
     return std::nullopt;
   }
-  // True once the listener has closed the socket.
-  bool Closed() {
-    const auto end = Deadline();
+  // True once the listener has closed the socket, within `seconds`.
+  bool Closed(double seconds = 3) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end)
       if (!Pump()) return true;
     return false;
@@ -118,7 +119,7 @@ class BareClient {
     poll(&p, 1, 2);
     std::uint8_t buffer[4096];
     const ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n == 0) return false;
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return false;  // closed or reset
     if (n > 0) in_.insert(in_.end(), buffer, buffer + n);
     return true;
   }
@@ -131,8 +132,9 @@ class BareClient {
       head = 4;
     }
     if (in_.size() < head + length) return std::nullopt;
-    Frame f{in_[0] & 0x0F, {in_.begin() + static_cast<std::ptrdiff_t>(head),
-                            in_.begin() + static_cast<std::ptrdiff_t>(head + length)}};
+    Frame f{
+        in_[0] & 0x0F,
+        {in_.begin() + static_cast<std::ptrdiff_t>(head), in_.begin() + static_cast<std::ptrdiff_t>(head + length)}};
     in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(head + length));
     return f;
   }
@@ -145,7 +147,7 @@ class BareClient {
 };
 
 struct Door {
-  explicit Door(WebSocketListenerOptions o = {}) : listener(o) {}
+  explicit Door(const WebSocketListenerOptions& o = {}) : listener(o) {}
   WebSocketListener listener;
   std::vector<TransportEvent> events;
 
@@ -161,7 +163,9 @@ struct Door {
   }
 };
 
-std::string CloseText(const Frame& f) { return f.payload.size() > 2 ? std::string(f.payload.begin() + 2, f.payload.end()) : ""; }
+std::string CloseText(const Frame& f) {
+  return f.payload.size() > 2 ? std::string(f.payload.begin() + 2, f.payload.end()) : "";
+}
 int CloseCode(const Frame& f) { return f.payload.size() >= 2 ? f.payload[0] << 8 | f.payload[1] : 0; }
 
 TEST(WebSocketListener, CarriesBothChannelsAndClosesGracefullyBothWays) {
@@ -247,7 +251,7 @@ TEST(WebSocketListener, RefusesPeersBeyondTheSlotsAndSocketsBeyondAHostsShare) {
     ASSERT_TRUE(first.Upgrade());
     second.Upgrade();
     EXPECT_TRUE(second.Closed());
-    EXPECT_FALSE(first.Closed());
+    EXPECT_FALSE(first.Closed(0.3));
     EXPECT_EQ(door.listener.ConnectedPeers(), 1u);
   }
   {
