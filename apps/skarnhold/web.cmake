@@ -2,7 +2,7 @@
 # The content and the fonts are packed at the paths the game reads them from.
 set(font_dir /usr/share/fonts/truetype/dejavu)
 add_executable(skarnhold-web web_main.cpp)
-target_link_libraries(skarnhold-web PRIVATE skarnhold_probes platform_web)
+target_link_libraries(skarnhold-web PRIVATE skarnhold_probes platform_web platform_host)
 skarnhold_warnings(skarnhold-web)
 set_target_properties(skarnhold-web PROPERTIES SUFFIX .js)
 target_link_options(skarnhold-web PRIVATE

@@ -38,6 +38,7 @@
 #include "net/package/network_client.h"
 #include "net/transport/transport.h"
 #include "platform/gles/frame_renderer.h"
+#include "platform/host/host_platform.h"
 #include "platform/web/web_front_end.h"
 
 namespace {
@@ -197,12 +198,16 @@ int main() {
 
   engine::ComponentTypes types;
   content::RegisterComponentTypes(types);
-  run->content = content::LoadContent(content::DefaultContentDirectory(), &types, &error);
+  // The page's data holds the content and the fonts at the host's own paths.
+  engine::Platform page = platform::HostFiles();
+  page.clock = &run->clock;
+  run->content = content::LoadContent(page.assetRoot, &types, &error);
   if (!run->content) {
     Fail("the game's content cannot be loaded: " + error);
     return 1;
   }
   engine::EngineOptions engineOptions;
+  engineOptions.platform = page;
   const engine::Data* seed = config ? config->Find("seed") : nullptr;
   engineOptions.seed =
       seed != nullptr && seed->IsNumber() ? static_cast<std::uint64_t>(seed->AsNumber()) : EntropySeed();
