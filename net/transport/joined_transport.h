@@ -1,7 +1,12 @@
 #pragma once
-// Two listening transports seen as one, so that one relay serves both (UDP and WebSocket): the
-// peers of each keep their own numbers inside, told apart by the lowest bit of the joined
-// number. Poll takes what each has, the first's first.
+// Two listening transports seen as one, so that one relay serves both (UDP and WebSocket). The
+// peers of each keep their own numbers inside; the joined numbers are handed out here as peers
+// connect, and stay below the high bit, which the relay's workers keep for clients of other
+// workers' sockets (the inner numbers may use all 31 bits below it). Poll takes what each has,
+// the first's first.
+#include <cstdint>
+#include <unordered_map>
+
 #include "net/transport/transport.h"
 
 namespace net {
@@ -23,15 +28,28 @@ class JoinedTransport final : public Transport {
   std::string PeerAddress(PeerId peer) const override;
   std::uint16_t LocalPort() const override { return parts_[0]->LocalPort(); }
 
-  // The joined number of part `part`'s (0 or 1) peer, and back.
-  static PeerId Join(int part, PeerId inner) {
-    return inner == kNoPeer ? kNoPeer : (inner << 1) | static_cast<PeerId>(part);
-  }
-  static int PartOf(PeerId joined) { return static_cast<int>(joined & 1); }
-  static PeerId InnerOf(PeerId joined) { return joined >> 1; }
+  // The part (0 or 1) of a joined peer, -1 for one it does not know.
+  int PartOf(PeerId joined) const;
+  static constexpr PeerId kLastJoined = 0x7FFFFFFFu;
 
  private:
+  struct Inner {
+    int part = 0;
+    PeerId peer = kNoPeer;
+  };
+  static std::uint64_t Key(int part, PeerId inner) { return (std::uint64_t(part) << 32) | inner; }
+  // The joined number of a part's peer: its own, or a new one when `add` (else kNoPeer).
+  PeerId Joined(int part, PeerId inner, bool add);
+  // Maps one event of `part` in place; false when it names no joined peer (a peer's number is
+  // free again once its end is reported).
+  bool Map(int part, PeerId& peer, TransportEvent::Kind kind);
+  void Forget(PeerId joined);
+  const Inner* Find(PeerId joined) const;
+
   Transport* parts_[2];
+  std::unordered_map<PeerId, Inner> inner_;  // by joined number
+  std::unordered_map<std::uint64_t, PeerId> joined_;  // by part and inner number
+  PeerId next_ = 1;
   std::vector<PeerId> scratch_[2];
 };
 

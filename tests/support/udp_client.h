@@ -15,9 +15,12 @@ namespace e2e {
 using Clock = std::chrono::steady_clock;
 
 struct UdpClient {
+  // Over UDP, or over the transports `transports` makes (the relay's other door).
+  explicit UdpClient(net::TransportFactory transports =
+                         [] { return std::make_unique<net::EnetTransport>(net::EnetOptions{}); })
+      : core(std::move(transports), [this](const net::ClientEvent& e) { events.push_back(e); }) {}
   std::vector<net::ClientEvent> events;
-  net::ClientCore core{[] { return std::make_unique<net::EnetTransport>(net::EnetOptions{}); },
-                       [this](const net::ClientEvent& e) { events.push_back(e); }};
+  net::ClientCore core;
   Clock::time_point origin = Clock::now();
 
   double Now() const { return std::chrono::duration<double>(Clock::now() - origin).count(); }

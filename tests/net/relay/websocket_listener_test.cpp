@@ -17,14 +17,15 @@
 #include <string>
 
 #include "net/transport/websocket_frame.h"
+#include "tests/support/websocket_client.h"
 
 namespace net {
 namespace {
 
-struct Frame {
-  int opcode = 0;
-  std::vector<std::uint8_t> payload;
-};
+using e2e::CloseCode;
+using e2e::CloseText;
+using e2e::MaskedFrame;
+using Frame = e2e::ServerFrame;
 
 // A bare WebSocket client on a non-blocking socket; each wait services the listener meanwhile.
 class BareClient {
@@ -58,26 +59,8 @@ class BareClient {
     }
     return false;
   }
-  void Send(int opcode, std::vector<std::uint8_t> payload) {
-    std::vector<std::uint8_t> f{static_cast<std::uint8_t>(0x80 | opcode)};
-    const std::uint8_t mask[4] = {0x12, 0x34, 0x56, 0x78};
-    if (payload.size() < 126) {
-      f.push_back(static_cast<std::uint8_t>(0x80 | payload.size()));
-    } else {
-      f.push_back(0x80 | 126);
-      f.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
-      f.push_back(static_cast<std::uint8_t>(payload.size()));
-    }
-    f.insert(f.end(), mask, mask + 4);
-    for (std::size_t i = 0; i < payload.size(); ++i) f.push_back(payload[i] ^ mask[i % 4]);
-    Write(f);
-  }
-  void SendClose(CloseReason reason) {
-    std::vector<std::uint8_t> p{kWebSocketCloseCode >> 8, kWebSocketCloseCode & 0xFF};
-    const std::string text = WebSocketCloseText(reason);
-    p.insert(p.end(), text.begin(), text.end());
-    Send(8, p);
-  }
+  void Send(int opcode, const std::vector<std::uint8_t>& payload) { Write(MaskedFrame(opcode, payload)); }
+  void SendClose(CloseReason reason) { Send(8, e2e::ClosePayload(reason)); }
   // The next frame from the listener; none in time, or when the socket closed first.
   std::optional<Frame> Next() {
     const auto end = Deadline();
@@ -123,21 +106,7 @@ class BareClient {
     if (n > 0) in_.insert(in_.end(), buffer, buffer + n);
     return true;
   }
-  std::optional<Frame> Parse() {
-    if (in_.size() < 2) return std::nullopt;
-    std::size_t length = in_[1] & 0x7F, head = 2;
-    if (length == 126) {
-      if (in_.size() < 4) return std::nullopt;
-      length = static_cast<std::size_t>(in_[2] << 8 | in_[3]);
-      head = 4;
-    }
-    if (in_.size() < head + length) return std::nullopt;
-    Frame f{
-        in_[0] & 0x0F,
-        {in_.begin() + static_cast<std::ptrdiff_t>(head), in_.begin() + static_cast<std::ptrdiff_t>(head + length)}};
-    in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(head + length));
-    return f;
-  }
+  std::optional<Frame> Parse() { return e2e::TakeFrame(in_); }
 
   WebSocketListener& listener_;
   std::vector<TransportEvent>& events_;
@@ -162,11 +131,6 @@ struct Door {
     return nullptr;
   }
 };
-
-std::string CloseText(const Frame& f) {
-  return f.payload.size() > 2 ? std::string(f.payload.begin() + 2, f.payload.end()) : "";
-}
-int CloseCode(const Frame& f) { return f.payload.size() >= 2 ? f.payload[0] << 8 | f.payload[1] : 0; }
 
 TEST(WebSocketListener, CarriesBothChannelsAndClosesGracefullyBothWays) {
   Door door;

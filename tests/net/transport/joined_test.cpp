@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "net/transport/joined_transport.h"
 #include "net/transport/loopback.h"
 
@@ -36,8 +38,8 @@ TEST(JoinedTransport, KeepsEachPartsPeersApartBothWays) {
   // The inner numbers of both parts start alike; the joined ones must not collide.
   EXPECT_NE(a, b);
   EXPECT_NE(a, kNoPeer);
-  EXPECT_EQ(JoinedTransport::PartOf(a), 0);
-  EXPECT_EQ(JoinedTransport::PartOf(b), 1);
+  EXPECT_EQ(d.joined.PartOf(a), 0);
+  EXPECT_EQ(d.joined.PartOf(b), 1);
 
   d.events.clear();
   const std::vector<std::uint8_t> hello{1, 2, 3};
@@ -76,6 +78,69 @@ TEST(JoinedTransport, KeepsEachPartsPeersApartBothWays) {
   EXPECT_EQ(d.webGot.back().reason, CloseReason::Flooding);
   EXPECT_TRUE(d.udpGot.empty());
   EXPECT_TRUE(d.joined.Send(a, Channel::Reliable, hello));
+  EXPECT_FALSE(d.joined.Send(b, Channel::Reliable, hello));
+  EXPECT_EQ(d.joined.PartOf(b), -1);
+}
+
+// A part whose peers are named by whatever numbers a test gives (a UDP socket's carry a slot's
+// generation in their upper bits), recording what is sent to whom.
+struct NumberedPart final : Transport {
+  std::vector<TransportEvent> waiting;
+  std::vector<std::pair<PeerId, std::uint8_t>> sent;
+  std::vector<PeerId> closed;
+  PeerId Connect(std::string_view, std::uint16_t) override { return kNoPeer; }
+  void Poll(std::vector<TransportEvent>& events) override {
+    for (auto& e : waiting) events.push_back(std::move(e));
+    waiting.clear();
+  }
+  bool Send(PeerId peer, Channel, std::span<const std::uint8_t> bytes) override {
+    sent.emplace_back(peer, bytes[0]);
+    return true;
+  }
+  void Disconnect(PeerId peer, CloseReason) override { closed.push_back(peer); }
+  void Arrive(TransportEvent::Kind kind, PeerId peer) {
+    TransportEvent e;
+    e.kind = kind;
+    e.peer = peer;
+    waiting.push_back(std::move(e));
+  }
+};
+
+TEST(JoinedTransport, JoinedNumbersStayBelowTheHighBitWhateverTheInnerOnesAre) {
+  NumberedPart udp, web;
+  JoinedTransport joined{udp, web};
+  // Inner numbers up to the 31st bit, and the same number on both parts.
+  const PeerId inner[] = {0x7FFF0001u, 0x40000002u, 1u};
+  for (PeerId p : inner) udp.Arrive(TransportEvent::Kind::Connected, p);
+  web.Arrive(TransportEvent::Kind::Connected, 1u);
+  std::vector<TransportEvent> events;
+  joined.Poll(events);
+  ASSERT_EQ(events.size(), 4u);
+  std::vector<PeerId> ids;
+  for (const TransportEvent& e : events) {
+    EXPECT_EQ(e.peer & 0x80000000u, 0u) << std::hex << e.peer;
+    EXPECT_NE(e.peer, kNoPeer);
+    EXPECT_TRUE(std::find(ids.begin(), ids.end(), e.peer) == ids.end()) << "a joined number given twice";
+    ids.push_back(e.peer);
+  }
+  // Each joined number reaches its own part's peer, one by one and several at once.
+  for (std::uint8_t i = 0; i < 4; ++i) EXPECT_TRUE(joined.Send(ids[i], Channel::Reliable, std::vector{i}));
+  EXPECT_EQ(joined.SendToEach(ids, Channel::Reliable, std::vector<std::uint8_t>{9}), 4u);
+  EXPECT_EQ(udp.sent, (std::vector<std::pair<PeerId, std::uint8_t>>{
+                          {inner[0], 0}, {inner[1], 1}, {inner[2], 2}, {inner[0], 9}, {inner[1], 9}, {inner[2], 9}}));
+  EXPECT_EQ(web.sent, (std::vector<std::pair<PeerId, std::uint8_t>>{{1u, 3}, {1u, 9}}));
+
+  // A peer gone is gone: its traffic after the end names nobody, and its number is free again.
+  udp.Arrive(TransportEvent::Kind::Disconnected, inner[0]);
+  udp.Arrive(TransportEvent::Kind::Received, inner[0]);
+  events.clear();
+  joined.Poll(events);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].peer, ids[0]);
+  EXPECT_FALSE(joined.Send(ids[0], Channel::Reliable, std::vector<std::uint8_t>{1}));
+  joined.Disconnect(ids[3], CloseReason::Flooding);
+  EXPECT_EQ(web.closed, std::vector<PeerId>{1u});
+  EXPECT_EQ(joined.PartOf(ids[3]), -1);
 }
 
 }  // namespace
