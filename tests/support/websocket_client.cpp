@@ -100,7 +100,8 @@ void WebSocketClientTransport::Write(Link& link) {
 
 void WebSocketClientTransport::Poll(std::vector<net::TransportEvent>& events) {
   std::vector<net::PeerId> ended;
-  for (auto& [peer, link] : links_) {
+  for (auto& [id, link] : links_) {
+    const net::PeerId peer = id;  // a lambda below takes it
     Write(link);
     bool gone = false;
     std::uint8_t buffer[8192];

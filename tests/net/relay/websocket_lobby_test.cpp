@@ -34,6 +34,7 @@ TEST(RelayDoors, ABrowsersClientSeesAndJoinsTheRoomOfAUdpClient) {
     std::vector<std::unique_ptr<UdpClient>> clients;
     auto all = [&] {
       std::vector<UdpClient*> out;
+      out.reserve(clients.size());
       for (auto& c : clients) out.push_back(c.get());
       return out;
     };
