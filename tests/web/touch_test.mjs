@@ -41,12 +41,12 @@ try {
   if (!stick || !fire) fail(`no HUD points: stick ${JSON.stringify(stick)}, fire ${JSON.stringify(fire)}`);
   const before = await pageTrace(page);
   const firstPosition = before.filter((e) => e.type === 'soldier').at(-1).position;
-  // The HUD's readout of the weapon in hand: "ROUNDS / RESERVE NAME".
-  const rounds = (trace) => {
-    const text = trace.filter((e) => e.type === 'hud' && e.weapon !== undefined).at(-1)?.weapon || '';
-    const m = text.match(/^(\d+) \/ \d+ /);
+  // The HUD's readouts of the weapon in hand, "ROUNDS / RESERVE NAME", as round counts.
+  const roundCounts = (trace) => trace.filter((e) => e.type === 'hud' && e.weapon !== undefined).map((e) => {
+    const m = e.weapon.match(/^(\d+) \/ \d+ /);
     return m ? Number(m[1]) : -1;
-  };
+  });
+  const rounds = (trace) => roundCounts(trace).at(-1) ?? -1;
   // A soldier whose weapon comes unloaded ("0 / 0 Rifle") cannot fire: then the shot is the fire
   // request the HUD put on the input record, checked below with the stick.
   const roundsBefore = rounds(before);
@@ -79,10 +79,12 @@ try {
   const lastPosition = after.filter((e) => e.type === 'soldier').at(-1).position;
   const walked = Math.hypot(lastPosition[0] - firstPosition[0], lastPosition[2] - firstPosition[2]);
   if (walked < 1) fail(`the soldier moved ${walked} m (from ${firstPosition} to ${lastPosition})`);
-  const roundsAfter = rounds(after);
-  if (roundsBefore > 0 && roundsAfter >= roundsBefore) fail(`the weapon in hand still has ${roundsAfter} of ${roundsBefore} rounds: no shot`);
+  // The fewest rounds shown since the fingers came down (an emptied weapon reloads by itself,
+  // and on a slow machine the reload may be over before the trace is read).
+  const roundsAfter = Math.min(...roundCounts(after.slice(before.length)), roundsBefore);
+  if (roundsBefore > 0 && roundsAfter >= roundsBefore) fail(`the weapon in hand kept its ${roundsBefore} rounds: no shot`);
   if (errors.length) fail(`the page reported errors: ${errors.join('; ')}`);
-  console.log(`walked ${walked.toFixed(2)} m; rounds in hand ${roundsBefore} -> ${roundsAfter}`);
+  console.log(`walked ${walked.toFixed(2)} m; rounds in hand ${roundsBefore}, down to ${roundsAfter}`);
 } catch (e) {
   console.error(`relay:\n${relay.lines.slice(-10).join('\n')}`);
   fail(e.message);
