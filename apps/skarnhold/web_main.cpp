@@ -4,7 +4,8 @@
 //   script  a script's text, played as a headless run plays one (optional)
 //   seed    the run's seed (optional)
 // What the run sees goes to `Module.skarnholdTrace` (one JSON text per line, as a headless run's
-// trace), and its frame figures to `Module.skarnholdFigures`.
+// trace), and its frame figures to `Module.skarnholdFigures`. The persistent store lives in the
+// browser's storage, so a reload keeps the player's name and options.
 #include <emscripten/emscripten.h>
 
 #include <chrono>
@@ -39,6 +40,7 @@
 #include "net/transport/transport.h"
 #include "platform/gles/frame_renderer.h"
 #include "platform/host/host_platform.h"
+#include "platform/web/page_store.h"
 #include "platform/web/web_front_end.h"
 
 namespace {
@@ -70,6 +72,7 @@ EM_JS(void, PublishStatus, (const char* text), { Module.skarnholdStatus = UTF8To
 
 constexpr std::uint16_t kDefaultWebSocketPort = 7781;
 constexpr std::size_t kFiguresOverFrames = 300;
+constexpr std::int64_t kStoreCheckFrames = 30;  // how often the store's file is compared
 
 std::string TakeText(char* text) {
   std::string out = text != nullptr ? text : "";
@@ -99,6 +102,7 @@ struct Run {
   PageLines lines;
   std::ostream traceStream{&lines};
   skarnhold::TraceWriter trace{&traceStream};
+  std::unique_ptr<platform::PageStore> store;
   std::shared_ptr<const content::GameContent> content;
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<platform::WebFrontEnd> frontEnd;
@@ -117,6 +121,7 @@ struct Run {
   void End(bool ok, const std::string& reason) {
     if (ended) return;
     ended = true;
+    store->WriteBackIfChanged();
     probe->Write("end", {{"ok", ok}, {"reason", reason}});
     PublishStatus(((ok ? "done: " : "FAILED: ") + reason).c_str());
     driver->Stop();
@@ -172,9 +177,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int skarnhold_round_trip_ms() {
   return theRun != nullptr && theRun->engine != nullptr ? theRun->engine->Get<net::NetworkClient>().RoundTripMs() : 0;
 }
 
-int main() {
-  auto* run = new Run();  // lives as long as the page
-  theRun = run;
+// The run, once the browser's copy of the store is in.
+void Start(Run* run) {
   const std::optional<engine::Data> config = engine::Data::Parse(TakeText(PageConfig()));
   const auto text = [&](std::string_view key) {
     const engine::Data* v = config ? config->Find(key) : nullptr;
@@ -185,14 +189,14 @@ int main() {
   std::uint16_t port = kDefaultWebSocketPort;
   if (const std::string relay = text("relay"); !relay.empty() && !net::ParseAddress(relay, host, port)) {
     Fail("the relay address \"" + relay + "\" is not HOST:PORT");
-    return 1;
+    return;
   }
   std::optional<skarnhold::Script> script;
   std::string error;
   if (const std::string source = text("script"); !source.empty()) {
     if (!(script = skarnhold::ParseScript(source, "the page's script", &error))) {
       Fail(error);
-      return 1;
+      return;
     }
   }
 
@@ -201,10 +205,11 @@ int main() {
   // The page's data holds the content and the fonts at the host's own paths.
   engine::Platform page = platform::HostFiles();
   page.clock = &run->clock;
+  page.storePath = platform::PageStore::kPath;
   run->content = content::LoadContent(page.assetRoot, &types, &error);
   if (!run->content) {
     Fail("the game's content cannot be loaded: " + error);
-    return 1;
+    return;
   }
   engine::EngineOptions engineOptions;
   engineOptions.platform = page;
@@ -239,7 +244,7 @@ int main() {
   run->frontEnd = platform::WebFrontEnd::Open(engine, "#canvas", &error);
   if (!run->frontEnd) {
     Fail("the page cannot draw: " + error);
-    return 1;
+    return;
   }
   for (const content::Sprite& sprite : run->content->sprites)
     run->frontEnd->AddImage(sprite.name, sprite.width, sprite.height, sprite.rgba);
@@ -261,6 +266,7 @@ int main() {
     run->probe->CheckGui();
     run->soldierTrace->AfterFrame();
     run->hudTrace->Check();
+    if (run->driver->FramesRun() % kStoreCheckFrames == 0) run->store->WriteBackIfChanged();
     if (run->runner) {
       const skarnhold::ScriptRunner::Status status = run->runner->Update();
       if (status == skarnhold::ScriptRunner::Status::Failed) return run->End(false, run->runner->Error());
@@ -271,5 +277,11 @@ int main() {
   });
   PublishStatus("running");
   emscripten_set_main_loop_arg(Tick, run, 0, EM_FALSE);
+}
+
+int main() {
+  auto* run = new Run();  // lives as long as the page
+  theRun = run;
+  run->store = std::make_unique<platform::PageStore>([run] { Start(run); });
   return 0;
 }
