@@ -66,6 +66,10 @@ const host = start(join(hostBuild, 'apps/skarnhold/skarnhold'),
 const browser = await openBrowser();
 const chats = (trace) => trace.filter((e) => e.type === 'chat').map((e) => `${e.sender}: ${e.text}`);
 try {
+  // The room browser lists the rooms of its last refresh, so the browser opens its list once the
+  // headless peer's room exists.
+  await waitUntil(() => readTrace(join(dir, 'host.jsonl')).some((e) => e.type === 'scene' && e.name === 'Harbour'),
+                  60, 'the headless peer in its room');
   const {page, errors} = await openPage(browser, url, {relay: `127.0.0.1:${ws}`, script: guestScript, seed: 8});
   await waitUntil(async () => {
     const status = await pageStatus(page);
